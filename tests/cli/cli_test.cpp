@@ -1,0 +1,191 @@
+// korvane-merge in process: reading the command line, the quantity rule, the JSON writer.
+
+#include "cli/cli.h"
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/json.h"
+
+namespace {
+
+using namespace korvane;
+using namespace korvane::cli;
+
+std::string usageErrorOf(const std::vector<std::string>& args)
+{
+    try {
+        parseArgs(args);
+    } catch (const UsageError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST(ParseArgs, OptionsInAnyOrderAndQuantityForTheNextFileOnly)
+{
+    const Options o = parseArgs({"--qty", "3", "--kerf", "5", "a.nc1", "B.NC1", "--json", "--stock", "6096",
+                                 "--qty", "2", "--auto", "dir/c.Nc1", "--micro-joint", "8", "--name", "--plan",
+                                 "--unit", "imp", "--out", "sortie", "--csv", "r.csv", "--plan"});
+    ASSERT_EQ(o.files.size(), 3u);
+    EXPECT_EQ(o.files[0].path, "a.nc1");
+    EXPECT_EQ(o.files[0].qtyText, "3");
+    EXPECT_EQ(o.files[1].path, "B.NC1");
+    EXPECT_EQ(o.files[1].qtyText, std::nullopt);
+    EXPECT_EQ(o.files[2].path, "dir/c.Nc1");
+    EXPECT_EQ(o.files[2].qtyText, "2");
+    EXPECT_EQ(o.params.kerf, "5");
+    EXPECT_EQ(o.params.stockChoice, "custom");
+    EXPECT_EQ(o.params.stockCustom, "6096");
+    EXPECT_TRUE(o.params.autoSplit);
+    EXPECT_TRUE(o.params.tabEnabled);
+    EXPECT_EQ(o.params.tabWidth, "8");
+    EXPECT_EQ(o.barName, "--plan"); // a value is taken as it is, even when it looks like an option
+    EXPECT_EQ(o.unit, Unit::Imp);
+    EXPECT_TRUE(o.planOnly);
+    EXPECT_TRUE(o.json);
+    EXPECT_EQ(o.outDir, "sortie");
+    EXPECT_EQ(o.csvPath, "r.csv");
+}
+
+TEST(ParseArgs, DefaultsAreTheWindowsStartingValues)
+{
+    const Options o = parseArgs({"a.nc1"});
+    const ParamTexts defaults;
+    EXPECT_EQ(o.params.kerf, defaults.kerf);
+    EXPECT_EQ(o.params.stockChoice, "0");
+    EXPECT_FALSE(o.params.autoSplit);
+    EXPECT_FALSE(o.params.tabEnabled);
+    EXPECT_EQ(o.barName, "");
+    EXPECT_EQ(o.unit, Unit::Mm);
+    EXPECT_FALSE(o.planOnly || o.json || o.outDir || o.csvPath);
+    // The last of a repeated option wins.
+    EXPECT_EQ(parseArgs({"--kerf", "1", "a.nc1", "--kerf", "2"}).params.kerf, "2");
+}
+
+TEST(ParseArgs, UsageErrors)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"no file", {}, "aucun fichier .nc1"},
+        {"options only", {"--plan", "--json"}, "aucun fichier .nc1"},
+        {"other extension", {"a.nc1", "piece.txt"}, "ni une option ni un fichier .nc1 : piece.txt"},
+        {"extension not last", {"piece.nc1.bak"}, "ni une option ni un fichier .nc1 : piece.nc1.bak"},
+        {"single dash", {"-x", "a.nc1"}, "ni une option ni un fichier .nc1 : -x"},
+        {"unknown option", {"--kerf=5", "a.nc1"}, "option inconnue : --kerf=5"},
+        {"missing value", {"a.nc1", "--kerf"}, "valeur manquante après --kerf"},
+        {"missing out", {"a.nc1", "--out"}, "valeur manquante après --out"},
+        {"qty without file", {"a.nc1", "--qty", "2"}, "--qty sans fichier après lui"},
+        {"bad unit", {"--unit", "cm", "a.nc1"}, "--unit attend mm ou imp, pas « cm »"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(usageErrorOf(c.args), c.want);
+    }
+}
+
+TEST(QuantityFromText, ReadAsTheListsQuantityField)
+{
+    struct Case {
+        const char* in;
+        std::int64_t want;
+    };
+    const Case cases[] = {{"3", 3},  {"2.5", 2}, {"2.9", 2}, {"0", 1},   {"-3", 1},
+                          {"", 1},   {"x", 1},   {"1e3", 1}, {"2x", 1},  {"0x10", 1},
+                          {"12", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(quantityFromText(c.in), c.want);
+    }
+}
+
+TEST(Json, StringsEscapedAndKeptValidUtf8)
+{
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"plain", "N° 1 « A »", "\"N° 1 « A »\""},
+        {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"line ends and tab", "ST\r\nEN\t", "\"ST\\r\\nEN\\t\""},
+        {"other controls", std::string("\x01\x1f\b\f", 4), "\"\\u0001\\u001f\\b\\f\""},
+        {"NUL", std::string("a\0b", 3), "\"a\\u0000b\""},
+        {"DEL stays", "\x7f", "\"\x7f\""},
+        {"four-byte character", "\xF0\x9F\x94\xA9", "\"\xF0\x9F\x94\xA9\""},
+        {"stray byte", "a\xFFz", "\"a\xEF\xBF\xBDz\""},
+        {"cut sequence", "\xC3", "\"\xEF\xBF\xBD\""},
+        {"encoded surrogate", "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"overlong", "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(jsonString(c.in), c.want);
+    }
+}
+
+TEST(Json, NumbersShortestAndNeverInvalid)
+{
+    struct Case {
+        double in;
+        const char* want;
+    };
+    const Case cases[] = {
+        {12.7, "12.7"},
+        {6096, "6096"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {-0.0, "0"},
+        {1e21, "1e+21"},
+        {1e-7, "1e-7"},
+        {std::nan(""), "null"},
+        {std::numeric_limits<double>::infinity(), "null"},
+        {-std::numeric_limits<double>::infinity(), "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        EXPECT_EQ(jsonNumber(c.in), c.want);
+    }
+}
+
+TEST(Json, WriterPlacesCommas)
+{
+    JsonWriter j;
+    j.beginObject().key("a").beginArray().value(1).value(2.5).null().endArray();
+    j.key("b").beginObject().endObject().key("c").stringArray({}).key("d").value(true);
+    j.key("e").beginArray().beginObject().key("x").value("y").endObject().beginArray().endArray().endArray();
+    j.endObject();
+    EXPECT_EQ(j.text(), "{\"a\":[1,2.5,null],\"b\":{},\"c\":[],\"d\":true,\"e\":[{\"x\":\"y\"},[]]}");
+}
+
+TEST(Run, UsageErrorGoesToStderrWithTheUsage)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    bool clockRead = false;
+    const int rc = run({"piece.txt"}, out, err, [&] {
+        clockRead = true;
+        return std::chrono::system_clock::time_point{};
+    });
+    EXPECT_EQ(rc, EXIT_USAGE);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "korvane-merge : ni une option ni un fichier .nc1 : piece.txt\n\n" + std::string(USAGE));
+    EXPECT_FALSE(clockRead);
+
+    std::ostringstream helpOut;
+    std::ostringstream helpErr;
+    EXPECT_EQ(run({"--help"}, helpOut, helpErr, [] { return std::chrono::system_clock::now(); }), EXIT_OK);
+    EXPECT_EQ(helpOut.str(), USAGE);
+    EXPECT_EQ(helpErr.str(), "");
+}
+
+} // namespace
