@@ -1,6 +1,7 @@
 #pragma once
 // The cut plan: copies of the pieces laid on one bar, or spread over stock bars.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -78,7 +79,8 @@ inline constexpr std::int64_t MAX_PLAN_COPIES = 100000;
 // Never throws: every problem is an error or a warning of the plan.
 Plan plan(const std::vector<FileEntry>& entries, const MergeParams& params, Unit unit);
 
-// The kerf field is marked invalid exactly when this is true.
-inline bool kerfInvalid(const MergeParams& p) { return !(p.kerfRaw >= 0); }
+// The kerf field is marked invalid exactly when this is true. An infinite kerf (typed as
+// 1e999) is refused too: it would place every later piece at an infinite position.
+inline bool kerfInvalid(const MergeParams& p) { return !(p.kerfRaw >= 0 && std::isfinite(p.kerfRaw)); }
 
 } // namespace korvane
