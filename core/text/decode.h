@@ -10,4 +10,7 @@ namespace korvane {
 // dropped; every malformed sequence becomes U+FFFD. Never fails.
 std::string decodeBytes(std::string_view bytes);
 
+// Appends the UTF-8 encoding of one code point.
+void appendUtf8(std::string& out, char32_t c);
+
 } // namespace korvane

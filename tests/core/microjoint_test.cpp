@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/bar_layout.h"
 #include "core/bar/microjoint.h"
 #include "core/bar/writer.h"
 #include "core/error.h"
@@ -16,6 +17,8 @@
 
 namespace korvane {
 namespace {
+
+using test::layOut;
 
 using XY = std::pair<double, double>;
 
@@ -41,30 +44,6 @@ std::string akBlock(const std::vector<XY>& pts)
 std::vector<XY> rectangle(double length, double height)
 {
     return {{length, height}, {0, height}, {0, 0}, {length, 0}, {length, height}};
-}
-
-Bar layOut(const std::vector<std::shared_ptr<const Piece>>& pieces, double kerf)
-{
-    Bar bar;
-    double cum = 0;
-    double sum = 0;
-    int num = 0;
-    for (const auto& p : pieces) {
-        PlanItem item;
-        item.name = p->pos_name;
-        item.length = p->length;
-        item.src = p;
-        item.order = num;
-        item.num = ++num;
-        item.copy = 1;
-        item.start = cum;
-        item.end = cum + item.length;
-        cum = cum + (item.length + kerf);
-        sum += item.length;
-        bar.items.push_back(item);
-    }
-    bar.total = sum + kerf * static_cast<double>(pieces.size() - 1);
-    return bar;
 }
 
 std::shared_ptr<const Piece> piece(std::string_view name, std::string_view length, std::string_view body,

@@ -467,12 +467,19 @@ TEST(ParseNc1, DamagedFilesGiveAPieceOrAReaderMessage)
         } catch (const Error& e) {
             const std::string m = e.what();
             const bool known = m == "x.nc1 : bloc ST attendu en premier" || m == "x.nc1 : entête ST incomplète"
-                // what() stops at a NUL byte of the quoted value, so only the start is sure
-                || m.starts_with("x.nc1 : longueur illisible dans l'entête (« ");
+                || (m.starts_with("x.nc1 : longueur illisible dans l'entête (« ") && m.ends_with(" »)"));
             EXPECT_TRUE(known) << m;
         }
     }
     EXPECT_GT(pieces, 100);
+}
+
+TEST(ParseNc1, NulByteInQuotedValueDoesNotCutTheMessage)
+{
+    std::string text = "ST\n";
+    for (int i = 1; i <= 20; ++i)
+        text += i == 9 ? std::string("a\0b", 3) + "\n" : "x\n";
+    EXPECT_EQ("n.nc1 : longueur illisible dans l'entête (« a\uFFFDb »)", errorOf("n.nc1", text));
 }
 
 TEST(ParseNc1, LargeDegenerateTexts)

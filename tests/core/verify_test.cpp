@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/bar_layout.h"
 #include "core/bar/verify.h"
 #include "core/bar/writer.h"
 #include "core/error.h"
@@ -14,6 +15,8 @@
 
 namespace korvane {
 namespace {
+
+using test::layOut;
 
 std::string pieceText(std::string_view posName, std::string_view length, std::string_view body,
                       std::string_view dim1 = "102.00")
@@ -27,30 +30,6 @@ std::shared_ptr<const Piece> piece(std::string_view name, std::string_view lengt
                                    std::string_view dim1 = "102.00")
 {
     return std::make_shared<const Piece>(parseNc1(std::string(name) + ".nc1", pieceText(name, length, body, dim1)));
-}
-
-Bar layOut(const std::vector<std::shared_ptr<const Piece>>& pieces, double kerf)
-{
-    Bar bar;
-    double cum = 0;
-    double sum = 0;
-    int num = 0;
-    for (const auto& p : pieces) {
-        PlanItem item;
-        item.name = p->pos_name;
-        item.length = p->length;
-        item.src = p;
-        item.order = num;
-        item.num = ++num;
-        item.copy = 1;
-        item.start = cum;
-        item.end = cum + item.length;
-        cum = cum + (item.length + kerf);
-        sum += item.length;
-        bar.items.push_back(item);
-    }
-    bar.total = sum + kerf * static_cast<double>(pieces.size() - 1);
-    return bar;
 }
 
 std::string holes(std::initializer_list<double> xs)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/bar_layout.h"
 #include "core/bar/writer.h"
 #include "core/error.h"
 #include "core/nc1/piece.h"
@@ -15,6 +16,8 @@
 
 namespace korvane {
 namespace {
+
+using test::layOut;
 
 std::string crlf(std::initializer_list<std::string_view> lines)
 {
@@ -38,34 +41,6 @@ std::string pieceText(std::string_view posName, std::string_view length, std::st
 std::shared_ptr<const Piece> piece(std::string_view name, std::string_view text)
 {
     return std::make_shared<const Piece>(parseNc1(name, text));
-}
-
-// Lays the pieces end to end a kerf apart, as the cut plan does.
-Bar layOut(const std::vector<std::shared_ptr<const Piece>>& pieces, double kerf)
-{
-    Bar bar;
-    double cum = 0;
-    double sum = 0;
-    int num = 0;
-    for (const auto& p : pieces) {
-        PlanItem item;
-        item.fileName = p->source;
-        item.name = p->pos_name;
-        item.length = p->length;
-        item.src = p;
-        item.sc = p->hasStartCut;
-        item.ec = p->hasEndCut;
-        item.order = num;
-        item.num = ++num;
-        item.copy = 1;
-        item.start = cum;
-        item.end = cum + item.length;
-        cum = cum + (item.length + kerf);
-        sum += item.length;
-        bar.items.push_back(item);
-    }
-    bar.total = sum + kerf * static_cast<double>(pieces.size() - 1);
-    return bar;
 }
 
 const std::string A1_BODY = "BO\n"
