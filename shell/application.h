@@ -1,0 +1,22 @@
+#pragma once
+// Application identity and start-up.
+
+class QApplication;
+class QString;
+
+namespace korvane::shell {
+
+inline constexpr const char* PRODUCT_NAME = "Korvane";
+inline constexpr const char* APPLICATION_ID = "ca.korvane.desktop";
+
+// Identity, style and icon of the application.
+void configureApplication(QApplication& app);
+
+// Reports a failed start on the standard error stream and ends the process abnormally.
+[[noreturn]] void startupFailure(const QString& description);
+
+// Until the window runs, a fatal message of the toolkit (no display, no platform plugin) is a
+// failed start and is reported as such.
+void watchStartup(bool on);
+
+} // namespace korvane::shell

@@ -1,0 +1,158 @@
+// Speed of the window, measured by hand (not a test): process start to the first painted
+// window, rebuilding the file list of 200 rows, and how long the window stops answering
+// while 200 dropped files are read. Run under a real display (xvfb-run) or offscreen.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "gui_support.h"
+#include "shell/application.h"
+#include "shell/main_window.h"
+#include "shell/shell_services.h"
+#include "workbench/file_panel.h"
+#include "workbench/workbench.h"
+
+using namespace korvane;
+
+namespace {
+
+// Milliseconds since this process started, from the kernel's record of its start.
+double msSinceProcessStart()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22; ++i)
+        fields >> field; // field 22: start time in clock ticks since boot
+    const double start = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 - start) * 1000.0;
+}
+
+class FirstPaint final : public QObject {
+public:
+    double at = -1;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && at < 0) {
+            at = msSinceProcessStart();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+};
+
+std::vector<FileEntry> entries(int count)
+{
+    std::vector<FileEntry> list;
+    for (int i = 0; i < count; ++i) {
+        korvane::test::PieceText p;
+        p.pos = "P" + std::to_string(1000 + i);
+        p.length = std::to_string(500 + 7 * i);
+        p.webStart = i % 3 == 0 ? "45" : "0";
+        if (i % 5 == 0)
+            p.extraBlocks = "KA\r\n  0 0 0\r\n";
+        list.push_back(makeFileEntry(i + 1, "piece_" + std::to_string(i) + ".nc1", korvane::test::pieceText(p)));
+    }
+    return list;
+}
+
+template <typename F>
+double timeMs(F&& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QApplication app(argc, argv);
+    shell::configureApplication(app);
+    // A safety net: no step may keep the measurement waiting forever.
+    const auto guard = [&app] { QTimer::singleShot(20000, &app, [] { std::puts("timed out"); QCoreApplication::exit(1); }); };
+    guard();
+    shell::ShellServices services;
+    shell::MainWindow window(services);
+    FirstPaint firstPaint;
+    app.installEventFilter(&firstPaint);
+    window.show();
+    app.exec();
+    app.removeEventFilter(&firstPaint);
+    std::printf("start-up to first paint: %.0f ms after process start\n", firstPaint.at);
+
+    Workbench* wb = window.workbench();
+    FilePanel* panel = wb->filePanel();
+    const std::vector<FileEntry> files = entries(200);
+    const double build = timeMs([&] {
+        panel->renderList(files, Unit::Mm);
+        app.processEvents(); // layout of the new rows
+        (void)window.grab(); // and the window painted with them
+    });
+    std::printf("first build of 200 rows (with layout and paint): %.1f ms\n", build);
+    std::vector<FileEntry> moved = files;
+    std::rotate(moved.begin(), moved.begin() + 1, moved.end());
+    double worst = 0;
+    double total = 0;
+    for (int round = 0; round < 10; ++round) {
+        std::rotate(moved.begin(), moved.begin() + 1, moved.end());
+        double ms = timeMs([&] { panel->renderList(moved, round % 2 ? Unit::Imp : Unit::Mm); });
+        const double layout = timeMs([&] { app.processEvents(); });
+        const double paint = timeMs([&] { (void)window.grab(); });
+        std::printf("  round %d: rows %.1f ms, layout %.1f ms, paint %.1f ms\n", round, ms, layout, paint);
+        ms += layout + paint;
+        worst = std::max(worst, ms);
+        total += ms;
+    }
+    std::printf("rebuild of 200 rows (with layout and paint): mean %.1f ms, worst %.1f ms\n", total / 10, worst);
+
+    // A drop of 200 files: the window keeps answering while they are read.
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int i = 0; i < 200; ++i) {
+        const QString path = dir.filePath(QStringLiteral("drop_%1.nc1").arg(i));
+        std::ofstream(path.toStdString(), std::ios::binary) << korvane::test::pieceText("D" + std::to_string(i));
+        paths.append(path);
+    }
+    Workbench fresh(services);
+    fresh.resize(1000, 860);
+    fresh.show();
+    app.processEvents();
+    QElapsedTimer gap;
+    double maxGap = 0;
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        maxGap = std::max(maxGap, static_cast<double>(gap.nsecsElapsed()) / 1e6);
+        gap.restart();
+    });
+    QElapsedTimer whole;
+    QObject::connect(&fresh, &Workbench::listRendered, [&] { QTimer::singleShot(50, qApp, &QCoreApplication::quit); });
+    whole.start();
+    gap.start();
+    tick.start();
+    fresh.handleFiles(paths);
+    const double handOff = static_cast<double>(whole.nsecsElapsed()) / 1e6;
+    app.exec();
+    std::printf("drop of 200 files: handleFiles returned after %.1f ms; longest pause of the event loop %.1f ms "
+                "(the batch landing: rows, plan, preview), all in list after %.0f ms\n",
+                handOff, maxGap, static_cast<double>(whole.nsecsElapsed()) / 1e6 - 50);
+    return 0;
+}

@@ -1,0 +1,126 @@
+#pragma once
+// Shared by the window tests: a stand-in for the native services, NC1 piece texts, and a
+// reader that serves texts by file name without touching the disk.
+
+#include <QFuture>
+#include <QHash>
+#include <QJsonValue>
+#include <QPromise>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/plan/file_entry.h"
+#include "workbench/file_loader.h"
+#include "workbench/services.h"
+
+namespace korvane::test {
+
+class FakeServices final : public Services {
+public:
+    void callCommand(const QString& name, const QByteArray&, QObject*, CommandDone) override { calls.append(name); }
+    void saveFileDialog(const QString& name, const QString&, const QString&, QObject*, PathDone) override
+    {
+        calls.append(QStringLiteral("saveFileDialog:") + name);
+    }
+    void pickFolder(const QString& title, QObject*, PathDone) override { calls.append(QStringLiteral("pickFolder:") + title); }
+    QStringList calls;
+};
+
+struct PieceText {
+    std::string pos = "A1";
+    std::string profile = "IPE200";
+    std::string length = "1000";
+    std::string qty = "1";
+    std::string webStart = "0";
+    std::string webEnd = "0";
+    std::string flangeStart = "0";
+    std::string flangeEnd = "0";
+    std::string extraBlocks; // appended after the hole block, before EN
+};
+
+// A small but complete piece file: header, one hole 50 mm from the start, EN.
+inline std::string pieceText(const PieceText& p)
+{
+    std::string t = "ST\r\n** piece\r\n  ORD1\r\n  DRW1\r\n  1\r\n  " + p.pos + "\r\n  S355\r\n  " + p.qty + "\r\n  "
+                    + p.profile + "\r\n  I\r\n  " + p.length
+                    + "\r\n  200\r\n  100\r\n  8.5\r\n  5.6\r\n  12\r\n  22.4\r\n  0.77\r\n  " + p.webStart + "\r\n  "
+                    + p.webEnd + "\r\n  " + p.flangeStart + "\r\n  " + p.flangeEnd + "\r\nBO\r\n  v  50.00  40.00  22.00\r\n"
+                    + p.extraBlocks + "EN\r\n";
+    return t;
+}
+
+inline std::string pieceText(const std::string& pos, const std::string& length = "1000")
+{
+    PieceText p;
+    p.pos = pos;
+    p.length = length;
+    return pieceText(p);
+}
+
+// Serves the text registered under a file's name at once; names not registered read as
+// unreadable files.
+class TextReader {
+public:
+    void add(const QString& name, const std::string& text) { (*m_texts)[name] = text; }
+    FileReadFn fn() const
+    {
+        auto texts = m_texts;
+        return [texts](const QString&, const QString& name) {
+            const auto it = texts->constFind(name);
+            FileEntry e = it == texts->constEnd() ? makeUnreadableEntry(0, name.toStdString())
+                                                  : makeFileEntry(0, name.toStdString(), *it);
+            return QtFuture::makeReadyFuture(std::move(e));
+        };
+    }
+
+private:
+    std::shared_ptr<QHash<QString, std::string>> m_texts = std::make_shared<QHash<QString, std::string>>();
+};
+
+// A reader whose reads complete only when the test says so.
+class HeldReader {
+public:
+    FileReadFn fn()
+    {
+        auto pending = m_pending;
+        return [pending](const QString&, const QString& name) {
+            auto promise = std::make_shared<QPromise<FileEntry>>();
+            promise->start();
+            pending->append({name, promise});
+            return promise->future();
+        };
+    }
+    int pending() const { return static_cast<int>(m_pending->size()); }
+    // Completes the read of `name` with the given text.
+    bool complete(const QString& name, const std::string& text)
+    {
+        for (qsizetype i = 0; i < m_pending->size(); ++i) {
+            if ((*m_pending)[i].first != name)
+                continue;
+            auto promise = (*m_pending)[i].second;
+            m_pending->removeAt(i);
+            promise->addResult(makeFileEntry(0, name.toStdString(), text));
+            promise->finish();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    using Pending = QList<std::pair<QString, std::shared_ptr<QPromise<FileEntry>>>>;
+    std::shared_ptr<Pending> m_pending = std::make_shared<Pending>();
+};
+
+inline QStringList names(const std::vector<FileEntry>& files)
+{
+    QStringList list;
+    for (const auto& f : files)
+        list.append(QString::fromStdString(f.name));
+    return list;
+}
+
+} // namespace korvane::test

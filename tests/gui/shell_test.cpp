@@ -1,0 +1,178 @@
+// The shell: the main window's configuration and the command handler's calling contract.
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "gui_support.h"
+#include "shell/command_handler.h"
+#include "shell/main_window.h"
+#include "workbench/workbench.h"
+
+using namespace korvane;
+using namespace korvane::shell;
+
+namespace {
+
+QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+QString argRefusal(const char* kind, const char* arg, const char* command)
+{
+    return QStringLiteral("Argument « %1 » %2 pour la commande « %3 »")
+        .arg(QLatin1String(arg), QLatin1String(kind), QLatin1String(command));
+}
+
+} // namespace
+
+class ShellTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void mainWindow_configuration();
+    void commands_refusals_data();
+    void commands_refusals();
+    void commands_runWithGoodArguments();
+    void commands_writerFailureIsText();
+    void call_isAsynchronousAndNeedsItsContext();
+};
+
+void ShellTest::mainWindow_configuration()
+{
+    korvane::test::FakeServices services;
+    MainWindow window(services);
+    QCOMPARE(window.objectName(), QStringLiteral("main"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Korvane"));
+    QCOMPARE(window.size(), QSize(1000, 860));
+    QCOMPARE(window.minimumSize(), QSize(420, 500));
+    QCOMPARE(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QVERIFY(window.centralWidget() == window.workbench());
+    window.show();
+    window.resize(300, 300);
+    QCOMPARE(window.size(), QSize(420, 500));
+    QVERIFY(!window.acceptDrops()); // drops go to the workbench's drop zone
+}
+
+void ShellTest::commands_refusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("args");
+    QTest::addColumn<QString>("refusal");
+    const QByteArray good = json({{"chemin", "/tmp/x"}, {"contenu", "ST"}});
+    QTest::addRow("unknown name") << "supprimer" << good << "Commande inconnue : supprimer";
+    QTest::addRow("name in other case") << "Enregistrer_fichier" << good << "Commande inconnue : Enregistrer_fichier";
+    QTest::addRow("name with a space") << "enregistrer_fichier " << good << "Commande inconnue : enregistrer_fichier ";
+    QTest::addRow("unknown name, unreadable arguments") << "autre" << QByteArray("{") << "Commande inconnue : autre";
+    QTest::addRow("arguments not an object") << "enregistrer_fichier" << QByteArray("[1]")
+                                             << "Arguments illisibles pour la commande « enregistrer_fichier » : objet "
+                                                "JSON attendu";
+    QTest::addRow("chemin missing") << "enregistrer_fichier" << json({{"contenu", "x"}})
+                                    << argRefusal("manquant", "chemin", SAVE_FILE);
+    QTest::addRow("chemin a number") << "enregistrer_fichier" << json({{"chemin", 3}, {"contenu", "x"}})
+                                     << argRefusal("invalide", "chemin", SAVE_FILE) + " : texte attendu";
+    QTest::addRow("chemin null") << "enregistrer_fichier" << json({{"chemin", QJsonValue()}, {"contenu", "x"}})
+                                 << argRefusal("invalide", "chemin", SAVE_FILE) + " : texte attendu";
+    QTest::addRow("both missing, chemin first") << "enregistrer_fichier" << json({})
+                                                << argRefusal("manquant", "chemin", SAVE_FILE);
+    QTest::addRow("contenu missing") << "enregistrer_fichier" << json({{"chemin", "/tmp/x"}})
+                                     << argRefusal("manquant", "contenu", SAVE_FILE);
+    QTest::addRow("contenu a list") << "enregistrer_fichier" << json({{"chemin", "/tmp/x"}, {"contenu", QJsonArray{"a"}}})
+                                    << argRefusal("invalide", "contenu", SAVE_FILE) + " : texte attendu";
+    QTest::addRow("dossier missing") << "enregistrer_dans_dossier" << json({{"fichiers", QJsonArray{}}})
+                                     << argRefusal("manquant", "dossier", SAVE_IN_FOLDER);
+    QTest::addRow("fichiers missing") << "enregistrer_dans_dossier" << json({{"dossier", "/tmp"}})
+                                      << argRefusal("manquant", "fichiers", SAVE_IN_FOLDER);
+    const QString pairs = argRefusal("invalide", "fichiers", SAVE_IN_FOLDER) + " : liste de paires [nom, contenu] attendu";
+    QTest::addRow("fichiers a text") << "enregistrer_dans_dossier" << json({{"dossier", "/tmp"}, {"fichiers", "a"}})
+                                     << pairs;
+    QTest::addRow("pair of one") << "enregistrer_dans_dossier"
+                                 << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a"}}}}) << pairs;
+    QTest::addRow("pair of three") << "enregistrer_dans_dossier"
+                                   << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a", "b", "c"}}}})
+                                   << pairs;
+    QTest::addRow("content a number") << "enregistrer_dans_dossier"
+                                      << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a", 1}}}}) << pairs;
+    QTest::addRow("second pair bad")
+        << "enregistrer_dans_dossier"
+        << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a", "x"}, QJsonArray{"b"}}}}) << pairs;
+}
+
+void ShellTest::commands_refusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, args);
+    QFETCH(QString, refusal);
+    // A refused call writes nothing: its folder stays empty.
+    QTemporaryDir dir;
+    args.replace("/tmp", dir.path().toUtf8());
+    const CommandOutcome outcome = callCommandNow(name, args);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.error, refusal);
+    QVERIFY(outcome.value.isNull() || outcome.value.isUndefined());
+    QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    // The handler itself reports names it does not know, without replying.
+    bool replied = false;
+    const bool handled = handleCommand(name, QJsonObject{}, [&replied](const CommandOutcome&) { replied = true; });
+    QCOMPARE(handled, name == QLatin1String(SAVE_FILE) || name == QLatin1String(SAVE_IN_FOLDER));
+    QCOMPARE(replied, handled);
+}
+
+void ShellTest::commands_runWithGoodArguments()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.nc1"));
+    CommandOutcome one = callCommandNow(QLatin1String(SAVE_FILE), json({{"chemin", path}, {"contenu", "ST\r\nÉ"}}));
+    QVERIFY2(one.ok, qPrintable(one.error));
+    QVERIFY(one.value.isNull());
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("ST\r\n\xC3\x89"));
+
+    const QJsonArray files{QJsonArray{"b.nc1", "B"}, QJsonArray{"c.nc1", "C"}};
+    CommandOutcome many = callCommandNow(QLatin1String(SAVE_IN_FOLDER), json({{"dossier", dir.path()}, {"fichiers", files}}));
+    QVERIFY2(many.ok, qPrintable(many.error));
+    QVERIFY(many.value.isArray());
+    const QJsonArray paths = many.value.toArray();
+    QCOMPARE(paths.size(), 2);
+    QVERIFY(paths[0].toString().endsWith(QStringLiteral("b.nc1")));
+    QVERIFY(QFile::exists(paths[1].toString()));
+
+    CommandOutcome none = callCommandNow(QLatin1String(SAVE_IN_FOLDER), json({{"dossier", dir.path()}, {"fichiers", QJsonArray{}}}));
+    QVERIFY(none.ok);
+    QCOMPARE(none.value.toArray().size(), 0);
+}
+
+void ShellTest::commands_writerFailureIsText()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("absent/a.nc1"));
+    const CommandOutcome outcome = callCommandNow(QLatin1String(SAVE_FILE), json({{"chemin", path}, {"contenu", "x"}}));
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.error.startsWith(QStringLiteral("Écriture impossible (%1) : ").arg(path)), qPrintable(outcome.error));
+}
+
+void ShellTest::call_isAsynchronousAndNeedsItsContext()
+{
+    int replies = 0;
+    CommandOutcome last;
+    QObject context;
+    callCommand(QStringLiteral("inconnue"), "{}", &context, [&](const CommandOutcome& o) {
+        ++replies;
+        last = o;
+    });
+    QCOMPARE(replies, 0); // the answer comes later, from the event loop
+    QTRY_COMPARE(replies, 1);
+    QCOMPARE(last.error, QStringLiteral("Commande inconnue : inconnue"));
+
+    auto gone = std::make_unique<QObject>();
+    callCommand(QStringLiteral("inconnue"), "{}", gone.get(), [&](const CommandOutcome&) { ++replies; });
+    gone.reset();
+    QTest::qWait(20);
+    QCOMPARE(replies, 1);
+}
+
+QTEST_MAIN(ShellTest)
+#include "shell_test.moc"
