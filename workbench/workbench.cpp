@@ -11,13 +11,16 @@
 #include <exception>
 
 #include "core/error.h"
+#include "workbench/builders/csv_report.h"
 #include "workbench/drop_zone.h"
 #include "workbench/file_panel.h"
 #include "workbench/focus_ring.h"
 #include "workbench/message_box.h"
 #include "workbench/params_panel.h"
+#include "workbench/print_report.h"
 #include "workbench/preview_panel.h"
 #include "workbench/result_panel.h"
+#include "workbench/save_flow.h"
 #include "workbench/services.h"
 #include "workbench/style.h"
 
@@ -121,6 +124,9 @@ Workbench::Workbench(Services& services, QWidget* parent)
     connect(m_paramsPanel, &ParamsPanel::mergeRequested, this, &Workbench::mergeRun);
     connect(m_paramsPanel, &ParamsPanel::downloadRequested, this, &Workbench::saveResultFiles);
     connect(m_resultPanel, &ResultPanel::zoomChanged, this, &Workbench::renderResult);
+    connect(m_resultPanel, &ResultPanel::csvRequested, this, &Workbench::saveCsvReport);
+    connect(m_resultPanel, &ResultPanel::printRequested, this, &Workbench::printResultReport);
+    connect(m_resultPanel, &ResultPanel::saveBarRequested, this, &Workbench::saveBar);
     connect(&m_resizeTimer, &QTimer::timeout, this, &Workbench::onResized);
 }
 
@@ -259,9 +265,48 @@ void Workbench::mergeRun()
     renderResult();
 }
 
+// Every save takes its names and texts from the result as it is when the button is pressed;
+// the outcome goes to saveMsg whenever it arrives, even if the result was discarded meanwhile.
 void Workbench::saveResultFiles()
 {
-    // Saving the result's files arrives with the save dialogs.
+    if (!m_result)
+        return;
+    const auto& bars = m_result->bars;
+    if (bars.size() == 1) {
+        saveBar(0);
+        return;
+    }
+    QList<NamedText> files;
+    files.reserve(qsizetype(bars.size()));
+    for (const MergedBar& bar : bars)
+        files.append({QString::fromStdString(bar.fileName), textToSave(bar.text)});
+    saveMany(m_services, this, files, saveFeedback(m_paramsPanel->saveMsg()));
+}
+
+void Workbench::saveBar(int barIndex)
+{
+    if (!m_result || barIndex < 0 || barIndex >= static_cast<int>(m_result->bars.size()))
+        return;
+    const MergedBar& bar = m_result->bars[static_cast<std::size_t>(barIndex)];
+    saveOne(m_services, this, QString::fromStdString(bar.fileName), textToSave(bar.text),
+            QStringLiteral("Fichier DSTV"), QStringLiteral("nc1"), saveFeedback(m_paramsPanel->saveMsg()));
+}
+
+void Workbench::saveCsvReport()
+{
+    if (!m_result)
+        return;
+    saveOne(m_services, this, QString::fromStdString(csvReportName(m_result->date)),
+            textToSave(csvReport(*m_result)), QStringLiteral("Rapport CSV"), QStringLiteral("csv"),
+            saveFeedback(m_paramsPanel->saveMsg()));
+}
+
+void Workbench::printResultReport()
+{
+    if (!m_result)
+        return;
+    m_printReport = printReportContent(*m_result, reportDateText(m_result->date).toStdString());
+    openPrintDialog(*m_printReport, this);
 }
 
 void Workbench::resizeEvent(QResizeEvent* event)

@@ -14,6 +14,7 @@
 #include "core/plan/file_entry.h"
 #include "core/plan/plan.h"
 #include "core/units/units.h"
+#include "workbench/builders/print_report.h"
 #include "workbench/file_loader.h"
 
 namespace korvane {
@@ -52,6 +53,8 @@ public:
     const std::vector<FileEntry>& files() const { return m_files; }
     int nextId() const;
     const std::optional<MergeResult>& result() const { return m_result; }
+    // The last printed report, kept (never shown on screen) until the next print.
+    const std::optional<PrintReportContent>& printReport() const { return m_printReport; }
 
     void setReader(FileReadFn reader);
     void setClock(Clock clock) { m_clock = std::move(clock); }
@@ -80,10 +83,14 @@ private:
     void onUnitChanged();
     void onResized();
     void saveResultFiles();
+    void saveBar(int barIndex);
+    void saveCsvReport();
+    void printResultReport();
 
     Services& m_services;
     std::vector<FileEntry> m_files;
     std::optional<MergeResult> m_result;
+    std::optional<PrintReportContent> m_printReport;
     Clock m_clock;
     QTimer m_resizeTimer;
     FileLoader* m_loader;

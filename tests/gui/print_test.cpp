@@ -1,0 +1,213 @@
+// The printed report: its date line, its pages (rows never cut across two pages), the PDF
+// it prints to, and the print dialog behind "Imprimer / PDF".
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "gui_support.h"
+#include "workbench/print_report.h"
+#include "workbench/workbench.h"
+
+using namespace korvane;
+using korvane::test::FakeServices;
+using korvane::test::TextReader;
+using korvane::test::pieceText;
+
+namespace {
+
+// A result of two bars: three copies of a 2500 mm piece and one 1200 mm piece over 6096 mm
+// stock bars. The piece name and a file name hold markup characters, printed as they are.
+struct Window {
+    FakeServices services;
+    Workbench wb{services};
+    TextReader reader;
+
+    Window()
+    {
+        wb.setReader(reader.fn());
+        wb.resize(1000, 860);
+        wb.show();
+    }
+    void mergeTwoBars()
+    {
+        korvane::test::PieceText a;
+        a.pos = "A<1>";
+        a.length = "2500";
+        a.qty = "3";
+        reader.add(QStringLiteral("poutre & co.nc1"), pieceText(a));
+        reader.add(QStringLiteral("B.nc1"), pieceText("B1", "1200"));
+        wb.handleFiles({QStringLiteral("/x/poutre & co.nc1"), QStringLiteral("/x/B.nc1")});
+        QTRY_COMPARE(wb.files().size(), std::size_t{2});
+        auto* stock = wb.findChild<QComboBox*>(QStringLiteral("stockSel"));
+        stock->setCurrentIndex(stock->findData(QStringLiteral("6096")));
+        wb.findChild<QCheckBox*>(QStringLiteral("autoSplit"))->setChecked(true);
+        wb.mergeRun();
+        QVERIFY(wb.result());
+        QCOMPARE(wb.result()->bars.size(), std::size_t{2});
+    }
+};
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+PrintReportContent longReport()
+{
+    PrintReportContent r;
+    r.title = "Rapport de Korvane";
+    r.date = "2024-03-01 14 h 05";
+    r.params = "Profilé : IPE200 | Matériau : S355 | Kerf : 12.7 mm";
+    r.counts = "2 barre(s), 170 pièce(s)";
+    for (int b = 0; b < 2; ++b) {
+        PrintBarSection bar;
+        bar.heading = "Barre " + std::to_string(b + 1) + " : NEST.nc1";
+        bar.lengthLine = "Longueur 1.00 mm (0' 0\") | Vérification : conforme";
+        for (int i = 1; i <= 85; ++i) {
+            // Every seventh row wraps over several lines: a long name without spaces.
+            const std::string name = i % 7 ? "P" + std::to_string(i) : std::string(120, 'N') + std::to_string(i);
+            bar.rows.push_back({std::to_string(i), name, "source.nc1", "100.00", "0' 3-15/16\"", "0.00", "100.00", ""});
+        }
+        r.bars.push_back(bar);
+    }
+    return r;
+}
+
+} // namespace
+
+class PrintTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void dateText_localYearMonthDayThenTime();
+    void pages_rowsNeverCutAndHeaderRepeated();
+    void pdf_holdsTheReportTexts();
+    void btnPrint_buildsReportAndOpensDialog();
+};
+
+void PrintTest::dateText_localYearMonthDayThenTime()
+{
+    // Five hours behind UTC, without daylight time: 04:30 UTC on 1 March is 23:30 on 29 February.
+    const QByteArray old = qgetenv("TZ");
+    qputenv("TZ", "XST5");
+    tzset();
+    using namespace std::chrono;
+    const QString text = reportDateText(system_clock::time_point(sys_days{2024y / 3 / 1} + 4h + 30min));
+    if (old.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", old);
+    tzset();
+    QCOMPARE(text, QStringLiteral("2024-02-29 23 h 30"));
+}
+
+void PrintTest::pages_rowsNeverCutAndHeaderRepeated()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QSizeF page = printer.pageRect(QPrinter::DevicePixel).size();
+    const PrintLayout layout = layoutPrintReport(longReport(), &printer, page);
+    QVERIFY(layout.pages >= 3);
+
+    // Every cell of a row on one page, inside the page, and each page of a table opens on
+    // its header row.
+    QHash<QPair<int, int>, int> rowPage;
+    QHash<QPair<int, int>, bool> tableOnPage; // (table, page) -> header seen
+    int wrapped = 0;
+    for (const PrintBox& box : layout.boxes) {
+        QVERIFY(box.page >= 0 && box.page < layout.pages);
+        QVERIFY2(box.rect.top() >= -0.5 && box.rect.bottom() <= page.height() + 0.5, qPrintable(box.text));
+        if (box.table < 0)
+            continue;
+        const QPair<int, int> key(box.table, box.row);
+        const QPair<int, int> where(box.table, box.page);
+        if (box.row < 0) {
+            QCOMPARE(box.kind, PrintBox::Kind::HeaderCell);
+            tableOnPage[where] = true;
+            continue;
+        }
+        QVERIFY2(tableOnPage.value(where), "a table continued on a page without its header row");
+        if (rowPage.contains(key))
+            QCOMPARE(rowPage[key], box.page);
+        rowPage[key] = box.page;
+        if (box.text.size() > 100 && box.rect.height() > 3 * printer.logicalDpiY() * 10.5 / 72)
+            ++wrapped;
+    }
+    QCOMPARE(rowPage.size(), 170);
+    QVERIFY(wrapped > 0); // long names did wrap over several lines
+    int pagesWithTwoHeaders = 0;
+    for (auto it = tableOnPage.cbegin(); it != tableOnPage.cend(); ++it)
+        pagesWithTwoHeaders += it.key().first == 0 && it.key().second > 0;
+    QVERIFY(pagesWithTwoHeaders > 0); // the first table did continue on a later page
+}
+
+void PrintTest::pdf_holdsTheReportTexts()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    Window w;
+    w.mergeTwoBars();
+    const MergeResult& result = *w.wb.result();
+    const PrintReportContent report = printReportContent(result, reportDateText(result.date).toStdString());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("rapport.pdf"));
+    QVERIFY(printReportToPdf(report, pdf));
+
+    const QString text = pdfText(pdf);
+    QVERIFY2(!text.isEmpty(), "pdftotext gave nothing");
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    auto hasLine = [&lines](const QString& want) { return lines.contains(want); };
+    QVERIFY(hasLine(QStringLiteral("Rapport de Korvane")));
+    QVERIFY(hasLine(reportDateText(result.date)));
+    const QRegularExpression dateShape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2} h \\d{2}$"));
+    QVERIFY(dateShape.match(reportDateText(result.date)).hasMatch());
+    QVERIFY(hasLine(QStringLiteral(
+        "Profilé : IPE200 | Matériau : S355 | Kerf : 12.7 mm | Barre en stock : 6096 mm (20' 0\")")));
+    QVERIFY(hasLine(QStringLiteral("2 barre(s), 4 pièce(s)")));
+    for (int b = 0; b < 2; ++b) {
+        const MergedBar& bar = result.bars[std::size_t(b)];
+        QVERIFY2(hasLine(QStringLiteral("Barre %1 : %2").arg(b + 1).arg(QString::fromStdString(bar.fileName))),
+                 qPrintable(text));
+        QVERIFY2(hasLine(QString::fromStdString(report.bars[std::size_t(b)].lengthLine)), qPrintable(text));
+    }
+    for (const char* cell : {"N°", "Pièce", "Fichier", "Longueur (mm)", "Longueur (pi-po)", "Début (mm)", "Fin (mm)",
+                             "✓", "A<1> (copie 2)", "poutre & co.nc1", "2500.00", "8' 2-7/16\"", "2512.70"})
+        QVERIFY2(hasLine(QString::fromUtf8(cell)), cell);
+}
+
+void PrintTest::btnPrint_buildsReportAndOpensDialog()
+{
+    Window w;
+    w.mergeTwoBars();
+    QVERIFY(!w.wb.printReport());
+    w.wb.findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
+
+    QVERIFY(w.wb.printReport());
+    QCOMPARE(w.wb.printReport()->title, std::string("Rapport de Korvane"));
+    QCOMPARE(w.wb.printReport()->bars.size(), std::size_t{2});
+    QPrintDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = w.wb.findChild<QPrintDialog*>()) && dialog->isVisible());
+    dialog->reject();
+    // Cancelled: the result is left as it was.
+    QVERIFY(w.wb.result());
+    QCOMPARE(w.services.calls, QStringList());
+}
+
+QTEST_MAIN(PrintTest)
+#include "print_test.moc"

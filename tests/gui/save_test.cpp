@@ -1,0 +1,412 @@
+// Saving from the window: the dialogs are stand-ins answered by the test, the commands are the
+// shell's own, writing into a real temporary folder.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+
+#include "gui_support.h"
+#include "shell/command_handler.h"
+#include "shell/save/save.h"
+#include "workbench/builders/csv_report.h"
+#include "workbench/message_box.h"
+#include "workbench/result_panel.h"
+#include "workbench/row_button.h"
+#include "workbench/save_flow.h"
+#include "workbench/workbench.h"
+
+using namespace korvane;
+using korvane::test::TextReader;
+using korvane::test::pieceText;
+
+namespace {
+
+// Dialogs stay open until the test answers them; commands run in the shell.
+class DialogServices final : public Services {
+public:
+    struct Dialog {
+        QString kind; // "save" or "folder"
+        QString name; // proposed name, or the folder picker's title
+        QString label;
+        QString ext;
+        PathDone done;
+    };
+
+    void callCommand(const QString& name, const QByteArray& jsonArgs, QObject* context, CommandDone done) override
+    {
+        commands.append(name);
+        shell::callCommand(name, jsonArgs, context, std::move(done));
+    }
+    void saveFileDialog(const QString& name, const QString& label, const QString& ext, QObject* context,
+                        PathDone done) override
+    {
+        dialogs.append({QStringLiteral("save"), name, label, ext, guarded(context, std::move(done))});
+    }
+    void pickFolder(const QString& title, QObject* context, PathDone done) override
+    {
+        dialogs.append({QStringLiteral("folder"), title, {}, {}, guarded(context, std::move(done))});
+    }
+    // Closes dialog i (in opening order among those still open) with a path or a cancel.
+    void answer(int i, const std::optional<QString>& path)
+    {
+        const Dialog d = dialogs.takeAt(i);
+        d.done(path);
+    }
+
+    QList<Dialog> dialogs;
+    QStringList commands;
+
+private:
+    static PathDone guarded(QObject* context, PathDone done)
+    {
+        return [alive = QPointer<QObject>(context), done = std::move(done)](const std::optional<QString>& p) {
+            if (alive)
+                done(p);
+        };
+    }
+};
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
+
+struct Window {
+    DialogServices services;
+    Workbench wb{services};
+    TextReader reader;
+    QTemporaryDir dir;
+
+    Window()
+    {
+        wb.setReader(reader.fn());
+        wb.resize(1000, 860);
+        wb.show();
+    }
+    template <typename T>
+    T* find(const char* id) const
+    {
+        T* w = wb.findChild<T*>(QLatin1String(id));
+        if (!w)
+            qFatal("no control %s", id);
+        return w;
+    }
+    MessageBox* saveMsg() const { return find<MessageBox>("saveMsg"); }
+    QString path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)); }
+    const MergedBar& bar(int i) const { return wb.result()->bars[std::size_t(i)]; }
+
+    // Merges `count` bars: one 1000 mm piece, or `count` pieces of 5000 mm spread over
+    // 6096 mm stock bars.
+    void mergeBars(int count)
+    {
+        QStringList paths;
+        for (int i = 1; i <= count; ++i) {
+            const QString name = QStringLiteral("P%1.nc1").arg(i);
+            reader.add(name, pieceText("P" + std::to_string(i), count > 1 ? "5000" : "1000"));
+            paths.append(QStringLiteral("/x/") + name);
+        }
+        wb.handleFiles(paths);
+        QTRY_COMPARE(wb.files().size(), std::size_t(count));
+        if (count > 1) {
+            auto* stock = find<QComboBox>("stockSel");
+            stock->setCurrentIndex(stock->findData(QStringLiteral("6096")));
+            find<QCheckBox>("autoSplit")->setChecked(true);
+        }
+        wb.mergeRun();
+        QVERIFY2(wb.result(), qPrintable(find<MessageBox>("status")->plainText()));
+        QCOMPARE(wb.result()->bars.size(), std::size_t(count));
+    }
+    void press(const char* id) { find<QPushButton>(id)->click(); }
+    // The result and its panels as a failure must leave them.
+    void verifyResultShown(std::size_t bars) const
+    {
+        QVERIFY(wb.result());
+        QCOMPARE(wb.result()->bars.size(), bars);
+        QVERIFY(find<QPushButton>("btnDownload")->isEnabled());
+        QVERIFY(find<QWidget>("summaryPanel")->isVisible());
+    }
+};
+
+QString okLine(const QStringList& paths) { return QStringLiteral("✓ Enregistré : ") + paths.join(QStringLiteral(", ")); }
+
+} // namespace
+
+class SaveTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void oneBar_replacesLongerFileByteForByte();
+    void severalBars_savedIntoFolderInOrder();
+    void severalBars_secondFails_firstKeptThirdNotWritten();
+    void cancel_keepsEarlierOutcome();
+    void missingFolder_systemErrorAndResultKept();
+    void folderNames_finalComponentOrRefused_data();
+    void folderNames_finalComponentOrRefused();
+    void csvReport_proposedNameAndBytes();
+    void textOfThePress_savedAfterResultDiscarded();
+    void outcomes_shownInCompletionOrder();
+    void barButton_savesThatBar();
+};
+
+void SaveTest::oneBar_replacesLongerFileByteForByte()
+{
+    Window w;
+    w.mergeBars(1);
+    const MergedBar& bar = w.bar(0);
+    const QString target = w.path(bar.fileName);
+    writeBytes(target, QByteArray(bar.text.size() * 3, 'x'));
+
+    w.press("btnDownload");
+    QCOMPARE(w.services.dialogs.size(), 1);
+    const auto d = w.services.dialogs.front();
+    QCOMPARE(d.kind, QStringLiteral("save"));
+    QCOMPARE(d.name, QString::fromStdString(bar.fileName));
+    QCOMPARE(d.label, QStringLiteral("Fichier DSTV"));
+    QCOMPARE(d.ext, QStringLiteral("nc1"));
+    w.services.answer(0, target);
+
+    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
+    QCOMPARE(w.services.commands, QStringList{QStringLiteral("enregistrer_fichier")});
+    // The merged text's CR LF line ends, byte for byte, and nothing of the older file.
+    QVERIFY(bar.text.find("\r\n") != std::string::npos);
+    QCOMPARE(bytesOf(target), bytes(bar.text));
+    QCOMPARE(QDir(w.dir.path()).entryList(QDir::Files), QStringList{QString::fromStdString(bar.fileName)});
+}
+
+void SaveTest::severalBars_savedIntoFolderInOrder()
+{
+    Window w;
+    w.mergeBars(2);
+    writeBytes(w.path(w.bar(1).fileName), "an older file of that name, to be replaced without a question");
+
+    w.press("btnDownload");
+    QCOMPARE(w.services.dialogs.size(), 1);
+    QCOMPARE(w.services.dialogs.front().kind, QStringLiteral("folder"));
+    QCOMPARE(w.services.dialogs.front().name, QStringLiteral("Choisir le dossier des fichiers .nc1"));
+    // A folder given with its separator gets no second one.
+    w.services.answer(0, w.dir.path() + QLatin1Char('/'));
+
+    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    const QStringList paths{w.path(w.bar(0).fileName), w.path(w.bar(1).fileName)};
+    QCOMPARE(w.saveMsg()->plainText(), okLine(paths));
+    QCOMPARE(w.services.commands, QStringList{QStringLiteral("enregistrer_dans_dossier")});
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(bytesOf(paths[i]), bytes(w.bar(i).text));
+}
+
+void SaveTest::severalBars_secondFails_firstKeptThirdNotWritten()
+{
+    Window w;
+    w.mergeBars(3);
+    // A folder in the way of the second file: it cannot be written.
+    const QString second = w.path(w.bar(1).fileName);
+    QVERIFY(QDir().mkdir(second));
+    showMessages(w.saveMsg(), {}, {}, "✓ Enregistré : plus tôt");
+
+    w.press("btnDownload");
+    w.services.answer(0, w.dir.path());
+
+    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Error);
+    QCOMPARE(w.saveMsg()->plainText(),
+             QStringLiteral("✕ Écriture impossible (%1) : %2")
+                 .arg(second, QString::fromStdString(save::systemErrorText(EISDIR))));
+    QCOMPARE(bytesOf(w.path(w.bar(0).fileName)), bytes(w.bar(0).text));
+    QVERIFY(QFileInfo(second).isDir());
+    QVERIFY(!QFileInfo::exists(w.path(w.bar(2).fileName)));
+    // Nothing else in the folder: no temporary file left behind.
+    QCOMPARE(QDir(w.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2);
+    w.verifyResultShown(3);
+}
+
+void SaveTest::cancel_keepsEarlierOutcome()
+{
+    Window w;
+    w.mergeBars(1);
+    const QString target = w.path(w.bar(0).fileName);
+    w.press("btnDownload");
+    w.services.answer(0, target);
+    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+
+    QVERIFY(QFile::remove(target));
+    w.press("btnDownload");
+    w.services.answer(0, std::nullopt);
+    w.press("btnDownload");
+    w.services.answer(0, QString());
+    QTest::qWait(20);
+    QCOMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
+    QCOMPARE(w.services.commands.size(), 1);
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+void SaveTest::missingFolder_systemErrorAndResultKept()
+{
+    Window w;
+    w.mergeBars(1);
+    const QString target = w.dir.filePath(QStringLiteral("absent/") + QString::fromStdString(w.bar(0).fileName));
+    w.press("btnDownload");
+    w.services.answer(0, target);
+
+    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Error);
+    QCOMPARE(w.saveMsg()->plainText(), QStringLiteral("✕ Écriture impossible (%1) : %2")
+                                           .arg(target, QString::fromStdString(save::systemErrorText(ENOENT))));
+    QVERIFY(QString::fromStdString(save::systemErrorText(ENOENT)).endsWith(QStringLiteral(" (os error 2)")));
+    QVERIFY(!QFileInfo::exists(w.dir.filePath(QStringLiteral("absent"))));
+    w.verifyResultShown(1);
+
+    // The user can try again.
+    w.press("btnDownload");
+    w.services.answer(0, w.path(w.bar(0).fileName));
+    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+}
+
+void SaveTest::folderNames_finalComponentOrRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written"); // empty: refused
+    QTest::addRow("plain") << "A.nc1" << "A.nc1";
+    QTest::addRow("parent folder") << "../A.nc1" << "A.nc1";
+    QTest::addRow("backslash folder") << "sous\\A.nc1" << "A.nc1";
+    QTest::addRow("drive") << "C:A.nc1" << "A.nc1";
+    QTest::addRow("trailing dot") << "A.nc1/." << "A.nc1";
+    QTest::addRow("empty") << "" << "";
+    QTest::addRow("up") << "x/.." << "";
+    QTest::addRow("drive root") << "C:\\" << "";
+}
+
+void SaveTest::folderNames_finalComponentOrRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    DialogServices services;
+    QWidget host;
+    MessageBox box(QStringLiteral("saveMsg"), &host);
+    QTemporaryDir dir;
+    saveMany(services, &host, {{name, QStringLiteral("T\r\n")}}, saveFeedback(&box));
+    services.answer(0, dir.path());
+
+    QTRY_VERIFY(box.look() != MessageBox::Look::Hidden);
+    if (written.isEmpty()) {
+        QCOMPARE(box.plainText(), QStringLiteral("✕ Nom de fichier invalide : ") + name);
+        QVERIFY(QDir(dir.path()).isEmpty());
+    } else {
+        QCOMPARE(box.plainText(), okLine({dir.filePath(written)}));
+        QCOMPARE(bytesOf(dir.filePath(written)), QByteArray("T\r\n"));
+    }
+    // Never outside the chosen folder.
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("../A.nc1"))));
+}
+
+void SaveTest::csvReport_proposedNameAndBytes()
+{
+    Window w;
+    // 23:30 on 29 February in Montréal: already 1 March in UTC.
+    using namespace std::chrono;
+    w.wb.setClock([] { return system_clock::time_point(sys_days{2024y / 3 / 1} + 4h + 30min); });
+    w.mergeBars(2);
+
+    w.find<QPushButton>("btnCsv")->click();
+    QCOMPARE(w.services.dialogs.size(), 1);
+    const auto d = w.services.dialogs.front();
+    QCOMPARE(d.kind, QStringLiteral("save"));
+    QCOMPARE(d.name, QStringLiteral("rapport_fusion_2024-03-01.csv"));
+    QCOMPARE(d.label, QStringLiteral("Rapport CSV"));
+    QCOMPARE(d.ext, QStringLiteral("csv"));
+    const QString target = w.dir.filePath(d.name);
+    w.services.answer(0, target);
+
+    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
+    const QByteArray written = bytesOf(target);
+    QVERIFY(written.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(!written.startsWith("\xEF\xBB\xBF\xEF\xBB\xBF"));
+    QCOMPARE(written, bytes(csvReport(*w.wb.result())));
+}
+
+void SaveTest::textOfThePress_savedAfterResultDiscarded()
+{
+    Window w;
+    w.mergeBars(1);
+    const MergedBar pressed = w.bar(0);
+    w.press("btnDownload");
+
+    // While the dialog is open, the result is discarded and a different one is made.
+    w.find<QLineEdit>("outname")->setText(QStringLiteral("AUTRE"));
+    QVERIFY(!w.wb.result());
+    QCOMPARE(w.saveMsg()->look(), MessageBox::Look::Hidden);
+    w.wb.mergeRun();
+    QVERIFY(w.wb.result());
+    QVERIFY(w.bar(0).text != pressed.text);
+    w.wb.resetResult();
+
+    const QString target = w.path(pressed.fileName);
+    w.services.answer(0, target);
+    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QVERIFY(w.saveMsg()->isVisible());
+    QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
+    QCOMPARE(bytesOf(target), bytes(pressed.text));
+}
+
+void SaveTest::outcomes_shownInCompletionOrder()
+{
+    Window w;
+    w.mergeBars(1);
+    w.press("btnDownload");
+    w.press("btnDownload");
+    QCOMPARE(w.services.dialogs.size(), 2);
+
+    // The second save completes first; the first, completing last, stays on view.
+    const QString good = w.path(w.bar(0).fileName);
+    w.services.answer(1, good);
+    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    const QString bad = w.dir.filePath(QStringLiteral("absent/x.nc1"));
+    w.services.answer(0, bad);
+    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Error);
+    QVERIFY(w.saveMsg()->plainText().startsWith(QStringLiteral("✕ Écriture impossible (") + bad + QStringLiteral(") : ")));
+}
+
+void SaveTest::barButton_savesThatBar()
+{
+    Window w;
+    w.mergeBars(2);
+    RowButton* button = w.wb.resultPanel()->saveButton(1);
+    QVERIFY(button);
+    QVERIFY(button->isEnabled());
+    button->click();
+
+    QCOMPARE(w.services.dialogs.size(), 1);
+    const auto d = w.services.dialogs.front();
+    QCOMPARE(d.kind, QStringLiteral("save"));
+    QCOMPARE(d.name, QString::fromStdString(w.bar(1).fileName));
+    QCOMPARE(d.label, QStringLiteral("Fichier DSTV"));
+    QCOMPARE(d.ext, QStringLiteral("nc1"));
+    const QString target = w.path(w.bar(1).fileName);
+    w.services.answer(0, target);
+    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
+    QCOMPARE(bytesOf(target), bytes(w.bar(1).text));
+}
+
+QTEST_MAIN(SaveTest)
+#include "save_test.moc"
