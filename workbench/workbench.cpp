@@ -128,6 +128,9 @@ Workbench::Workbench(Services& services, QWidget* parent)
     connect(m_resultPanel, &ResultPanel::printRequested, this, &Workbench::printResultReport);
     connect(m_resultPanel, &ResultPanel::saveBarRequested, this, &Workbench::saveBar);
     connect(&m_resizeTimer, &QTimer::timeout, this, &Workbench::onResized);
+    // The column's scroll bar coming or going narrows the drawings' area as a resize would.
+    connect(m_previewPanel, &PreviewPanel::barsWidthChanged, &m_resizeTimer, qOverload<>(&QTimer::start));
+    connect(m_resultPanel, &ResultPanel::barsWidthChanged, &m_resizeTimer, qOverload<>(&QTimer::start));
 }
 
 Workbench::~Workbench() = default;

@@ -1,0 +1,201 @@
+// Pictures of the preview and the result panel, made by hand (not a test) to look at them as a
+// user would: real piece files are loaded into the window, the parameters set, and the
+// panels grabbed to PNG files. Run under a display (xvfb-run) or offscreen:
+//   korvane-gui-preview-shots [output folder]   (default: ./korvane-shots)
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+#include "shell/application.h"
+#include "shell/main_window.h"
+#include "shell/shell_services.h"
+#include "workbench/file_panel.h"
+#include "workbench/number_field.h"
+#include "workbench/preview_panel.h"
+#include "workbench/result_panel.h"
+#include "workbench/workbench.h"
+
+using namespace korvane;
+
+namespace {
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class Shots {
+public:
+    Shots(QTemporaryDir& files, QString out) : m_files(files), m_out(std::move(out)) {}
+
+    // Copies a file of the corpus into the temporary folder, named to end in .nc1.
+    QString corpus(const QString& relative)
+    {
+        const QString from = QStringLiteral(KORVANE_CORPUS_DIR "/") + relative;
+        const QString to = m_files.filePath(QFileInfo(relative).completeBaseName() + QStringLiteral(".nc1"));
+        QFile::remove(to);
+        QFile::copy(from, to);
+        return to;
+    }
+    QString fixture(const QString& name)
+    {
+        const QString from = QStringLiteral(KORVANE_FIXTURES_DIR "/cli/") + name;
+        const QString to = m_files.filePath(name);
+        QFile::remove(to);
+        QFile::copy(from, to);
+        return to;
+    }
+
+    // A fresh window with the given files loaded.
+    void open(const QStringList& paths, int width = 1000, int height = 860)
+    {
+        m_window = std::make_unique<shell::MainWindow>(m_services);
+        m_window->resize(width, height);
+        m_window->show();
+        wait(50);
+        QEventLoop loop;
+        QObject::connect(wb(), &Workbench::listRendered, &loop, &QEventLoop::quit);
+        wb()->handleFiles(paths);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        settle();
+    }
+    Workbench* wb() const { return m_window->workbench(); }
+    template <typename T>
+    T* find(const char* id) const { return wb()->findChild<T*>(QLatin1String(id)); }
+
+    void setStock(const QString& choice, const QString& custom = {})
+    {
+        auto* stock = find<QComboBox>("stockSel");
+        stock->setCurrentIndex(stock->findData(choice));
+        if (!custom.isEmpty())
+            find<NumberField>("stockCustom")->setText(custom);
+    }
+    void setQty(int index, int qty)
+    {
+        emit wb()->filePanel()->quantityCommitted(index, wb()->files()[static_cast<std::size_t>(index)].id, qty);
+    }
+    void settle() { wait(300); } // past the resize debounce and the layout
+
+    void save(QWidget* w, const QString& name)
+    {
+        const QString path = QDir(m_out).filePath(name + QStringLiteral(".png"));
+        if (!w->grab().save(path))
+            std::printf("could not write %s\n", qPrintable(path));
+        else
+            std::printf("%s (%dx%d)\n", qPrintable(path), w->width(), w->height());
+    }
+    void savePreview(const QString& name) { save(wb()->previewPanel(), name); }
+    void saveResult(const QString& name) { save(wb()->resultPanel(), name); }
+    void saveWindow(const QString& name) { save(m_window.get(), name); }
+
+    void scrollTo(QWidget* w)
+    {
+        wb()->ensureWidgetVisible(w, 0, 0);
+        wb()->verticalScrollBar()->setValue(w->mapTo(wb()->widget(), QPoint(0, 0)).y() - 20);
+        settle();
+    }
+
+private:
+    QTemporaryDir& m_files;
+    QString m_out;
+    shell::ShellServices m_services;
+    std::unique_ptr<shell::MainWindow> m_window;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QApplication app(argc, argv);
+    shell::configureApplication(app);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("korvane-shots");
+    QDir().mkpath(out);
+    QTemporaryDir files;
+    Shots s(files, out);
+
+    const QString plate = QStringLiteral("tluijken__dstv/tests__data__P1565.nc");    // PL20, holes at negative X
+    const QString ipe = QStringLiteral("tluijken__dstv/tests__data__0008-SE0008.nc1"); // IPE 300: o, v, u, AK, IK, BO
+
+    // One bar on a 20 ft stock bar: remnant with its hatch, waste box.
+    s.open({s.fixture(QStringLiteral("A1.nc1")), s.fixture(QStringLiteral("B2.nc1"))});
+    s.setStock(QStringLiteral("6096"));
+    s.settle();
+    s.saveWindow(QStringLiteral("01-window-remnant"));
+    s.savePreview(QStringLiteral("02-preview-remnant"));
+    s.find<QComboBox>("unit")->setCurrentIndex(1);
+    s.settle();
+    s.savePreview(QStringLiteral("03-preview-remnant-feet"));
+
+    // A bar longer than its stock bar: the overflow zone and the stock-end marker.
+    s.open({s.corpus(plate)});
+    s.setStock(QStringLiteral("custom"), QStringLiteral("4000"));
+    s.settle();
+    s.savePreview(QStringLiteral("04-preview-overflow"));
+
+    // Automatic distribution over two stock bars.
+    s.find<NumberField>("stockCustom")->setText(QStringLiteral("3000"));
+    s.find<QCheckBox>("autoSplit")->setChecked(true);
+    s.settle();
+    s.savePreview(QStringLiteral("05-preview-two-bars"));
+
+    // A narrow window: boxes and headers wrap, the table scrolls sideways.
+    s.open({s.corpus(plate)}, 520, 860);
+    s.setStock(QStringLiteral("custom"), QStringLiteral("3000"));
+    s.find<QCheckBox>("autoSplit")->setChecked(true);
+    s.settle();
+    s.savePreview(QStringLiteral("05b-preview-narrow"));
+
+    // Only unreadable files.
+    const QString notes = files.filePath(QStringLiteral("notes.nc1"));
+    {
+        QFile f(notes);
+        f.open(QIODevice::WriteOnly);
+        f.write("pas un fichier DSTV\n");
+    }
+    s.open({s.fixture(QStringLiteral("broken.nc1")),
+            s.corpus(QStringLiteral("Baseflow__DSTV.Net/DSTV.Net.Test__Data__E3.nc")), notes});
+    s.savePreview(QStringLiteral("06-preview-unreadable"));
+
+    // Many pieces: the drawing scrolls sideways.
+    s.open({s.corpus(plate)});
+    s.setQty(0, 60);
+    s.settle();
+    s.savePreview(QStringLiteral("07-preview-60-pieces"));
+
+    // Result: three IPE 300 pieces with faces o, v and u, contours and holes, zoom 1 and 2.
+    s.open({s.corpus(ipe)});
+    s.setQty(0, 3);
+    s.settle();
+    s.wb()->mergeRun();
+    s.settle();
+    s.saveResult(QStringLiteral("08-result-ouv-zoom1"));
+    auto* zoom = s.find<QComboBox>("zoom");
+    zoom->setCurrentIndex(1);
+    s.settle();
+    s.saveResult(QStringLiteral("09-result-ouv-zoom2"));
+    s.scrollTo(s.wb()->resultPanel());
+    s.saveWindow(QStringLiteral("10-window-result-zoom2"));
+
+    // Result with verification findings: holes at negative X fall outside their piece.
+    s.open({s.corpus(plate)});
+    s.setQty(0, 3);
+    s.settle();
+    s.wb()->mergeRun();
+    s.settle();
+    s.saveResult(QStringLiteral("11-result-findings"));
+    return 0;
+}
