@@ -8,11 +8,10 @@
 
 #include "core/text/text.h"
 #include "workbench/builders/svg.h"
+#include "workbench/qt_text.h"
 
 namespace korvane {
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 int digits(int n) { return static_cast<int>(std::to_string(n).size()); }
 

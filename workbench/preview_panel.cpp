@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <memory>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "workbench/message_box.h"
 #include "workbench/piece_table.h"
 #include "workbench/piece_table_model.h"
+#include "workbench/qt_text.h"
 #include "workbench/stat_box.h"
 #include "workbench/style.h"
 #include "workbench/svg_view.h"
@@ -25,27 +25,12 @@ constexpr std::size_t SPARE_BLOCKS = 16;
 // At most this many drawings are started ahead of the paint: those that fit in a window.
 constexpr int MAX_PREFETCH = 8;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-// One bar's drawing, laid out once per redraw; the view serialises the columns in view and
-// asks for tooltips from the same geometry.
-class BarDrawing final : public SvgSource {
-public:
-    explicit BarDrawing(BarLayout layout) : m_layout(std::move(layout)) {}
-    QSize size() const override
-    {
-        return {static_cast<int>(std::ceil(m_layout.width)), static_cast<int>(std::ceil(m_layout.height))};
-    }
-    std::string svg(const SvgSpan& span) const override { return barSvg(m_layout, span); }
-    QString toolTipAt(double x, double y) const override
-    {
-        const auto piece = pieceAt(m_layout, x, y);
-        return piece ? qs(m_layout.pieces[*piece].title) : QString();
-    }
-
-private:
-    BarLayout m_layout;
-};
+// The tooltip of a bar's drawing: the title of the piece under the pointer.
+QString pieceTitleAt(const BarLayout& layout, double x, double y)
+{
+    const auto piece = pieceAt(layout, x, y);
+    return piece ? qs(layout.pieces[*piece].title) : QString();
+}
 
 } // namespace
 
@@ -148,7 +133,7 @@ void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& file
         block.header->setItems({{QStringLiteral("Barre %1").arg(i + 1), barFont, text},
                                 {qs(barMeta(bar, plan.stock, unit)), metaFont, muted}});
         const std::string key = "p" + std::to_string(i);
-        block.view->setSource(std::make_shared<BarDrawing>(barLayout(bar, plan.stock, key, m_baseWidth, unit)));
+        block.view->setSource(laidOutDrawing(barLayout(bar, plan.stock, key, m_baseWidth, unit), barSvg, pieceTitleAt));
         block.header->show();
         block.view->show();
     }

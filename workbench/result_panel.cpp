@@ -9,7 +9,6 @@
 
 #include <QMetaMethod>
 
-#include <cmath>
 #include <memory>
 #include <string>
 
@@ -21,6 +20,7 @@
 #include "workbench/flow_layout.h"
 #include "workbench/message_box.h"
 #include "workbench/painted_text.h"
+#include "workbench/qt_text.h"
 #include "workbench/row_button.h"
 #include "workbench/style.h"
 #include "workbench/svg_view.h"
@@ -33,27 +33,12 @@ constexpr double SUMMARY_SIZE = 12.5;
 constexpr double SUMMARY_LINE_HEIGHT = 1.6;
 constexpr std::size_t SPARE_BLOCKS = 4;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-// One bar's face drawing, laid out once per redraw; the view serialises the columns in view
-// and finds the hole under the pointer from the same geometry.
-class CheckDrawing final : public SvgSource {
-public:
-    explicit CheckDrawing(CheckLayout layout) : m_layout(std::move(layout)) {}
-    QSize size() const override
-    {
-        return {static_cast<int>(std::ceil(m_layout.width)), static_cast<int>(std::ceil(m_layout.height))};
-    }
-    std::string svg(const SvgSpan& span) const override { return checkSvg(m_layout, span); }
-    QString toolTipAt(double x, double y) const override
-    {
-        const CheckHole* hole = holeAt(m_layout, x, y);
-        return hole ? qs(hole->title) : QString();
-    }
-
-private:
-    CheckLayout m_layout;
-};
+// The tooltip of a bar's face drawing: the title of the hole under the pointer.
+QString holeTitleAt(const CheckLayout& layout, double x, double y)
+{
+    const CheckHole* hole = holeAt(layout, x, y);
+    return hole ? qs(hole->title) : QString();
+}
 
 } // namespace
 
@@ -211,7 +196,7 @@ void ResultPanel::showResult(const MergeResult& result, Unit unit)
         if (layout.empty())
             b.view->setParagraph(qs(std::string(NO_DRAWING_TEXT)));
         else
-            b.view->setSource(std::make_shared<CheckDrawing>(std::move(layout)));
+            b.view->setSource(laidOutDrawing(std::move(layout), checkSvg, holeTitleAt));
         b.box->show();
     }
     for (std::size_t i = result.bars.size(); i < m_blocks.size(); ++i) {

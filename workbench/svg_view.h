@@ -6,11 +6,14 @@
 
 #include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "workbench/builders/svg.h"
 
@@ -29,6 +32,39 @@ public:
     // The tooltip at (x, y) in drawing units; empty when there is none.
     virtual QString toolTipAt(double x, double y) const = 0;
 };
+
+// A drawing laid out once per redraw (a Layout has its width and height in drawing units):
+// the box has the columns in view serialised, and the tooltip found, from the same geometry.
+template <typename Layout>
+class LaidOutDrawing final : public SvgSource {
+public:
+    using Serialise = std::string (*)(const Layout&, const SvgSpan&);
+    using ToolTipAt = QString (*)(const Layout&, double x, double y);
+
+    LaidOutDrawing(Layout layout, Serialise serialise, ToolTipAt toolTip)
+        : m_layout(std::move(layout)), m_serialise(serialise), m_toolTip(toolTip)
+    {
+    }
+    QSize size() const override
+    {
+        return {static_cast<int>(std::ceil(m_layout.width)), static_cast<int>(std::ceil(m_layout.height))};
+    }
+    std::string svg(const SvgSpan& span) const override { return m_serialise(m_layout, span); }
+    QString toolTipAt(double x, double y) const override { return m_toolTip(m_layout, x, y); }
+
+private:
+    Layout m_layout;
+    Serialise m_serialise;
+    ToolTipAt m_toolTip;
+};
+
+// Takes the layout's type from the layout, so that an overloaded serialiser picks its own.
+template <typename Layout>
+std::shared_ptr<const SvgSource> laidOutDrawing(Layout layout, typename LaidOutDrawing<Layout>::Serialise serialise,
+                                                typename LaidOutDrawing<Layout>::ToolTipAt toolTip)
+{
+    return std::make_shared<LaidOutDrawing<Layout>>(std::move(layout), serialise, toolTip);
+}
 
 // The base width of the drawings: the area's inner width less the box's border, at least
 // 300; 720 when the area has no width yet (the window not shown).

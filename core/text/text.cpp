@@ -50,6 +50,14 @@ bool isAsciiSpace(std::uint8_t b) { return b == ' ' || (b >= 0x09 && b <= 0x0D);
 // already far outside the range of a double, the exact figure no longer matters.
 constexpr long long EXPONENT_CAP = 1'000'000'000;
 
+// Steps i over a leading '+' or '-'; true for a minus.
+bool takeSign(std::string_view s, std::size_t& i)
+{
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        return s[i++] == '-';
+    return false;
+}
+
 } // namespace
 
 bool isSpace(char32_t c)
@@ -116,11 +124,7 @@ double parseDecimal(std::string_view text)
 {
     const std::string_view s = trimStartView(text);
     std::size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        negative = s[i] == '-';
-        ++i;
-    }
+    const bool negative = takeSign(s, i);
     if (s.substr(i).starts_with("Infinity"))
         return negative ? -INF : INF;
 
@@ -194,11 +198,7 @@ double parseInteger(std::string_view text)
 {
     const std::string_view s = trimStartView(text);
     std::size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        negative = s[i] == '-';
-        ++i;
-    }
+    const bool negative = takeSign(s, i);
     bool hex = false;
     if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
         hex = true;

@@ -82,6 +82,18 @@ void syncAndClose(int fd)
         throw WriteFailure{errno};
 }
 
+// Writes the content, flushes it to the disk and closes fd; fd is closed on failure too.
+void writeAndClose(int fd, std::string_view content)
+{
+    try {
+        writeAll(fd, content);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    syncAndClose(fd);
+}
+
 std::string folderOf(const std::string& path)
 {
     auto slash = path.find_last_of('/');
@@ -115,13 +127,7 @@ void writeInPlace(const std::string& target, std::string_view content)
     int fd = openRetrying(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         throw WriteFailure{errno};
-    try {
-        writeAll(fd, content);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    syncAndClose(fd);
+    writeAndClose(fd, content);
 }
 
 void writeReplacing(const std::string& target, std::string_view content)
@@ -170,13 +176,7 @@ void writeReplacing(const std::string& target, std::string_view content)
                 bestEffort(::fchown(fd, st.st_uid, st.st_gid));
             bestEffort(::fchmod(fd, st.st_mode & 07777));
         }
-        try {
-            writeAll(fd, content);
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-        syncAndClose(fd);
+        writeAndClose(fd, content);
         if (::rename(temp.c_str(), real.c_str()) != 0)
             throw WriteFailure{errno};
     } catch (...) {

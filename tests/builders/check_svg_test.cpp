@@ -8,10 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "support/test_support.h"
 #include "workbench/builders/check_svg.h"
 
 namespace korvane {
 namespace {
+
+using test::count;
 
 // A merged bar of pieces laid end to end without kerf; `blocks` are those of its bar file.
 MergedBar makeMerged(const std::vector<double>& lengths, std::vector<Block> blocks, std::string dim1 = "200",
@@ -46,14 +49,6 @@ std::vector<std::string> faces(const CheckLayout& L)
     for (const CheckLane& lane : L.lanes)
         out.push_back(lane.face);
     return out;
-}
-
-std::size_t count(std::string_view hay, std::string_view needle)
-{
-    std::size_t n = 0;
-    for (auto pos = hay.find(needle); pos != std::string_view::npos; pos = hay.find(needle, pos + 1))
-        ++n;
-    return n;
 }
 
 TEST(FaceNames, TitlesOfKnownAndOtherFaces)

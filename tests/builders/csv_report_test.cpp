@@ -5,32 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/merge_fixtures.h"
+
 namespace {
 
 using namespace korvane;
-
-std::shared_ptr<const Piece> piece(std::string profile, std::string material)
-{
-    auto p = std::make_shared<Piece>();
-    p->profile = std::move(profile);
-    p->material = std::move(material);
-    return p;
-}
-
-PlanItem item(int num, std::string name, int copy, std::string fileName, double length, double start,
-              std::shared_ptr<const Piece> src)
-{
-    PlanItem it;
-    it.num = num;
-    it.name = std::move(name);
-    it.copy = copy;
-    it.fileName = std::move(fileName);
-    it.length = length;
-    it.start = start;
-    it.end = start + length;
-    it.src = std::move(src);
-    return it;
-}
+using korvane::test::item;
+using korvane::test::piece;
 
 // Two bars of three and two pieces; a piece name with a semicolon and a source file name
 // with a double quote; the second bar is longer than the 6096 mm stock bar.

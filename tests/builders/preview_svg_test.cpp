@@ -8,10 +8,13 @@
 
 #include "core/text/text.h"
 #include "workbench/builders/preview_svg.h"
+#include "support/test_support.h"
 #include "workbench/builders/svg.h"
 
 namespace korvane {
 namespace {
+
+using test::count;
 
 // A bar of pieces laid end to end, a kerf apart, numbered from firstNum.
 Bar makeBar(const std::vector<double>& lengths, double kerf = 0, int firstNum = 1)
@@ -40,14 +43,6 @@ std::vector<std::string> labels(const BarLayout& L)
     for (const RulerMark& m : L.ruler)
         out.push_back(m.label);
     return out;
-}
-
-std::size_t count(std::string_view hay, std::string_view needle)
-{
-    std::size_t n = 0;
-    for (auto pos = hay.find(needle); pos != std::string_view::npos; pos = hay.find(needle, pos + 1))
-        ++n;
-    return n;
 }
 
 TEST(SvgEscape, EscapesTheFiveMarkupCharacters)

@@ -36,17 +36,7 @@ using korvane::test::TextReader;
 
 namespace {
 
-struct Window {
-    FakeServices services;
-    Workbench wb{services};
-    TextReader reader;
-
-    Window()
-    {
-        wb.setReader(reader.fn());
-        wb.resize(1000, 860);
-        wb.show();
-    }
+struct Window : korvane::test::ShownWindow<> {
     // Loads readable pieces, one file per name, in this order.
     void load(const QStringList& files)
     {

@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the window tests: a stand-in for the native services, NC1 piece texts, and a
-// reader that serves texts by file name without touching the disk.
+// Shared by the window tests: a stand-in for the native services, NC1 piece texts, a
+// reader that serves texts by file name without touching the disk, and a shown window.
 
 #include <QFuture>
 #include <QHash>
@@ -8,6 +8,7 @@
 #include <QPromise>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/plan/file_entry.h"
 #include "workbench/file_loader.h"
 #include "workbench/services.h"
+#include "workbench/workbench.h"
 
 namespace korvane::test {
 
@@ -113,6 +115,31 @@ public:
 private:
     using Pending = QList<std::pair<QString, std::shared_ptr<QPromise<FileEntry>>>>;
     std::shared_ptr<Pending> m_pending = std::make_shared<Pending>();
+};
+
+// A window shown at its usual size over the given services, reading piece files through a
+// TextReader; tests derive from it to add their own steps.
+template <typename ServicesT = FakeServices>
+struct ShownWindow {
+    ServicesT services;
+    Workbench wb{services};
+    TextReader reader;
+
+    ShownWindow()
+    {
+        wb.setReader(reader.fn());
+        wb.resize(1000, 860);
+        wb.show();
+    }
+    // The control with this object name; stops the test when there is none.
+    template <typename T>
+    T* find(const char* id) const
+    {
+        T* w = wb.findChild<T*>(QLatin1String(id));
+        if (!w)
+            qFatal("no control %s", id);
+        return w;
+    }
 };
 
 inline QStringList names(const std::vector<FileEntry>& files)

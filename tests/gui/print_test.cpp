@@ -30,17 +30,7 @@ namespace {
 
 // A result of two bars: three copies of a 2500 mm piece and one 1200 mm piece over 6096 mm
 // stock bars. The piece name and a file name hold markup characters, printed as they are.
-struct Window {
-    FakeServices services;
-    Workbench wb{services};
-    TextReader reader;
-
-    Window()
-    {
-        wb.setReader(reader.fn());
-        wb.resize(1000, 860);
-        wb.show();
-    }
+struct Window : korvane::test::ShownWindow<> {
     void mergeTwoBars()
     {
         korvane::test::PieceText a;

@@ -92,26 +92,9 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 
 QByteArray bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
 
-struct Window {
-    DialogServices services;
-    Workbench wb{services};
-    TextReader reader;
+struct Window : korvane::test::ShownWindow<DialogServices> {
     QTemporaryDir dir;
 
-    Window()
-    {
-        wb.setReader(reader.fn());
-        wb.resize(1000, 860);
-        wb.show();
-    }
-    template <typename T>
-    T* find(const char* id) const
-    {
-        T* w = wb.findChild<T*>(QLatin1String(id));
-        if (!w)
-            qFatal("no control %s", id);
-        return w;
-    }
     MessageBox* saveMsg() const { return find<MessageBox>("saveMsg"); }
     QString path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)); }
     const MergedBar& bar(int i) const { return wb.result()->bars[std::size_t(i)]; }

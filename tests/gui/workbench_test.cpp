@@ -28,25 +28,7 @@ using korvane::test::pieceText;
 
 namespace {
 
-struct Window {
-    FakeServices services;
-    Workbench wb{services};
-    TextReader reader;
-
-    Window()
-    {
-        wb.setReader(reader.fn());
-        wb.resize(1000, 860);
-        wb.show();
-    }
-    template <typename T>
-    T* find(const char* id) const
-    {
-        T* w = wb.findChild<T*>(QLatin1String(id));
-        if (!w)
-            qFatal("no control %s", id);
-        return w;
-    }
+struct Window : korvane::test::ShownWindow<> {
     // Loads pieces A1 and B1 of one profile (1000 and 2000 mm).
     void loadTwo()
     {

@@ -53,4 +53,12 @@ std::filesystem::path corpusDir()
     return std::filesystem::path(KORVANE_CORPUS_DIR);
 }
 
+std::size_t count(std::string_view hay, std::string_view needle)
+{
+    std::size_t n = 0;
+    for (auto pos = hay.find(needle); pos != std::string_view::npos; pos = hay.find(needle, pos + 1))
+        ++n;
+    return n;
+}
+
 } // namespace korvane::test

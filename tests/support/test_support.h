@@ -1,6 +1,7 @@
 #pragma once
-// Small helpers shared by the tests: temporary folders and file access.
+// Small helpers shared by the tests: temporary folders, file access and counting in texts.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,5 +28,8 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes);
 
 // The folder of real NC1 files beside the project.
 std::filesystem::path corpusDir();
+
+// How many times needle occurs in hay, overlapping occurrences included.
+std::size_t count(std::string_view hay, std::string_view needle);
 
 } // namespace korvane::test

@@ -47,15 +47,6 @@ double fallbackExtent(const MergedBar& bar, std::string_view face)
     return e;
 }
 
-void attr(std::string& out, std::string_view name, double value)
-{
-    out += ' ';
-    out += name;
-    out += "=\"";
-    out += plainNumber(value);
-    out += '"';
-}
-
 void attr1(std::string& out, std::string_view name, double value)
 {
     out += ' ';
@@ -279,12 +270,8 @@ std::string checkSvg(const CheckLayout& L, const SvgSpan& span)
     }
     out.reserve(1024 + L.bands.size() * 200 + points * 16 + holes * 200 + L.separators.size() * 110);
 
-    const std::string W = plainNumber(L.width);
+    openSvg(out, L.width, L.height, "Vérification du fichier fusionné");
     const std::string H = plainNumber(L.height);
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + W + "\" height=\"" + H + "\" viewBox=\"0 0 " + W +
-           " " + H + "\" font-family=\"";
-    appendEscaped(out, SVG_FONT_FAMILY);
-    out += "\" role=\"img\" aria-label=\"Vérification du fichier fusionné\">";
 
     for (const CheckBand& b : L.bands) {
         const double cx = b.x + b.w / 2;
@@ -292,16 +279,16 @@ std::string checkSvg(const CheckLayout& L, const SvgSpan& span)
         if (!span.reaches(b.x, b.x + b.w) && !numShown)
             continue;
         out += "<rect";
-        attr(out, "x", b.x);
-        attr(out, "y", b.y);
-        attr(out, "width", b.w);
-        attr(out, "height", b.h);
+        svgAttr(out, "x", b.x);
+        svgAttr(out, "y", b.y);
+        svgAttr(out, "width", b.w);
+        svgAttr(out, "height", b.h);
         out += " fill=\"";
         out += b.color;
         out += "\" fill-opacity=\"0.06\"/>";
         if (numShown) {
             out += "<text";
-            attr(out, "x", cx);
+            svgAttr(out, "x", cx);
             out += " y=\"14\" text-anchor=\"middle\" font-size=\"12\" font-weight=\"700\" fill=\"#e7e9ee\">";
             out += std::to_string(b.num);
             out += "</text>";
@@ -311,8 +298,8 @@ std::string checkSvg(const CheckLayout& L, const SvgSpan& span)
     for (const CheckLane& lane : L.lanes) {
         if (textReaches(span, CHECK_PAD, TextAnchor::Start, lane.title, 10.5)) {
             out += "<text";
-            attr(out, "x", CHECK_PAD);
-            attr(out, "y", lane.y0 - 4);
+            svgAttr(out, "x", CHECK_PAD);
+            svgAttr(out, "y", lane.y0 - 4);
             out += " font-size=\"10.5\" fill=\"#9aa1ad\">";
             appendEscaped(out, lane.title);
             out += "</text>";
@@ -342,9 +329,9 @@ std::string checkSvg(const CheckLayout& L, const SvgSpan& span)
         if (!span.reaches(x - 1, x + 1))
             continue;
         out += "<line";
-        attr(out, "x1", x);
+        svgAttr(out, "x1", x);
         out += " y1=\"22\"";
-        attr(out, "x2", x);
+        svgAttr(out, "x2", x);
         out += " y2=\"" + H + "\" stroke=\"#6b7280\" stroke-dasharray=\"3 3\"/>";
     }
     out += "</svg>";

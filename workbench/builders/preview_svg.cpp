@@ -15,24 +15,6 @@ namespace {
 // instead of running (nearly) forever.
 constexpr std::size_t MAX_RULER_TICKS = 100000;
 
-void attr(std::string& out, std::string_view name, double value)
-{
-    out += ' ';
-    out += name;
-    out += "=\"";
-    out += plainNumber(value);
-    out += '"';
-}
-
-void attr(std::string& out, std::string_view name, std::string_view text)
-{
-    out += ' ';
-    out += name;
-    out += "=\"";
-    appendEscaped(out, text);
-    out += '"';
-}
-
 std::string intText(double v) { return plainNumber(v); }
 
 } // namespace
@@ -203,34 +185,27 @@ std::string barSvg(const BarLayout& L, const SvgSpan& span)
     std::string out;
     out.reserve(1024 + L.pieces.size() * 420 + L.ruler.size() * 140);
 
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
-    attr(out, "width", W);
-    attr(out, "height", L.height);
-    attr(out, "viewBox", "0 0 " + plainNumber(W) + " " + plainNumber(L.height));
-    attr(out, "font-family", SVG_FONT_FAMILY);
-    attr(out, "role", "img");
-    attr(out, "aria-label", "Disposition des pièces sur la barre");
-    out += ">";
+    openSvg(out, W, L.height, "Disposition des pièces sur la barre");
 
     out += "<defs><pattern";
-    attr(out, "id", L.patternId);
+    svgAttr(out, "id", L.patternId);
     out += " width=\"7\" height=\"7\" patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\">"
            "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"7\" stroke=\"#3a3f4b\" stroke-width=\"2\"/></pattern></defs>";
 
     out += "<rect";
-    attr(out, "x", pad);
-    attr(out, "y", BAR_SVG_TOP);
-    attr(out, "width", W - 2 * pad);
-    attr(out, "height", BAR_SVG_BAR_HEIGHT);
+    svgAttr(out, "x", pad);
+    svgAttr(out, "y", BAR_SVG_TOP);
+    svgAttr(out, "width", W - 2 * pad);
+    svgAttr(out, "height", BAR_SVG_BAR_HEIGHT);
     out += " fill=\"#0d0f14\" rx=\"2\"/>";
 
     if (L.remnant) {
         if (span.reaches(L.remnantX, L.remnantX + L.remnantW)) {
             out += "<rect";
-            attr(out, "x", L.remnantX);
-            attr(out, "y", BAR_SVG_TOP);
-            attr(out, "width", L.remnantW);
-            attr(out, "height", BAR_SVG_BAR_HEIGHT);
+            svgAttr(out, "x", L.remnantX);
+            svgAttr(out, "y", BAR_SVG_TOP);
+            svgAttr(out, "width", L.remnantW);
+            svgAttr(out, "height", BAR_SVG_BAR_HEIGHT);
             out += " fill=\"url(#";
             appendEscaped(out, L.patternId);
             out += ")\"/>";
@@ -238,7 +213,7 @@ std::string barSvg(const BarLayout& L, const SvgSpan& span)
         const double tx = L.remnantX + L.remnantW / 2;
         if (!L.remnantText.empty() && textReaches(span, tx, TextAnchor::Middle, L.remnantText, 11)) {
             out += "<text";
-            attr(out, "x", tx);
+            svgAttr(out, "x", tx);
             out += " y=\"51\" text-anchor=\"middle\" font-size=\"11\" fill=\"#9aa1ad\">";
             appendEscaped(out, L.remnantText);
             out += "</text>";
@@ -247,9 +222,9 @@ std::string barSvg(const BarLayout& L, const SvgSpan& span)
 
     if (L.overflow && span.reaches(L.overflowX, L.overflowX + L.overflowW)) {
         out += "<rect";
-        attr(out, "x", L.overflowX);
+        svgAttr(out, "x", L.overflowX);
         out += " y=\"18\"";
-        attr(out, "width", L.overflowW);
+        svgAttr(out, "width", L.overflowW);
         out += " height=\"58\" fill=\"#e06767\" fill-opacity=\"0.18\"/>";
     }
 
@@ -265,30 +240,30 @@ std::string barSvg(const BarLayout& L, const SvgSpan& span)
         out += "<g><title>";
         appendEscaped(out, p.title);
         out += "</title><rect";
-        attr(out, "x", p.x);
-        attr(out, "y", p.y);
-        attr(out, "width", p.w);
-        attr(out, "height", p.h);
-        attr(out, "fill", p.color);
+        svgAttr(out, "x", p.x);
+        svgAttr(out, "y", p.y);
+        svgAttr(out, "width", p.w);
+        svgAttr(out, "height", p.h);
+        svgAttr(out, "fill", p.color);
         out += " fill-opacity=\"0.28\"";
-        attr(out, "stroke", p.color);
+        svgAttr(out, "stroke", p.color);
         out += " stroke-width=\"1.2\" rx=\"2\"/>";
         if (p.showNum) {
             out += "<text";
-            attr(out, "x", cx);
+            svgAttr(out, "x", cx);
             out += " y=\"44\" text-anchor=\"middle\" font-size=\"13\" font-weight=\"700\" fill=\"#e7e9ee\">";
             out += std::to_string(p.num);
             out += "</text>";
         }
         if (p.nameSpot == NameSpot::Inside) {
             out += "<text";
-            attr(out, "x", cx);
+            svgAttr(out, "x", cx);
             out += " y=\"62\" text-anchor=\"middle\" font-size=\"10.5\" fill=\"#c4c9d2\">";
             appendEscaped(out, p.name);
             out += "</text>";
         } else if (p.nameSpot == NameSpot::Above) {
             out += "<text";
-            attr(out, "x", cx);
+            svgAttr(out, "x", cx);
             out += " y=\"16\" text-anchor=\"middle\" font-size=\"9\" fill=\"#9aa1ad\">";
             appendEscaped(out, p.name);
             out += "</text>";
@@ -300,14 +275,14 @@ std::string barSvg(const BarLayout& L, const SvgSpan& span)
         static constexpr std::string_view STOCK_END = "fin de la barre en stock";
         if (span.reaches(L.stockEndX - 1, L.stockEndX + 1)) {
             out += "<line";
-            attr(out, "x1", L.stockEndX);
+            svgAttr(out, "x1", L.stockEndX);
             out += " y1=\"14\"";
-            attr(out, "x2", L.stockEndX);
+            svgAttr(out, "x2", L.stockEndX);
             out += " y2=\"78\" stroke=\"#e06767\" stroke-width=\"2\"/>";
         }
         if (textReaches(span, L.stockEndX - 4, TextAnchor::End, STOCK_END, 10)) {
             out += "<text";
-            attr(out, "x", L.stockEndX - 4);
+            svgAttr(out, "x", L.stockEndX - 4);
             out += " y=\"12\" text-anchor=\"end\" font-size=\"10\" fill=\"#e06767\">";
             out += STOCK_END;
             out += "</text>";
@@ -315,20 +290,20 @@ std::string barSvg(const BarLayout& L, const SvgSpan& span)
     }
 
     out += "<line";
-    attr(out, "x1", pad);
+    svgAttr(out, "x1", pad);
     out += " y1=\"84\"";
-    attr(out, "x2", W - pad);
+    svgAttr(out, "x2", W - pad);
     out += " y2=\"84\" stroke=\"#3a3f4b\"/>";
     for (const RulerMark& m : L.ruler) {
         const TextAnchor anchor = m.first ? TextAnchor::Start : TextAnchor::Middle;
         if (!span.reaches(m.x - 1, m.x + 1) && !textReaches(span, m.x, anchor, m.label, 10))
             continue;
         out += "<line";
-        attr(out, "x1", m.x);
+        svgAttr(out, "x1", m.x);
         out += " y1=\"84\"";
-        attr(out, "x2", m.x);
+        svgAttr(out, "x2", m.x);
         out += " y2=\"89\" stroke=\"#6b7280\"/><text";
-        attr(out, "x", m.x);
+        svgAttr(out, "x", m.x);
         out += " y=\"101\"";
         if (!m.first)
             out += " text-anchor=\"middle\"";
@@ -339,11 +314,11 @@ std::string barSvg(const BarLayout& L, const SvgSpan& span)
 
     if (span.reaches(W - pad - 1, W - pad + 1) || textReaches(span, W - pad, TextAnchor::End, L.endLabel, 10.5)) {
         out += "<line";
-        attr(out, "x1", W - pad);
+        svgAttr(out, "x1", W - pad);
         out += " y1=\"84\"";
-        attr(out, "x2", W - pad);
+        svgAttr(out, "x2", W - pad);
         out += " y2=\"93\" stroke=\"#e7e9ee\"/><text";
-        attr(out, "x", W - pad);
+        svgAttr(out, "x", W - pad);
         out += " y=\"114\" text-anchor=\"end\" font-size=\"10.5\" font-weight=\"600\" fill=\"#e7e9ee\">";
         appendEscaped(out, L.endLabel);
         out += "</text>";

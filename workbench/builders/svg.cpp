@@ -1,5 +1,6 @@
 #include "workbench/builders/svg.h"
 
+#include "core/text/text.h"
 #include "workbench/theme.h"
 
 namespace korvane {
@@ -67,6 +68,36 @@ std::string svgEscape(std::string_view text)
 std::string_view itemColor(int fileIdx)
 {
     return fileColor(fileIdx < 0 ? 0 : static_cast<std::size_t>(fileIdx));
+}
+
+void svgAttr(std::string& out, std::string_view name, double value)
+{
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += plainNumber(value);
+    out += '"';
+}
+
+void svgAttr(std::string& out, std::string_view name, std::string_view text)
+{
+    out += ' ';
+    out += name;
+    out += "=\"";
+    appendEscaped(out, text);
+    out += '"';
+}
+
+void openSvg(std::string& out, double width, double height, std::string_view label)
+{
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
+    svgAttr(out, "width", width);
+    svgAttr(out, "height", height);
+    svgAttr(out, "viewBox", "0 0 " + plainNumber(width) + " " + plainNumber(height));
+    svgAttr(out, "font-family", SVG_FONT_FAMILY);
+    svgAttr(out, "role", "img");
+    svgAttr(out, "aria-label", label);
+    out += ">";
 }
 
 } // namespace korvane

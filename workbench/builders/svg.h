@@ -13,6 +13,14 @@ std::string svgEscape(std::string_view text);
 // Appends the escaped text to out (no temporary string per text of a large drawing).
 void appendEscaped(std::string& out, std::string_view text);
 
+// Appends ` name="value"`, the number written plainly.
+void svgAttr(std::string& out, std::string_view name, double value);
+// Appends ` name="text"`, the text escaped.
+void svgAttr(std::string& out, std::string_view name, std::string_view text);
+// Opens a drawing's document: its size and view box in drawing units, the drawings' font
+// and the name a screen reader gives it.
+void openSvg(std::string& out, double width, double height, std::string_view label);
+
 // The colour of a plan item's file (fileIdx is never negative; a negative one takes the first).
 std::string_view itemColor(int fileIdx);
 
