@@ -42,4 +42,19 @@ void Panel::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
+int Panel::bodyInnerWidth() const
+{
+    if (!isVisible())
+        return 0;
+    // The panel fills its column; just shown, its own width may still be the one it had when
+    // it was hidden, so the width it is about to take comes from the column.
+    int outer = width();
+    if (const QWidget* column = parentWidget(); column && column->layout()) {
+        const QMargins c = column->layout()->contentsMargins();
+        outer = column->contentsRect().width() - c.left() - c.right();
+    }
+    const QMargins m = m_body->contentsMargins();
+    return outer - m.left() - m.right();
+}
+
 } // namespace korvane

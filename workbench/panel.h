@@ -17,6 +17,8 @@ public:
 
 protected:
     QVBoxLayout* body() const { return m_body; }
+    // The width inside the panel's padding; 0 while the window is not shown.
+    int bodyInnerWidth() const;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -81,21 +81,6 @@ SvgView* PreviewPanel::barView(int bar) const
     return bar >= 0 && bar < m_barCount ? m_blocks[static_cast<std::size_t>(bar)].view : nullptr;
 }
 
-int PreviewPanel::barsInnerWidth() const
-{
-    if (!isVisible())
-        return 0;
-    // The panel fills its column; just shown, its own width may still be the one it had when
-    // it was hidden, so the width it is about to take comes from the column.
-    int outer = width();
-    if (const QWidget* column = parentWidget(); column && column->layout()) {
-        const QMargins c = column->layout()->contentsMargins();
-        outer = column->contentsRect().width() - c.left() - c.right();
-    }
-    const QMargins m = body()->contentsMargins();
-    return outer - m.left() - m.right();
-}
-
 void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& files, Unit unit)
 {
     const PreviewStats stats = previewStats(plan, files.size(), unit);
@@ -110,7 +95,7 @@ void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& file
     showMessages(m_previewMsg, plan.errors, plan.warnings);
 
     // Bars are drawn even when the plan has errors.
-    m_baseWidth = drawingBaseWidth(barsInnerWidth());
+    m_baseWidth = drawingBaseWidth(bodyInnerWidth());
     const QFont barFont = themeFont(13.5, false, 700);
     const QFont metaFont = themeFont(12, true);
     const QColor text = themeColor(theme::TEXT);

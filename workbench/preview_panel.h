@@ -51,9 +51,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The current inner width of the bar area; 0 while the window is not shown.
-    int barsInnerWidth() const;
-
     struct BarBlock {
         BarHeader* header = nullptr;
         SvgView* view = nullptr;

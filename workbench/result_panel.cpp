@@ -147,25 +147,10 @@ PaintedText* ResultPanel::summary(int bar) const { return block(bar) ? block(bar
 MessageBox* ResultPanel::verification(int bar) const { return block(bar) ? block(bar)->verification : nullptr; }
 SvgView* ResultPanel::faceView(int bar) const { return block(bar) ? block(bar)->view : nullptr; }
 
-int ResultPanel::barsInnerWidth() const
-{
-    if (!isVisible())
-        return 0;
-    // The panel fills its column; just shown, its own width may still be the one it had when
-    // it was hidden, so the width it is about to take comes from the column.
-    int outer = width();
-    if (const QWidget* column = parentWidget(); column && column->layout()) {
-        const QMargins c = column->layout()->contentsMargins();
-        outer = column->contentsRect().width() - c.left() - c.right();
-    }
-    const QMargins m = body()->contentsMargins();
-    return outer - m.left() - m.right();
-}
-
 void ResultPanel::showResult(const MergeResult& result, Unit unit)
 {
     const double z = zoom();
-    m_baseWidth = drawingBaseWidth(barsInnerWidth());
+    m_baseWidth = drawingBaseWidth(bodyInnerWidth());
     const QFont nameFont = themeFont(13.5, false, 700);
     const QFont metaFont = themeFont(12, true);
     const QColor text = themeColor(theme::TEXT);

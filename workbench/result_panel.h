@@ -69,8 +69,6 @@ private:
 
     BarBlock makeBlock(int index);
     const BarBlock* block(int bar) const;
-    // The current inner width of the result area; 0 while the window is not shown.
-    int barsInnerWidth() const;
 
     QPushButton* m_btnCsv;
     QPushButton* m_btnPrint;

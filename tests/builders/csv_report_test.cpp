@@ -10,27 +10,15 @@
 namespace {
 
 using namespace korvane;
-using korvane::test::item;
-using korvane::test::piece;
 
 // Two bars of three and two pieces; a piece name with a semicolon and a source file name
 // with a double quote; the second bar is longer than the 6096 mm stock bar.
 MergeResult twoBars(double stock)
 {
-    auto hea = piece("HEA200", "S355");
-    MergeResult r;
-    r.kerf = 12.7;
-    r.stock = stock;
-    MergedBar b1;
-    b1.fileName = "NEST_A1_B1.nc1";
-    b1.items = {item(1, "A1", 1, "a.nc1", 500, 0, hea), item(2, "B;2", 1, "b\"x.nc1", 300, 512.7, hea),
-                item(3, "A1", 2, "a.nc1", 500, 825.4, hea)};
-    b1.total = 1325.4;
-    MergedBar b2;
-    b2.fileName = "NEST_C_B2.nc1";
-    b2.items = {item(4, "C", 1, "c.nc1", 6000, 0, hea), item(5, "D", 1, "d.nc1", 1000, 6012.7, hea)};
-    b2.total = 7012.7;
-    r.bars = {b1, b2};
+    MergeResult r = korvane::test::twoBarResult(stock);
+    r.bars[0].items[1].name = "B;2";
+    r.bars[0].items[1].fileName = "b\"x.nc1";
+    r.bars[1].fileName = "NEST_C_B2.nc1";
     return r;
 }
 

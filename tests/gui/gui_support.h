@@ -8,6 +8,7 @@
 #include <QPromise>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <QtGlobal>
 
 #include <memory>
@@ -149,5 +150,20 @@ inline QStringList names(const std::vector<FileEntry>& files)
         list.append(QString::fromStdString(f.name));
     return list;
 }
+
+// Shows one panel at the column's width, so that its drawings take their real base width.
+// The host window has no layout of its own: the panel's fixed-height parts do not resize it.
+template <class PanelT>
+struct PanelHost {
+    QWidget host;
+    PanelT& panel = *new PanelT(&host);
+    PanelHost()
+    {
+        host.resize(860, 900);
+        panel.setGeometry(0, 0, 860, 900);
+        panel.show(); // the window shows it while it has something to show
+        host.show();
+    }
+};
 
 } // namespace korvane::test

@@ -80,18 +80,7 @@ QStringList headers(const QAbstractItemModel& model)
     return list;
 }
 
-// Shows a panel of the column's width, so that the drawings take their real base width. The
-// host window has no layout of its own: the panel's fixed-height parts do not resize it.
-struct ShownPanel {
-    QWidget host;
-    PreviewPanel& panel = *new PreviewPanel(&host);
-    ShownPanel()
-    {
-        host.resize(860, 900);
-        panel.setGeometry(0, 0, 860, 900);
-        panel.show(); // the window shows it while it has something to show
-        host.show();
-    }
+struct ShownPanel : korvane::test::PanelHost<PreviewPanel> {
     void show(const std::vector<FileEntry>& files, const MergeParams& p, Unit unit = Unit::Mm)
     {
         panel.showPlan(plan(files, p, unit), files, unit);

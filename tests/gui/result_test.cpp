@@ -71,17 +71,7 @@ QStringList toQt(const std::vector<std::string>& list)
     return out;
 }
 
-// A panel of the column's width in a host window without a layout of its own.
-struct ShownPanel {
-    QWidget host;
-    ResultPanel& panel = *new ResultPanel(&host);
-    ShownPanel()
-    {
-        host.resize(860, 900);
-        panel.setGeometry(0, 0, 860, 900);
-        panel.show(); // the window shows it while it has something to show
-        host.show();
-    }
+struct ShownPanel : korvane::test::PanelHost<ResultPanel> {
     void show(const MergeResult& r, Unit unit = Unit::Mm)
     {
         panel.showResult(r, unit);
