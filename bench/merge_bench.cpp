@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "core/bar/verify.h"
-#include "core/bar/writer.h"
-#include "core/merge/merge.h"
-#include "core/nc1/piece.h"
-#include "core/plan/plan.h"
+#include <core/bar/verify.h>
+#include <core/bar/writer.h>
+#include <core/merge/merge.h>
+#include <core/nc1/piece.h>
+#include <core/plan/plan.h>
 
 namespace {
 
@@ -25,15 +25,13 @@ constexpr int PIECES = 1000;
 constexpr int HOLES = 50;
 constexpr int CONTOUR_POINTS = 20;
 
-double peakRssMb()
-{
+double peakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
-std::string num2(double v)
-{
+std::string num2(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", v);
     return buf;
@@ -41,8 +39,7 @@ std::string num2(double v)
 
 // A plate of its own length with holes along it and a rectangular contour with extra points
 // along its sides.
-std::string pieceText(int k)
-{
+std::string pieceText(int k) {
     const double length = 400 + (k % 37) * 5.5;
     std::string t = "ST\r\n** bench piece\r\n  ORD\r\n  DWG\r\n  1\r\n  P";
     t += std::to_string(k);
@@ -83,12 +80,10 @@ std::string pieceText(int k)
     return t;
 }
 
-std::vector<FileEntry> entries()
-{
+std::vector<FileEntry> entries() {
     std::vector<FileEntry> out;
     out.reserve(PIECES);
-    for (int k = 0; k < PIECES; ++k)
-    {
+    for (int k = 0; k < PIECES; ++k) {
         // Built by appending: GCC 12 at -O3 warns falsely on "literal" + std::string.
         std::string name = std::to_string(k);
         name.insert(0, 1, 'P');
@@ -98,8 +93,7 @@ std::vector<FileEntry> entries()
     return out;
 }
 
-MergeParams params()
-{
+MergeParams params() {
     MergeParams p;
     p.kerfRaw = 12.7;
     p.kerf = 12.7;
@@ -107,12 +101,12 @@ MergeParams params()
 }
 
 // The whole run: plan, build, read back and check.
-void BM_MergeRun(benchmark::State& state)
-{
+void BM_MergeRun(benchmark::State& state) {
     const std::vector<FileEntry> list = entries();
     std::size_t textBytes = 0;
     for (auto _ : state) {
-        MergeOutcome out = runMerge(list, params(), "", Unit::Mm, [] { return std::chrono::system_clock::now(); });
+        MergeOutcome out =
+            runMerge(list, params(), "", Unit::Mm, [] { return std::chrono::system_clock::now(); });
         if (!out.ok()) {
             state.SkipWithError(out.error.c_str());
             return;
@@ -126,8 +120,7 @@ void BM_MergeRun(benchmark::State& state)
 BENCHMARK(BM_MergeRun)->Unit(benchmark::kMillisecond);
 
 // The two stages on their own, on the same bar.
-void BM_BuildBar(benchmark::State& state)
-{
+void BM_BuildBar(benchmark::State& state) {
     const Plan p = plan(entries(), params(), Unit::Mm);
     for (auto _ : state) {
         BuiltBar built = buildBar(p.bars[0], p.kerf, "BENCH", p.tab);
@@ -137,8 +130,7 @@ void BM_BuildBar(benchmark::State& state)
 }
 BENCHMARK(BM_BuildBar)->Unit(benchmark::kMillisecond);
 
-void BM_VerifyBar(benchmark::State& state)
-{
+void BM_VerifyBar(benchmark::State& state) {
     const Plan p = plan(entries(), params(), Unit::Mm);
     const BuiltBar built = buildBar(p.bars[0], p.kerf, "BENCH", p.tab);
     for (auto _ : state) {

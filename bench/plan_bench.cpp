@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/plan/plan.h"
+#include <core/plan/plan.h>
 
 namespace korvane {
 namespace {
@@ -66,8 +66,12 @@ void run(benchmark::State& state, bool autoSplit) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_PlanAutomatic(benchmark::State& state) { run(state, true); }
-void BM_PlanManual(benchmark::State& state) { run(state, false); }
+void BM_PlanAutomatic(benchmark::State& state) {
+    run(state, true);
+}
+void BM_PlanManual(benchmark::State& state) {
+    run(state, false);
+}
 
 BENCHMARK(BM_PlanAutomatic)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanManual)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

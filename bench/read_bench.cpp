@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "core/nc1/piece.h"
-#include "core/nc1/point.h"
-#include "core/text/decode.h"
+#include <core/nc1/piece.h>
+#include <core/nc1/reader.h>
+#include <core/nc1/point.h>
+#include <core/text/decode.h>
 
 namespace {
 
 // About 5 MB: a beam header, 100 000 hole lines over three faces, contours on each face,
 // markings, and comment lines in between.
-const std::string& largeNc1()
-{
+const std::string& largeNc1() {
     static const std::string text = [] {
         std::string s = "ST\r\n** generated\r\n  ORD-1\r\n  DWG-1\r\n  1\r\n  B1\r\n  S355J2\r\n  1\r\n"
                         "  HEB400\r\n  I\r\n  120000.00\r\n  400.00\r\n  300.00\r\n  24.00\r\n  13.50\r\n"
@@ -28,22 +28,25 @@ const std::string& largeNc1()
             for (int i = 0; i < 1000; ++i) {
                 const double x = block * 1200.0 + i * 1.17;
                 if (i % 50 == 0)
-                    std::snprintf(line, sizeof line, "  %c   %9.2fs   %7.2f  22.00   0.00\r\n", faces[(block + i) % 3], x,
-                                  40.0 + i % 200);
+                    std::snprintf(line, sizeof line, "  %c   %9.2fs   %7.2f  22.00   0.00\r\n",
+                                  faces[(block + i) % 3], x, 40.0 + i % 200);
                 else
-                    std::snprintf(line, sizeof line, "      %9.2fs   %7.2f  22.00   0.00\r\n", x, 40.0 + i % 200);
+                    std::snprintf(line, sizeof line, "      %9.2fs   %7.2f  22.00   0.00\r\n", x,
+                                  40.0 + i % 200);
                 s += line;
                 if (i % 250 == 0)
                     s += "** row\r\n";
             }
             s += "AK\r\n";
             for (int i = 0; i < 250; ++i) {
-                std::snprintf(line, sizeof line, "  %c %10.2f%c %8.2f%c %8.2f\r\n", faces[i % 3], block * 1200.0 + i * 4.8,
-                              i % 7 == 0 ? 'w' : ' ', 150.0 + i % 100, i % 11 == 0 ? 't' : ' ', 0.0);
+                std::snprintf(line, sizeof line, "  %c %10.2f%c %8.2f%c %8.2f\r\n", faces[i % 3],
+                              block * 1200.0 + i * 4.8, i % 7 == 0 ? 'w' : ' ', 150.0 + i % 100,
+                              i % 11 == 0 ? 't' : ' ', 0.0);
                 s += line;
             }
             s += "SI\r\n";
-            std::snprintf(line, sizeof line, "  v  %9.2fo  201.93  0.00  76  B1-%d\r\n", block * 1200.0 + 50, block);
+            std::snprintf(line, sizeof line, "  v  %9.2fo  201.93  0.00  76  B1-%d\r\n", block * 1200.0 + 50,
+                          block);
             s += line;
         }
         s += "EN\r\n";
@@ -52,8 +55,7 @@ const std::string& largeNc1()
     return text;
 }
 
-void BM_DecodeBytes(benchmark::State& state)
-{
+void BM_DecodeBytes(benchmark::State& state) {
     const std::string& text = largeNc1();
     for (auto _ : state)
         benchmark::DoNotOptimize(korvane::decodeBytes(text));
@@ -61,8 +63,7 @@ void BM_DecodeBytes(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeBytes)->Unit(benchmark::kMillisecond);
 
-void BM_ParseNc1(benchmark::State& state)
-{
+void BM_ParseNc1(benchmark::State& state) {
     const std::string& text = largeNc1();
     for (auto _ : state)
         benchmark::DoNotOptimize(korvane::parseNc1("long.nc1", text));
@@ -71,8 +72,7 @@ void BM_ParseNc1(benchmark::State& state)
 BENCHMARK(BM_ParseNc1)->Unit(benchmark::kMillisecond);
 
 // Every point line of the carried blocks; the figure counts the bytes of those lines.
-void BM_ReadPoints(benchmark::State& state)
-{
+void BM_ReadPoints(benchmark::State& state) {
     const korvane::Piece piece = korvane::parseNc1("long.nc1", largeNc1());
     std::size_t bytes = 0;
     std::size_t lines = 0;
@@ -93,8 +93,7 @@ void BM_ReadPoints(benchmark::State& state)
 BENCHMARK(BM_ReadPoints)->Unit(benchmark::kMillisecond);
 
 // Writing every point back with its X moved along the bar, as the bar writer does.
-void BM_FormatPoints(benchmark::State& state)
-{
+void BM_FormatPoints(benchmark::State& state) {
     const korvane::Piece piece = korvane::parseNc1("long.nc1", largeNc1());
     std::vector<korvane::Point> points;
     std::size_t bytes = 0;
@@ -114,8 +113,7 @@ void BM_FormatPoints(benchmark::State& state)
 BENCHMARK(BM_FormatPoints)->Unit(benchmark::kMillisecond);
 
 // The whole reading of one file, as when it is dropped on the list and then merged.
-void BM_ReadFileEndToEnd(benchmark::State& state)
-{
+void BM_ReadFileEndToEnd(benchmark::State& state) {
     const std::string& bytes = largeNc1();
     for (auto _ : state) {
         const korvane::Piece piece = korvane::parseNc1("long.nc1", korvane::decodeBytes(bytes));

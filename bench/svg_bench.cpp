@@ -5,15 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "workbench/builders/check_svg.h"
-#include "workbench/builders/preview_svg.h"
+#include <report/check_svg.h>
+#include <report/preview_svg.h>
 
 namespace {
 
 using namespace korvane;
 
-Bar makeBar(int count)
-{
+Bar makeBar(int count) {
     Bar bar;
     double pos = 0;
     for (int i = 0; i < count; ++i) {
@@ -33,8 +32,7 @@ Bar makeBar(int count)
 }
 
 // A bar file as read back: per piece one web contour, one flange hole and two web holes.
-MergedBar makeMerged(int count)
-{
+MergedBar makeMerged(int count) {
     MergedBar mb;
     const Bar bar = makeBar(count);
     mb.items = bar.items;
@@ -48,8 +46,9 @@ MergedBar makeMerged(int count)
         it.src = src;
         const std::string s = std::to_string(it.start);
         const std::string e = std::to_string(it.end);
-        mb.check.parsed.blocks.push_back(
-            Block{"AK", {"  v  " + s + "  0.00", "  " + e + "  0.00", "  " + e + "  300.00", "  " + s + "  300.00"}});
+        mb.check.parsed.blocks.push_back(Block{
+            "AK",
+            {"  v  " + s + "  0.00", "  " + e + "  0.00", "  " + e + "  300.00", "  " + s + "  300.00"}});
         bo.lines.push_back("  v  " + std::to_string(it.start + 40) + "  60.00  22.00  0.00");
         bo.lines.push_back("  v  " + std::to_string(it.start + 80) + "  240.00  22.00  0.00");
         bo.lines.push_back("  o  " + std::to_string(it.start + 60) + "  75.00  18.00  0.00");
@@ -58,8 +57,7 @@ MergedBar makeMerged(int count)
     return mb;
 }
 
-void BM_BarSvg(benchmark::State& state)
-{
+void BM_BarSvg(benchmark::State& state) {
     const Bar bar = makeBar(static_cast<int>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -73,8 +71,7 @@ BENCHMARK(BM_BarSvg)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // What a scrolled view asks for on each edit: the layout (numbers for the hit-test) and the
 // document of its 1 200 visible columns, in the middle of the bar.
-void BM_BarSvgVisible(benchmark::State& state)
-{
+void BM_BarSvgVisible(benchmark::State& state) {
     const Bar bar = makeBar(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const BarLayout layout = barLayout(bar, 6096, "p0", 1200, Unit::Mm);
@@ -84,16 +81,14 @@ void BM_BarSvgVisible(benchmark::State& state)
 }
 BENCHMARK(BM_BarSvgVisible)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_BarSvgFeetInches(benchmark::State& state)
-{
+void BM_BarSvgFeetInches(benchmark::State& state) {
     const Bar bar = makeBar(static_cast<int>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(barSvg(bar, 6096, "p0", 1200, Unit::Imp));
 }
 BENCHMARK(BM_BarSvgFeetInches)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_CheckSvg(benchmark::State& state)
-{
+void BM_CheckSvg(benchmark::State& state) {
     const MergedBar bar = makeMerged(static_cast<int>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -105,8 +100,7 @@ void BM_CheckSvg(benchmark::State& state)
 }
 BENCHMARK(BM_CheckSvg)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-void BM_CheckSvgVisibleZoom8(benchmark::State& state)
-{
+void BM_CheckSvgVisibleZoom8(benchmark::State& state) {
     const MergedBar bar = makeMerged(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const CheckLayout layout = checkLayout(bar, 1200, 8);
@@ -116,8 +110,7 @@ void BM_CheckSvgVisibleZoom8(benchmark::State& state)
 BENCHMARK(BM_CheckSvgVisibleZoom8)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // The window's hit-test on the largest preview drawing: one pointer move.
-void BM_PieceAt(benchmark::State& state)
-{
+void BM_PieceAt(benchmark::State& state) {
     const BarLayout layout = barLayout(makeBar(10000), 6096, "p0", 1200, Unit::Mm);
     double x = 14;
     for (auto _ : state) {

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
+#include <cli/cli.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     try {
         std::vector<std::string> args(argv + 1, argv + argc);
         return korvane::cli::run(args, std::cout, std::cerr, [] { return std::chrono::system_clock::now(); });

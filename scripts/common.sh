@@ -78,6 +78,7 @@ sanitizer_stage() {
     # Fortified string functions bypass the sanitizers' checks: turned off if the
     # environment's flags ask for them.
     cmake -S "$ROOT" -B "$asan_dir" -G Ninja -DKORVANE_GUI=OFF -DKORVANE_BENCH=OFF -DKORVANE_SANITIZE=ON \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
         -DCMAKE_CXX_FLAGS="${CXXFLAGS:-} -U_FORTIFY_SOURCE"
     "${ASAN_RUNNER[@]}" cmake --build "$asan_dir" -j "$(nproc)"
 
@@ -88,7 +89,7 @@ sanitizer_stage() {
     check_sanitizer_reports "$reports" || status=1
 
     CXXFLAGS="${CXXFLAGS:-} -U_FORTIFY_SOURCE" cmake -S "$ROOT/tests/fuzz" -B "$fuzz_dir" -G Ninja \
-        -DCMAKE_CXX_COMPILER=clang++-14
+        -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     cmake --build "$fuzz_dir" -j "$(nproc)"
     (cd "$fuzz_dir" && "${ASAN_RUNNER[@]}" ctest --output-on-failure -j "$(nproc)") || status=1
     if [ "${KORVANE_FUZZ_SECONDS:-0}" -gt 0 ]; then

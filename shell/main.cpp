@@ -5,12 +5,11 @@
 #include <exception>
 #include <memory>
 
-#include "shell/application.h"
-#include "shell/main_window.h"
-#include "shell/shell_services.h"
+#include <shell/application.h>
+#include <shell/main_window.h>
+#include <shell/shell_services.h>
 
-int main(int, char**)
-{
+int main(int, char**) {
     using namespace korvane::shell;
     watchStartup(true);
     // The program reads no argument: the toolkit is given the program name alone, so that

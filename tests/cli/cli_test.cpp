@@ -1,6 +1,6 @@
 // korvane-merge in process: reading the command line, the quantity rule, the JSON writer.
 
-#include "cli/cli.h"
+#include <cli/cli.h>
 
 #include <cmath>
 #include <limits>
@@ -10,15 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/json.h"
+#include <cli/json.h>
 
 namespace {
 
 using namespace korvane;
 using namespace korvane::cli;
 
-std::string usageErrorOf(const std::vector<std::string>& args)
-{
+std::string usageErrorOf(const std::vector<std::string>& args) {
     try {
         parseArgs(args);
     } catch (const UsageError& e) {
@@ -27,11 +26,11 @@ std::string usageErrorOf(const std::vector<std::string>& args)
     return {};
 }
 
-TEST(ParseArgs, OptionsInAnyOrderAndQuantityForTheNextFileOnly)
-{
-    const Options o = parseArgs({"--qty", "3", "--kerf", "5", "a.nc1", "B.NC1", "--json", "--stock", "6096",
-                                 "--qty", "2", "--auto", "dir/c.Nc1", "--micro-joint", "8", "--name", "--plan",
-                                 "--unit", "imp", "--out", "sortie", "--csv", "r.csv", "--plan"});
+TEST(ParseArgs, OptionsInAnyOrderAndQuantityForTheNextFileOnly) {
+    const Options o =
+        parseArgs({"--qty",  "3",      "--kerf", "5",      "a.nc1",     "B.NC1",         "--json", "--stock",
+                   "6096",   "--qty",  "2",      "--auto", "dir/c.Nc1", "--micro-joint", "8",      "--name",
+                   "--plan", "--unit", "imp",    "--out",  "sortie",    "--csv",         "r.csv",  "--plan"});
     ASSERT_EQ(o.files.size(), 3u);
     EXPECT_EQ(o.files[0].path, "a.nc1");
     EXPECT_EQ(o.files[0].qtyText, "3");
@@ -53,8 +52,7 @@ TEST(ParseArgs, OptionsInAnyOrderAndQuantityForTheNextFileOnly)
     EXPECT_EQ(o.csvPath, "r.csv");
 }
 
-TEST(ParseArgs, DefaultsAreTheWindowsStartingValues)
-{
+TEST(ParseArgs, DefaultsAreTheWindowsStartingValues) {
     const Options o = parseArgs({"a.nc1"});
     const ParamTexts defaults;
     EXPECT_EQ(o.params.kerf, defaults.kerf);
@@ -68,8 +66,7 @@ TEST(ParseArgs, DefaultsAreTheWindowsStartingValues)
     EXPECT_EQ(parseArgs({"--kerf", "1", "a.nc1", "--kerf", "2"}).params.kerf, "2");
 }
 
-TEST(ParseArgs, UsageErrors)
-{
+TEST(ParseArgs, UsageErrors) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -93,23 +90,20 @@ TEST(ParseArgs, UsageErrors)
     }
 }
 
-TEST(QuantityFromText, ReadAsTheListsQuantityField)
-{
+TEST(QuantityFromText, ReadAsTheListsQuantityField) {
     struct Case {
         const char* in;
         std::int64_t want;
     };
-    const Case cases[] = {{"3", 3},  {"2.5", 2}, {"2.9", 2}, {"0", 1},   {"-3", 1},
-                          {"", 1},   {"x", 1},   {"1e3", 1}, {"2x", 1},  {"0x10", 1},
-                          {"12", 12}};
+    const Case cases[] = {{"3", 3}, {"2.5", 2}, {"2.9", 2}, {"0", 1},    {"-3", 1}, {"", 1},
+                          {"x", 1}, {"1e3", 1}, {"2x", 1},  {"0x10", 1}, {"12", 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(quantityFromText(c.in), c.want);
     }
 }
 
-TEST(Json, StringsEscapedAndKeptValidUtf8)
-{
+TEST(Json, StringsEscapedAndKeptValidUtf8) {
     struct Case {
         const char* name;
         std::string in;
@@ -134,8 +128,7 @@ TEST(Json, StringsEscapedAndKeptValidUtf8)
     }
 }
 
-TEST(Json, NumbersShortestAndNeverInvalid)
-{
+TEST(Json, NumbersShortestAndNeverInvalid) {
     struct Case {
         double in;
         const char* want;
@@ -157,8 +150,7 @@ TEST(Json, NumbersShortestAndNeverInvalid)
     }
 }
 
-TEST(Json, WriterPlacesCommas)
-{
+TEST(Json, WriterPlacesCommas) {
     JsonWriter j;
     j.beginObject().key("a").beginArray().value(1).value(2.5).null().endArray();
     j.key("b").beginObject().endObject().key("c").stringArray({}).key("d").value(true);
@@ -167,8 +159,7 @@ TEST(Json, WriterPlacesCommas)
     EXPECT_EQ(j.text(), "{\"a\":[1,2.5,null],\"b\":{},\"c\":[],\"d\":true,\"e\":[{\"x\":\"y\"},[]]}");
 }
 
-TEST(Run, UsageErrorGoesToStderrWithTheUsage)
-{
+TEST(Run, UsageErrorGoesToStderrWithTheUsage) {
     std::ostringstream out;
     std::ostringstream err;
     bool clockRead = false;
@@ -178,7 +169,8 @@ TEST(Run, UsageErrorGoesToStderrWithTheUsage)
     });
     EXPECT_EQ(rc, EXIT_USAGE);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), "korvane-merge : ni une option ni un fichier .nc1 : piece.txt\n\n" + std::string(USAGE));
+    EXPECT_EQ(err.str(),
+              "korvane-merge : ni une option ni un fichier .nc1 : piece.txt\n\n" + std::string(USAGE));
     EXPECT_FALSE(clockRead);
 
     std::ostringstream helpOut;

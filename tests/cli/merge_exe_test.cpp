@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <gtest/gtest.h>
 
-#include "cli/json.h"
+#include <cli/json.h>
 #include "support/test_support.h"
 
 extern char** environ;
@@ -30,8 +30,7 @@ struct Outcome {
 
 class MergeExe : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (const char* name : {"A1.nc1", "B2.nc1", "C3.nc1", "broken.nc1"})
             fs::copy_file(fs::path(KORVANE_FIXTURES_DIR) / "cli" / name, m_dir.file(name));
         fs::create_directory(m_dir.file("sortie"));
@@ -41,8 +40,7 @@ protected:
     std::string outDir() const { return m_dir.file("sortie").string(); }
 
     // Runs korvane-merge with these arguments, its output captured in files.
-    Outcome run(const std::vector<std::string>& args) const
-    {
+    Outcome run(const std::vector<std::string>& args) const {
         const std::string outPath = m_dir.file("stdout.txt").string();
         const std::string errPath = m_dir.file("stderr.txt").string();
         std::vector<std::string> all{KORVANE_MERGE_EXE};
@@ -77,36 +75,35 @@ protected:
     TempDir m_dir;
 };
 
-const std::string OK_TEXT = "✓ Fusion réussie : 1 barre(s), 3 pièce(s). Testez sur un bout de rebut avant production.";
+const std::string OK_TEXT =
+    "✓ Fusion réussie : 1 barre(s), 3 pièce(s). Testez sur un bout de rebut avant production.";
 const std::string CHECK_OK =
     "✓ Fichier relu : 4 trou(s), chacun dans la zone de sa pièce ; longueur 1125.40 mm conforme.";
 
-TEST_F(MergeExe, TextOutputOfASuccessfulMerge)
-{
+TEST_F(MergeExe, TextOutputOfASuccessfulMerge) {
     // B2's header asks for two pieces; A1's for one.
     const Outcome o = run({in("A1.nc1"), in("B2.nc1")});
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.out,
-              "N°\tPièce\tLongueur (mm)\tDébut (mm)\tFin (mm)\n"
-              "1\tA1\t500.00\t0.00\t500.00\n"
-              "2\tB2\t300.00\t512.70\t812.70\n"
-              "3\tB2 (copie 2)\t300.00\t825.40\t1125.40\n"
-              "\n"
-              + OK_TEXT + "\n"
-              "\n"
-              "Barre 1 : NEST_A1-B2-B2.nc1\n"
-              "Longueur totale : 1125.40 mm (3' 8-5/16\")\n"
-              "Kerf/espacement : 12.7 mm, 3 pièce(s) sur la barre\n"
-              "\n"
-              "N°  1  A1  |  500.00 mm  |  début à 0.00 mm\n"
-              "N°  2  B2  |  300.00 mm  |  début à 512.70 mm\n"
-              "N°  3  B2 (copie 2)  |  300.00 mm  |  début à 825.40 mm\n"
-                  + CHECK_OK + "\n");
+    EXPECT_EQ(o.out, "N°\tPièce\tLongueur (mm)\tDébut (mm)\tFin (mm)\n"
+                     "1\tA1\t500.00\t0.00\t500.00\n"
+                     "2\tB2\t300.00\t512.70\t812.70\n"
+                     "3\tB2 (copie 2)\t300.00\t825.40\t1125.40\n"
+                     "\n" +
+                         OK_TEXT +
+                         "\n"
+                         "\n"
+                         "Barre 1 : NEST_A1-B2-B2.nc1\n"
+                         "Longueur totale : 1125.40 mm (3' 8-5/16\")\n"
+                         "Kerf/espacement : 12.7 mm, 3 pièce(s) sur la barre\n"
+                         "\n"
+                         "N°  1  A1  |  500.00 mm  |  début à 0.00 mm\n"
+                         "N°  2  B2  |  300.00 mm  |  début à 512.70 mm\n"
+                         "N°  3  B2 (copie 2)  |  300.00 mm  |  début à 825.40 mm\n" +
+                         CHECK_OK + "\n");
 }
 
-TEST_F(MergeExe, TextOutputInFeetInchesAndWrittenFiles)
-{
+TEST_F(MergeExe, TextOutputInFeetInchesAndWrittenFiles) {
     const std::string csv = m_dir.file("rapport.csv").string();
     const Outcome o = run({"--stock", "900", in("A1.nc1"), "--auto", in("B2.nc1"), "--unit", "imp", "--out",
                            outDir(), "--csv", csv, "--kerf", "0"});
@@ -114,14 +111,14 @@ TEST_F(MergeExe, TextOutputInFeetInchesAndWrittenFiles)
     EXPECT_EQ(o.err, "");
     EXPECT_NE(o.out.find("Kerf/espacement : 0 mm, 2 pièce(s) sur la barre\n"), std::string::npos) << o.out;
     // Several bars: the table gains its "Barre" column; feet-inches: no "(mm)" suffixes.
-    EXPECT_EQ(o.out.substr(0, o.out.find("\n2\t")),
-              "Barre\tN°\tPièce\tLongueur\tDébut\tFin\n"
-              "1\t1\tA1\t1' 7-11/16\"\t0' 0\"\t1' 7-11/16\"\n"
-              "1\t2\tB2\t0' 11-13/16\"\t1' 7-11/16\"\t2' 7-1/2\"");
+    EXPECT_EQ(o.out.substr(0, o.out.find("\n2\t")), "Barre\tN°\tPièce\tLongueur\tDébut\tFin\n"
+                                                    "1\t1\tA1\t1' 7-11/16\"\t0' 0\"\t1' 7-11/16\"\n"
+                                                    "1\t2\tB2\t0' 11-13/16\"\t1' 7-11/16\"\t2' 7-1/2\"");
     const std::string b1 = outDir() + "/NEST_A1-B2_B1.nc1";
     const std::string b2 = outDir() + "/NEST_B2_B2.nc1";
-    EXPECT_NE(o.out.find("\n\n✓ Enregistré : " + b1 + "\n✓ Enregistré : " + b2 + "\n✓ Enregistré : " + csv + "\n"),
-              std::string::npos);
+    EXPECT_NE(
+        o.out.find("\n\n✓ Enregistré : " + b1 + "\n✓ Enregistré : " + b2 + "\n✓ Enregistré : " + csv + "\n"),
+        std::string::npos);
     ASSERT_TRUE(fs::exists(b1));
     ASSERT_TRUE(fs::exists(b2));
     const std::string bar1 = readFile(b1);
@@ -129,52 +126,55 @@ TEST_F(MergeExe, TextOutputInFeetInchesAndWrittenFiles)
     EXPECT_EQ(bar1.substr(bar1.size() - 4), "EN\r\n");
     const std::string report = readFile(csv);
     EXPECT_EQ(report.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(report.find("\r\n1;NEST_A1-B2_B1.nc1;1;A1;1;A1.nc1;PL10*100;S355;500,00;0,00;500,00;\"1' 7-11/16\"\"\"\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        report.find(
+            "\r\n1;NEST_A1-B2_B1.nc1;1;A1;1;A1.nc1;PL10*100;S355;500,00;0,00;500,00;\"1' 7-11/16\"\"\"\r\n"),
+        std::string::npos);
     EXPECT_NE(report.find("\r\n\r\nBarre 1;NEST_A1-B2_B1.nc1;;2 pièce(s);;;;;800,00;;chute 100,00;"),
               std::string::npos);
 }
 
-TEST_F(MergeExe, JsonOfAPlan)
-{
+TEST_F(MergeExe, JsonOfAPlan) {
     const Outcome o = run({"--plan", "--json", in("A1.nc1"), "--qty", "1", in("B2.nc1"), "--out", outDir()});
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.out,
-              "{\"files\":[{\"name\":\"A1.nc1\",\"qty\":1,\"error\":null},{\"name\":\"B2.nc1\",\"qty\":1,\"error\":null}],"
-              "\"plan\":{\"errors\":[],\"warnings\":[],\"kerf\":12.7,\"stock\":0,\"auto\":false,"
-              "\"bars\":[{\"total\":812.7,\"items\":["
-              "{\"num\":1,\"name\":\"A1\",\"copy\":1,\"fileIdx\":0,\"fileName\":\"A1.nc1\",\"length\":500,\"start\":0,\"end\":500},"
-              "{\"num\":2,\"name\":\"B2\",\"copy\":1,\"fileIdx\":1,\"fileName\":\"B2.nc1\",\"length\":300,\"start\":512.7,"
-              "\"end\":812.7}]}]},"
-              "\"merge\":null,\"csv\":null}\n");
+    EXPECT_EQ(o.out, "{\"files\":[{\"name\":\"A1.nc1\",\"qty\":1,\"error\":null},{\"name\":\"B2.nc1\","
+                     "\"qty\":1,\"error\":null}],"
+                     "\"plan\":{\"errors\":[],\"warnings\":[],\"kerf\":12.7,\"stock\":0,\"auto\":false,"
+                     "\"bars\":[{\"total\":812.7,\"items\":["
+                     "{\"num\":1,\"name\":\"A1\",\"copy\":1,\"fileIdx\":0,\"fileName\":\"A1.nc1\",\"length\":"
+                     "500,\"start\":0,\"end\":500},"
+                     "{\"num\":2,\"name\":\"B2\",\"copy\":1,\"fileIdx\":1,\"fileName\":\"B2.nc1\",\"length\":"
+                     "300,\"start\":512.7,"
+                     "\"end\":812.7}]}]},"
+                     "\"merge\":null,\"csv\":null}\n");
     EXPECT_TRUE(outDirEmpty()); // a plan writes nothing
 }
 
-TEST_F(MergeExe, JsonOfAMergeWithItsFiles)
-{
+TEST_F(MergeExe, JsonOfAMergeWithItsFiles) {
     const std::string csv = m_dir.file("rapport.csv").string();
     const Outcome o = run({in("A1.nc1"), in("B2.nc1"), "--json", "--out", outDir() + "/", "--csv", csv});
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.err, "");
     const std::string bar = outDir() + "/NEST_A1-B2-B2.nc1";
     ASSERT_TRUE(fs::exists(bar));
-    EXPECT_NE(o.out.find("\"merge\":{\"ok\":true,\"status\":" + jsonString(OK_TEXT)
-                         + ",\"warnings\":[],\"bars\":[{\"name\":\"NEST_A1-B2-B2\",\"fileName\":\"NEST_A1-B2-B2.nc1\","
-                           "\"total\":1125.4,\"text\":"
-                         + jsonString(readFile(bar)) + ",\"check\":{\"warns\":[],\"ok\":" + jsonString(CHECK_OK)
-                         + "},\"path\":" + jsonString(bar) + "}]},\"csv\":" + jsonString(csv) + "}\n"),
+    EXPECT_NE(o.out.find(
+                  "\"merge\":{\"ok\":true,\"status\":" + jsonString(OK_TEXT) +
+                  ",\"warnings\":[],\"bars\":[{\"name\":\"NEST_A1-B2-B2\",\"fileName\":\"NEST_A1-B2-B2.nc1\","
+                  "\"total\":1125.4,\"text\":" +
+                  jsonString(readFile(bar)) + ",\"check\":{\"warns\":[],\"ok\":" + jsonString(CHECK_OK) +
+                  "},\"path\":" + jsonString(bar) + "}]},\"csv\":" + jsonString(csv) + "}\n"),
               std::string::npos)
         << o.out;
     EXPECT_EQ(readFile(csv).substr(0, 3), "\xEF\xBB\xBF");
 }
 
-TEST_F(MergeExe, PlanErrorsStopTheRunAndWriteNothing)
-{
+TEST_F(MergeExe, PlanErrorsStopTheRunAndWriteNothing) {
     // "12.7mm" is no number for the kerf field: the plan's kerf error comes first.
     const Outcome text = run({in("A1.nc1"), in("C3.nc1"), "--kerf", "12.7mm", "--out", outDir()});
     const std::string kerf = "Kerf invalide : entrez une valeur positive ou nulle.";
-    const std::string profiles = "Profilés différents (PL10*100, HEA200) : fusion refusée, même profilé requis.";
+    const std::string profiles =
+        "Profilés différents (PL10*100, HEA200) : fusion refusée, même profilé requis.";
     EXPECT_EQ(text.rc, 1);
     EXPECT_EQ(text.err, "");
     EXPECT_EQ(text.out.substr(0, text.out.find("N°")), "✕ " + kerf + "\n✕ " + profiles + "\n");
@@ -185,20 +185,22 @@ TEST_F(MergeExe, PlanErrorsStopTheRunAndWriteNothing)
     EXPECT_EQ(plan.rc, 1);
     const Outcome json = run({in("A1.nc1"), in("C3.nc1"), "--json", "--csv", m_dir.file("r.csv").string()});
     EXPECT_EQ(json.rc, 1);
-    EXPECT_NE(json.out.find("\"merge\":{\"ok\":false,\"error\":" + jsonString(profiles) + "},\"csv\":null}\n"),
-              std::string::npos)
+    EXPECT_NE(
+        json.out.find("\"merge\":{\"ok\":false,\"error\":" + jsonString(profiles) + "},\"csv\":null}\n"),
+        std::string::npos)
         << json.out;
     EXPECT_FALSE(fs::exists(m_dir.file("r.csv")));
 }
 
-TEST_F(MergeExe, UnreadableFilesBecomeEntries)
-{
+TEST_F(MergeExe, UnreadableFilesBecomeEntries) {
     const std::string missing = (m_dir.path() / "absent" / "Manque.NC1").string();
     const Outcome o = run({"--json", in("broken.nc1"), "--qty", "4", missing});
     EXPECT_EQ(o.rc, 1);
-    EXPECT_EQ(o.out.substr(0, o.out.find(",\"plan\"")),
-              "{\"files\":[{\"name\":\"broken.nc1\",\"qty\":1,\"error\":\"broken.nc1 : bloc ST attendu en premier\"},"
-              "{\"name\":\"Manque.NC1\",\"qty\":4,\"error\":\"Manque.NC1 : lecture du fichier impossible\"}]");
+    EXPECT_EQ(
+        o.out.substr(0, o.out.find(",\"plan\"")),
+        "{\"files\":[{\"name\":\"broken.nc1\",\"qty\":1,\"error\":\"broken.nc1 : bloc ST attendu en "
+        "premier\"},"
+        "{\"name\":\"Manque.NC1\",\"qty\":4,\"error\":\"Manque.NC1 : lecture du fichier impossible\"}]");
     EXPECT_NE(o.out.find("\"merge\":{\"ok\":false,\"error\":\"Aucune pièce lisible à fusionner.\"}"),
               std::string::npos);
 
@@ -209,13 +211,12 @@ TEST_F(MergeExe, UnreadableFilesBecomeEntries)
               "⚠ 2 fichier(s) illisible(s), non compté(s) : broken.nc1, Manque.NC1\n");
 }
 
-TEST_F(MergeExe, AWriteFailureIsReportedAndStopsTheWrites)
-{
+TEST_F(MergeExe, AWriteFailureIsReportedAndStopsTheWrites) {
     // A folder stands where the bar file should go.
     fs::create_directory(m_dir.file("sortie") / "NEST_A1-B2-B2.nc1");
     const std::string csv = m_dir.file("rapport.csv").string();
-    const std::string message = "Écriture impossible (" + outDir()
-        + "/NEST_A1-B2-B2.nc1) : Is a directory (os error 21)";
+    const std::string message =
+        "Écriture impossible (" + outDir() + "/NEST_A1-B2-B2.nc1) : Is a directory (os error 21)";
 
     const Outcome json = run({in("A1.nc1"), in("B2.nc1"), "--json", "--out", outDir(), "--csv", csv});
     EXPECT_EQ(json.rc, 1);
@@ -231,8 +232,7 @@ TEST_F(MergeExe, AWriteFailureIsReportedAndStopsTheWrites)
     EXPECT_EQ(text.out.find("Enregistré"), std::string::npos);
 }
 
-TEST_F(MergeExe, MergeFailureAfterAGoodPlan)
-{
+TEST_F(MergeExe, MergeFailureAfterAGoodPlan) {
     // Micro-joints with a bridge of no width are refused once a bar holds two pieces.
     const Outcome o = run({in("A1.nc1"), in("B2.nc1"), "--micro-joint", "0", "--out", outDir()});
     EXPECT_EQ(o.rc, 1);
@@ -241,10 +241,11 @@ TEST_F(MergeExe, MergeFailureAfterAGoodPlan)
     EXPECT_TRUE(outDirEmpty());
 }
 
-TEST_F(MergeExe, UsageErrors)
-{
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {in("A1.nc1"), "notes.txt"}, {"--qty", "2"}, {in("A1.nc1"), "--unit", "ft"}}) {
+TEST_F(MergeExe, UsageErrors) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {in("A1.nc1"), "notes.txt"},
+                                                 {"--qty", "2"},
+                                                 {in("A1.nc1"), "--unit", "ft"}}) {
         SCOPED_TRACE(args.empty() ? std::string("(none)") : args.back());
         const Outcome o = run(args);
         EXPECT_EQ(o.rc, 2);

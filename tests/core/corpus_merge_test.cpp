@@ -12,9 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/merge/merge.h"
-#include "core/nc1/point.h"
-#include "core/plan/file_entry.h"
+#include <core/merge/merge.h>
+#include <core/nc1/point.h>
+#include <core/plan/file_entry.h>
+#include <core/nc1/reader.h>
 #include "support/test_support.h"
 
 namespace korvane {
@@ -31,8 +32,7 @@ struct CorpusFile {
 
 class CorpusMerge : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         s_dir = new test::TempDir();
         s_files = new std::vector<CorpusFile>();
         std::vector<fs::path> sources;
@@ -57,16 +57,14 @@ protected:
         }
     }
 
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete s_files;
         s_files = nullptr;
         delete s_dir;
         s_dir = nullptr;
     }
 
-    static const CorpusFile& file(std::string_view key)
-    {
+    static const CorpusFile& file(std::string_view key) {
         for (const CorpusFile& f : *s_files) {
             if (f.key == key)
                 return f;
@@ -83,8 +81,7 @@ std::vector<CorpusFile>* CorpusMerge::s_files = nullptr;
 
 // Manual order on one bar; pieces with angle cuts go through the automatic distribution,
 // which keeps every cut at a free end of its bar.
-MergeParams paramsFor(const std::vector<FileEntry>& entries)
-{
+MergeParams paramsFor(const std::vector<FileEntry>& entries) {
     MergeParams p;
     p.kerfRaw = 12.7;
     p.kerf = 12.7;
@@ -97,8 +94,7 @@ MergeParams paramsFor(const std::vector<FileEntry>& entries)
     return p;
 }
 
-MergeOutcome merge(const std::vector<FileEntry>& entries, const MergeParams& p)
-{
+MergeOutcome merge(const std::vector<FileEntry>& entries, const MergeParams& p) {
     return runMerge(entries, p, "", Unit::Mm, [] { return std::chrono::system_clock::time_point{}; });
 }
 
@@ -109,8 +105,7 @@ struct Placed {
 
 // The carried blocks of a bar file as the machine will read them: SI and BO gathered,
 // the other tags one block per source block.
-std::vector<Placed> carriedBlocks(const Piece& piece, double shift)
-{
+std::vector<Placed> carriedBlocks(const Piece& piece, double shift) {
     std::vector<Placed> out;
     for (const Block& block : piece.blocks) {
         if (!isShiftTag(block.tag))
@@ -125,8 +120,7 @@ std::vector<Placed> carriedBlocks(const Piece& piece, double shift)
 
 // Every point of every source piece must be in the bar file, in order, moved by exactly
 // its piece's start (to the written two decimals), with every other column unchanged.
-void expectPointsInPlace(const MergedBar& bar)
-{
+void expectPointsInPlace(const MergedBar& bar) {
     const Piece back = parseNc1(bar.fileName, bar.text);
     EXPECT_EQ(back.pos_name, bar.name);
     EXPECT_NEAR(back.length, bar.total, 0.005 + 1e-9);
@@ -175,15 +169,14 @@ void expectPointsInPlace(const MergedBar& bar)
     }
 }
 
-constexpr std::string_view IGNORED_BLOCKS = "Blocs non pris en charge qui seront absents du fichier fusionné : ";
+constexpr std::string_view IGNORED_BLOCKS =
+    "Blocs non pris en charge qui seront absents du fichier fusionné : ";
 
-bool holesOutsideInSource(std::string_view name)
-{
+bool holesOutsideInSource(std::string_view name) {
     return name == "P1565.nc1" || name == "P1730.nc1";
 }
 
-TEST_F(CorpusMerge, EveryFileInThreeCopies)
-{
+TEST_F(CorpusMerge, EveryFileInThreeCopies) {
     int merged = 0;
     for (const CorpusFile& f : *s_files) {
         FileEntry e = makeFileEntry(1, f.name, f.bytes);
@@ -209,16 +202,17 @@ TEST_F(CorpusMerge, EveryFileInThreeCopies)
     EXPECT_GE(merged, 32);
 }
 
-TEST_F(CorpusMerge, SourcesWithHolesAtNegativeX)
-{
+TEST_F(CorpusMerge, SourcesWithHolesAtNegativeX) {
     struct Case {
         std::string_view key;
         std::string name;
         std::string ok;
     };
     const std::vector<Case> cases = {
-        {"tluijken__dstv/P1565.nc1", "P1565", "✓ Fichier relu : 15 trou(s), chacun dans la zone de sa pièce ; longueur 726.50 mm conforme."},
-        {"tluijken__dstv/P1730.nc1", "P1730", "✓ Fichier relu : 15 trou(s), chacun dans la zone de sa pièce ; longueur 685.40 mm conforme."},
+        {"tluijken__dstv/P1565.nc1", "P1565",
+         "✓ Fichier relu : 15 trou(s), chacun dans la zone de sa pièce ; longueur 726.50 mm conforme."},
+        {"tluijken__dstv/P1730.nc1", "P1730",
+         "✓ Fichier relu : 15 trou(s), chacun dans la zone de sa pièce ; longueur 685.40 mm conforme."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -231,21 +225,23 @@ TEST_F(CorpusMerge, SourcesWithHolesAtNegativeX)
         // off the bar; copies 1 and 2 lose two holes and gain two, so by count only copy 3
         // and the orphans show.
         const std::string outside = " : 2 trou(s) déjà hors de la pièce dans le fichier source.";
-        EXPECT_EQ(out.warnings, (std::vector<std::string>{
-                                    "pièce N° 1 (" + c.name + ")" + outside, "pièce N° 2 (" + c.name + ")" + outside,
-                                    "pièce N° 3 (" + c.name + ")" + outside,
-                                    "La vérification a détecté des écarts : voir le détail sous chaque barre."}));
+        EXPECT_EQ(out.warnings,
+                  (std::vector<std::string>{
+                      "pièce N° 1 (" + c.name + ")" + outside, "pièce N° 2 (" + c.name + ")" + outside,
+                      "pièce N° 3 (" + c.name + ")" + outside,
+                      "La vérification a détecté des écarts : voir le détail sous chaque barre."}));
         const MergedBar& bar = out.result->bars.at(0);
-        EXPECT_EQ(bar.check.warns, (std::vector<std::string>{"N° 3 (" + c.name + ") : 5 trou(s) attendu(s), 3 trouvé(s) dans sa zone.",
-                                                             "2 trou(s) hors de toute pièce."}));
+        EXPECT_EQ(bar.check.warns,
+                  (std::vector<std::string>{"N° 3 (" + c.name +
+                                                ") : 5 trou(s) attendu(s), 3 trouvé(s) dans sa zone.",
+                                            "2 trou(s) hors de toute pièce."}));
         EXPECT_EQ(bar.check.ok, c.ok);
         // The holes are written where they fall all the same.
         expectPointsInPlace(bar);
     }
 }
 
-TEST_F(CorpusMerge, FilesSharingAProfile)
-{
+TEST_F(CorpusMerge, FilesSharingAProfile) {
     std::map<std::string, std::vector<FileEntry>> groups;
     int id = 0;
     for (const CorpusFile& f : *s_files) {
@@ -282,8 +278,7 @@ TEST_F(CorpusMerge, FilesSharingAProfile)
     EXPECT_EQ(shared, (std::map<std::string, std::size_t>{{"B300*20", 3}, {"PL10", 2}, {"W21X44", 6}}));
 }
 
-TEST_F(CorpusMerge, EveryFileEndsInAResultOrOneError)
-{
+TEST_F(CorpusMerge, EveryFileEndsInAResultOrOneError) {
     // Broken files and contours that cannot take a bridge included: never a partial result.
     int id = 0;
     std::vector<FileEntry> all;

@@ -7,10 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
-#include "core/nc1/piece.h"
-#include "core/nc1/point.h"
-#include "core/text/decode.h"
+#include <core/error.h>
+#include <core/nc1/piece.h>
+#include <core/nc1/reader.h>
+#include <core/nc1/point.h>
+#include <core/text/decode.h>
 #include "support/test_support.h"
 
 namespace korvane {
@@ -25,8 +26,7 @@ struct CorpusCase {
     std::string_view error; // the message after "{name} : ", or empty for a Piece
 };
 
-const std::vector<CorpusCase>& corpusCases()
-{
+const std::vector<CorpusCase>& corpusCases() {
     static const std::vector<CorpusCase> cases{
         {"tluijken__dstv/tests__data__P1.nc", 6236.88, "W21X44", 3, {}, ""},
         {"tluijken__dstv/tests__data__RST37-2.nc", 1133, "ZS175*1.5", 0, {"PR", "E1", "B1", "S1"}, ""},
@@ -76,14 +76,12 @@ const std::vector<CorpusCase>& corpusCases()
 }
 
 // The copy's name: the saved file name with its ending replaced by ".nc1".
-std::string copyName(std::string_view file)
-{
+std::string copyName(std::string_view file) {
     std::filesystem::path p{std::string(file)};
     return p.filename().replace_extension(".nc1").string();
 }
 
-TEST(Corpus, EveryFileReadsAsTheTableSays)
-{
+TEST(Corpus, EveryFileReadsAsTheTableSays) {
     const test::TempDir dir;
     for (const auto& c : corpusCases()) {
         SCOPED_TRACE(c.file);
@@ -111,10 +109,12 @@ TEST(Corpus, EveryFileReadsAsTheTableSays)
                 continue;
             // Every carried block reads as points, and a point written back unmoved reads
             // the same (X has at most two decimals in these files).
-            const std::vector<Point> pts = parseBlockPoints(b, "pièce N° 1 (" + p.pos_name + "), bloc " + b.tag);
+            const std::vector<Point> pts =
+                parseBlockPoints(b, "pièce N° 1 (" + p.pos_name + "), bloc " + b.tag);
             ASSERT_EQ(b.lines.size(), pts.size());
             for (std::size_t i = 0; i < pts.size(); ++i) {
-                const Point again = parsePoint(formatPoint(pts[i]), pts[i].face, "vérification", b.tag == "AK" || b.tag == "IK");
+                const Point again = parsePoint(formatPoint(pts[i]), pts[i].face, "vérification",
+                                               b.tag == "AK" || b.tag == "IK");
                 EXPECT_EQ(pts[i].x, again.x) << b.lines[i];
                 EXPECT_EQ(pts[i].rest, again.rest) << b.lines[i];
             }
@@ -123,8 +123,7 @@ TEST(Corpus, EveryFileReadsAsTheTableSays)
     }
 }
 
-TEST(Corpus, TableCoversEveryFile)
-{
+TEST(Corpus, TableCoversEveryFile) {
     std::set<std::string> listed;
     for (const auto& c : corpusCases())
         listed.insert(std::string(c.file));

@@ -1,4 +1,4 @@
-#include "core/text/decode.h"
+#include <core/text/decode.h>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string R = "\xEF\xBF\xBD"; // U+FFFD
+const std::string R = "\xEF\xBF\xBD";         // U+FFFD
 const std::string SMILE = "\xF0\x9F\x98\x80"; // U+1F600
 
 struct DecodeCase {
@@ -21,16 +21,14 @@ struct DecodeCase {
     std::string want;
 };
 
-void runCases(const std::vector<DecodeCase>& cases)
-{
+void runCases(const std::vector<DecodeCase>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.want, decodeBytes(c.bytes));
     }
 }
 
-TEST(DecodeBytes, Utf8PassesThroughAndLosesItsByteOrderMark)
-{
+TEST(DecodeBytes, Utf8PassesThroughAndLosesItsByteOrderMark) {
     runCases({
         {"empty", "", ""},
         {"ascii", "ST\r\nBO\r\n", "ST\r\nBO\r\n"},
@@ -45,13 +43,15 @@ TEST(DecodeBytes, Utf8PassesThroughAndLosesItsByteOrderMark)
     });
 }
 
-TEST(DecodeBytes, MalformedUtf8BecomesOneReplacementPerMaximalSubpart)
-{
+TEST(DecodeBytes, MalformedUtf8BecomesOneReplacementPerMaximalSubpart) {
     runCases({
         {"stray continuation", "a\x80z", "a" + R + "z"},
         {"two stray continuations", "\x80\xBF", R + R},
         {"bytes that never lead", "\xC0\xC1\xF5\xFF", R + R + R + R},
-        {"FE inside the text", "a\xFE" "b", "a" + R + "b"},
+        {"FE inside the text",
+         "a\xFE"
+         "b",
+         "a" + R + "b"},
         {"cut two-byte at end", "a\xC3", "a" + R},
         {"cut two-byte before ASCII", "\xC3(", R + "("},
         {"cut three-byte at end", "\xE2\x82", R},
@@ -71,30 +71,53 @@ TEST(DecodeBytes, MalformedUtf8BecomesOneReplacementPerMaximalSubpart)
     });
 }
 
-TEST(DecodeBytes, Utf16ByteOrderMarksSelectTheByteOrder)
-{
+TEST(DecodeBytes, Utf16ByteOrderMarksSelectTheByteOrder) {
     runCases({
-        {"little-endian", "\xFF\xFE" "a\0\xE9\0"s, "a\xC3\xA9"},
+        {"little-endian",
+         "\xFF\xFE"
+         "a\0\xE9\0"s,
+         "a\xC3\xA9"},
         {"big-endian", "\xFE\xFF\0a\0\xE9"s, "a\xC3\xA9"},
         {"mark alone", "\xFF\xFE", ""},
         {"NUL unit", "\xFF\xFE\0\0"s, "\0"s},
-        {"line breaks", "\xFF\xFE" "S\0T\0\r\0\n\0"s, "ST\r\n"},
+        {"line breaks",
+         "\xFF\xFE"
+         "S\0T\0\r\0\n\0"s,
+         "ST\r\n"},
         {"pair little-endian", "\xFF\xFE\x3D\xD8\x00\xDE"s, SMILE},
         {"pair big-endian", "\xFE\xFF\xD8\x3D\xDE\x00"s, SMILE},
-        {"second mark kept", "\xFF\xFE\xFF\xFE" "a\0"s, "\xEF\xBB\xBF" "a"},
-        {"lone lead before a letter", "\xFF\xFE\x3D\xD8" "a\0"s, R + "a"},
+        {"second mark kept",
+         "\xFF\xFE\xFF\xFE"
+         "a\0"s,
+         "\xEF\xBB\xBF"
+         "a"},
+        {"lone lead before a letter",
+         "\xFF\xFE\x3D\xD8"
+         "a\0"s,
+         R + "a"},
         {"lead before another lead and its trail", "\xFF\xFE\x3D\xD8\x3D\xD8\x00\xDE"s, R + SMILE},
-        {"lone trail", "\xFF\xFE\x00\xDE" "a\0"s, R + "a"},
-        {"lead at the end", "\xFF\xFE" "a\0\x3D\xD8"s, "a" + R},
-        {"odd last byte", "\xFF\xFE" "a\0b"s, "a" + R},
-        {"lead and odd last byte give one replacement", "\xFF\xFE\x3D\xD8" "b", R},
+        {"lone trail",
+         "\xFF\xFE\x00\xDE"
+         "a\0"s,
+         R + "a"},
+        {"lead at the end",
+         "\xFF\xFE"
+         "a\0\x3D\xD8"s,
+         "a" + R},
+        {"odd last byte",
+         "\xFF\xFE"
+         "a\0b"s,
+         "a" + R},
+        {"lead and odd last byte give one replacement",
+         "\xFF\xFE\x3D\xD8"
+         "b",
+         R},
         {"odd byte alone", "\xFE\xFF\x00"s, R},
     });
 }
 
 // Whether s is well-formed UTF-8 (no overlong form, surrogate or value above U+10FFFF).
-bool wellFormed(std::string_view s)
-{
+bool wellFormed(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
         std::size_t n = 0;
@@ -129,8 +152,7 @@ bool wellFormed(std::string_view s)
     return true;
 }
 
-TEST(DecodeBytes, AnyBytesGiveWellFormedText)
-{
+TEST(DecodeBytes, AnyBytesGiveWellFormedText) {
     std::mt19937 rng(5);
     for (int k = 0; k < 20000; ++k) {
         std::string bytes;
@@ -142,8 +164,9 @@ TEST(DecodeBytes, AnyBytesGiveWellFormedText)
         const std::size_t len = rng() % 16;
         for (std::size_t i = 0; i < len; ++i) {
             // Mostly bytes near the UTF-8 and surrogate boundaries.
-            static const unsigned char pick[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2,
-                                                 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF, 0xD8, 0xDC, 0x3D};
+            static const unsigned char pick[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0,
+                                                 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0,
+                                                 0xF4, 0xF5, 0xFF, 0xD8, 0xDC, 0x3D};
             bytes += static_cast<char>(rng() % 3 == 0 ? rng() % 256 : pick[rng() % sizeof pick]);
         }
         const std::string text = decodeBytes(bytes);

@@ -1,4 +1,4 @@
-#include "core/plan/file_entry.h"
+#include <core/plan/file_entry.h>
 
 #include <cstdint>
 #include <limits>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/plan/plan.h"
-#include "core/text/text.h"
+#include <core/plan/plan.h>
+#include <core/text/text.h>
 #include "support/test_support.h"
 
 namespace korvane {
@@ -45,8 +45,16 @@ TEST(FileEntry, StartingQuantityFromTheHeader) {
         std::int64_t qty;
     };
     const Case cases[] = {
-        {"1", 1},   {"12", 12}, {"0", 1},     {"-3", 1},   {"", 1},
-        {"abc", 1}, {"2x", 2},  {"3.9", 3},   {"0x10", 16}, {"+5", 5},
+        {"1", 1},
+        {"12", 12},
+        {"0", 1},
+        {"-3", 1},
+        {"", 1},
+        {"abc", 1},
+        {"2x", 2},
+        {"3.9", 3},
+        {"0x10", 16},
+        {"+5", 5},
         // A count beyond any integer type saturates instead of wrapping round.
         {"99999999999999999999999", QTY_MAX},
     };
@@ -142,7 +150,7 @@ TEST(FileEntry, QuantityFromInteger) {
         {-3, 1},
         {std::numeric_limits<double>::quiet_NaN(), 1},
         {2000000000, 2000000000},
-        {9007199254740993.0, 9007199254740992}, // as the double holds it
+        {9007199254740993.0, 9007199254740992},       // as the double holds it
         {9223372036854774784.0, 9223372036854774784}, // largest double below 2^63
         {9223372036854775808.0, QTY_MAX},             // 2^63 itself
         {1e300, QTY_MAX},
@@ -162,8 +170,16 @@ TEST(FileEntry, QuantityFieldCommit) {
         std::int64_t want;
     };
     const Case cases[] = {
-        {"3", 3}, {"2.5", 2}, {"0", 1}, {"-3", 1}, {"", 1}, {"1e3", 1}, {"abc", 1}, {" 4", 1},
-        {"2000000000", 2000000000}, {"99999999999999999999", QTY_MAX},
+        {"3", 3},
+        {"2.5", 2},
+        {"0", 1},
+        {"-3", 1},
+        {"", 1},
+        {"1e3", 1},
+        {"abc", 1},
+        {" 4", 1},
+        {"2000000000", 2000000000},
+        {"99999999999999999999", QTY_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -8,12 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include <core/bar/microjoint.h>
+#include <core/bar/writer.h>
+#include <core/error.h>
+#include <core/nc1/piece.h>
+#include <core/nc1/reader.h>
+#include <core/nc1/point.h>
 #include "support/bar_layout.h"
-#include "core/bar/microjoint.h"
-#include "core/bar/writer.h"
-#include "core/error.h"
-#include "core/nc1/piece.h"
-#include "core/nc1/point.h"
 
 namespace korvane {
 namespace {
@@ -23,16 +24,14 @@ using test::layOut;
 using XY = std::pair<double, double>;
 
 std::string pieceText(std::string_view posName, std::string_view length, std::string_view dim1,
-                      std::string_view body)
-{
+                      std::string_view body) {
     return "ST\n  1\n  D\n  1\n  " + std::string(posName) + "\n  S355\n  1\n  L150X150X10\n  L\n  " +
            std::string(length) + "\n  " + std::string(dim1) +
            "\n  150\n  10\n  10\n  16\n  23\n  0.59\n  0\n  0\n  0\n  0\n" + std::string(body) + "EN\n";
 }
 
 // A contour block from points in piece coordinates; the first line carries the face letter.
-std::string akBlock(const std::vector<XY>& pts)
-{
+std::string akBlock(const std::vector<XY>& pts) {
     std::string out = "AK\n";
     for (std::size_t i = 0; i < pts.size(); ++i) {
         out += i == 0 ? "  v  " : "  ";
@@ -41,20 +40,18 @@ std::string akBlock(const std::vector<XY>& pts)
     return out;
 }
 
-std::vector<XY> rectangle(double length, double height)
-{
+std::vector<XY> rectangle(double length, double height) {
     return {{length, height}, {0, height}, {0, 0}, {length, 0}, {length, height}};
 }
 
 std::shared_ptr<const Piece> piece(std::string_view name, std::string_view length, std::string_view body,
-                                   std::string_view dim1 = "150")
-{
-    return std::make_shared<const Piece>(parseNc1(std::string(name) + ".nc1", pieceText(name, length, dim1, body)));
+                                   std::string_view dim1 = "150") {
+    return std::make_shared<const Piece>(
+        parseNc1(std::string(name) + ".nc1", pieceText(name, length, dim1, body)));
 }
 
 // The AK blocks of a built bar, each as its list of (X, Y) read back from the text.
-std::vector<std::vector<XY>> contoursOf(const std::string& text)
-{
+std::vector<std::vector<XY>> contoursOf(const std::string& text) {
     const Piece back = parseNc1("back.nc1", text);
     std::vector<std::vector<XY>> out;
     for (const Block& block : back.blocks) {
@@ -67,8 +64,7 @@ std::vector<std::vector<XY>> contoursOf(const std::string& text)
     return out;
 }
 
-std::string errorOf(const Bar& bar, double kerf, double width)
-{
+std::string errorOf(const Bar& bar, double kerf, double width) {
     try {
         buildBar(bar, kerf, "MJ", TabOptions{true, width});
     } catch (const Error& e) {
@@ -77,14 +73,12 @@ std::string errorOf(const Bar& bar, double kerf, double width)
     return "no error";
 }
 
-std::string edgeError(std::string_view ctx, std::string_view msg)
-{
+std::string edgeError(std::string_view ctx, std::string_view msg) {
     return "Micro-joint impossible (" + std::string(ctx) + ") : " + std::string(msg) +
            ". Désactivez le micro-joint ou vérifiez le contour.";
 }
 
-TEST(MicroJoint, TwoPiecesRewrittenContours)
-{
+TEST(MicroJoint, TwoPiecesRewrittenContours) {
     const Bar bar = layOut({piece("M1", "1000", akBlock(rectangle(1000, 150))),
                             piece("M2", "800", akBlock(rectangle(800, 150)))},
                            10);
@@ -92,8 +86,24 @@ TEST(MicroJoint, TwoPiecesRewrittenContours)
     const BuiltBar built = buildBar(bar, 10, "MJ", TabOptions{true, 5});
 
     const std::vector<std::vector<XY>> want = {
-        {{1000, 150}, {0, 150}, {0, 0}, {1000, 0}, {1000, 72.5}, {1010, 72.5}, {1010, 77.5}, {1000, 77.5}, {1000, 150}},
-        {{1810, 150}, {1010, 150}, {1010, 77.5}, {1020, 77.5}, {1020, 72.5}, {1010, 72.5}, {1010, 0}, {1810, 0}, {1810, 150}},
+        {{1000, 150},
+         {0, 150},
+         {0, 0},
+         {1000, 0},
+         {1000, 72.5},
+         {1010, 72.5},
+         {1010, 77.5},
+         {1000, 77.5},
+         {1000, 150}},
+        {{1810, 150},
+         {1010, 150},
+         {1010, 77.5},
+         {1020, 77.5},
+         {1020, 72.5},
+         {1010, 72.5},
+         {1010, 0},
+         {1810, 0},
+         {1810, 150}},
     };
     EXPECT_EQ(contoursOf(built.text), want);
     // A made point copies its template's look: no face letter, Y with two decimals, 0.00 after it.
@@ -102,8 +112,7 @@ TEST(MicroJoint, TwoPiecesRewrittenContours)
     EXPECT_NE(built.text.find("\r\n  1810.00\r\n"), std::string::npos);
 }
 
-TEST(MicroJoint, MiddlePieceGetsNotchAndTab)
-{
+TEST(MicroJoint, MiddlePieceGetsNotchAndTab) {
     const Bar bar = layOut({piece("M1", "1000", akBlock(rectangle(1000, 150))),
                             piece("M2", "800", akBlock(rectangle(800, 150)) + akBlock(rectangle(100, 50))),
                             piece("M3", "500", akBlock(rectangle(500, 150)))},
@@ -112,17 +121,16 @@ TEST(MicroJoint, MiddlePieceGetsNotchAndTab)
     const auto contours = contoursOf(built.text);
     ASSERT_EQ(contours.size(), 4u);
     EXPECT_EQ(contours[0].size(), 9u);
-    const std::vector<XY> middle = {{1810, 150}, {1010, 150}, {1010, 77.5}, {1020, 77.5}, {1020, 72.5}, {1010, 72.5},
-                                    {1010, 0},   {1810, 0},   {1810, 72.5}, {1820, 72.5}, {1820, 77.5}, {1810, 77.5},
-                                    {1810, 150}};
+    const std::vector<XY> middle = {{1810, 150},  {1010, 150},  {1010, 77.5}, {1020, 77.5}, {1020, 72.5},
+                                    {1010, 72.5}, {1010, 0},    {1810, 0},    {1810, 72.5}, {1820, 72.5},
+                                    {1820, 77.5}, {1810, 77.5}, {1810, 150}};
     EXPECT_EQ(contours[1], middle);
     // Only the first contour of a piece carries the bridge.
     EXPECT_EQ(contours[2], (std::vector<XY>{{1110, 50}, {1010, 50}, {1010, 0}, {1110, 0}, {1110, 50}}));
     EXPECT_EQ(contours[3].size(), 9u);
 }
 
-TEST(MicroJoint, WindowCentredOnFirstPieceLeg)
-{
+TEST(MicroJoint, WindowCentredOnFirstPieceLeg) {
     // The second piece's own leg width does not move the bridge.
     const Bar bar = layOut({piece("M1", "1000", akBlock(rectangle(1000, 150))),
                             piece("M2", "800", akBlock(rectangle(800, 150)), "100")},
@@ -131,8 +139,7 @@ TEST(MicroJoint, WindowCentredOnFirstPieceLeg)
     EXPECT_EQ(contours[1][2], (XY{1010, 77.5}));
 }
 
-TEST(MicroJoint, SinglePieceBarsAreNotChecked)
-{
+TEST(MicroJoint, SinglePieceBarsAreNotChecked) {
     const Bar bar = layOut({piece("M1", "1000", "")}, 0);
     for (double width : {0.0, 0.5, 5.0}) {
         SCOPED_TRACE(width);
@@ -140,14 +147,12 @@ TEST(MicroJoint, SinglePieceBarsAreNotChecked)
     }
 }
 
-TEST(MicroJoint, DisabledLeavesContoursAlone)
-{
+TEST(MicroJoint, DisabledLeavesContoursAlone) {
     const Bar bar = layOut({piece("M1", "1000", "AK\n  v 10 10\n"), piece("M2", "800", "")}, 0);
     EXPECT_NO_THROW(buildBar(bar, 0, "MJ", TabOptions{false, 0}));
 }
 
-TEST(MicroJoint, Refusals)
-{
+TEST(MicroJoint, Refusals) {
     struct Case {
         std::string_view name;
         std::string first;
@@ -159,37 +164,44 @@ TEST(MicroJoint, Refusals)
     };
     const std::string rect1 = akBlock(rectangle(1000, 150));
     const std::string rect2 = akBlock(rectangle(800, 150));
-    const std::string straight = "le bord attendu n'est pas un bord droit à la bonne position (coupe d'angle ou contour différent ?)";
+    const std::string straight =
+        "le bord attendu n'est pas un bord droit à la bonne position (coupe d'angle ou contour différent ?)";
     const std::vector<Case> cases = {
-        {"kerf 0 comes before the width", rect1, rect2, 0, 0, "150", "Micro-joint : le kerf doit être supérieur à 0."},
-        {"width below 1", rect1, rect2, 10, 0.99, "150", "Micro-joint : largeur du pont invalide (minimum 1 mm)."},
-        {"empty width field", rect1, rect2, 10, 0, "150", "Micro-joint : largeur du pont invalide (minimum 1 mm)."},
+        {"kerf 0 comes before the width", rect1, rect2, 0, 0, "150",
+         "Micro-joint : le kerf doit être supérieur à 0."},
+        {"width below 1", rect1, rect2, 10, 0.99, "150",
+         "Micro-joint : largeur du pont invalide (minimum 1 mm)."},
+        {"empty width field", rect1, rect2, 10, 0, "150",
+         "Micro-joint : largeur du pont invalide (minimum 1 mm)."},
         {"width equal to the leg", rect1, rect2, 10, 150, "150",
          "Micro-joint : le pont (150 mm) est plus large que l'aile (150 mm)."},
         {"width wider than the leg", rect1, rect2, 10, 12.5, "12.25",
          "Micro-joint : le pont (12.5 mm) est plus large que l'aile (12.25 mm)."},
         {"unreadable leg width", rect1, rect2, 10, 5, "abc",
          "Micro-joint : le pont (5 mm) est plus large que l'aile (0 mm)."},
-        {"angle cut at the end", akBlock({{1000, 150}, {0, 150}, {0, 0}, {990, 0}, {1000, 150}}), rect2, 10, 5, "150",
-         edgeError("pièce N° 1, bord de fin", straight)},
-        {"rectangle listed from its origin", akBlock({{0, 0}, {1000, 0}, {1000, 150}, {0, 150}, {0, 0}}), rect2, 10, 5,
-         "150", edgeError("pièce N° 1, bord de fin", straight)},
-        {"edge leaning more than 0.05", akBlock({{1000, 150}, {0, 150}, {0, 0}, {1000, 0}, {1000.06, 150}}), rect2, 10,
+        {"angle cut at the end", akBlock({{1000, 150}, {0, 150}, {0, 0}, {990, 0}, {1000, 150}}), rect2, 10,
          5, "150", edgeError("pièce N° 1, bord de fin", straight)},
+        {"rectangle listed from its origin", akBlock({{0, 0}, {1000, 0}, {1000, 150}, {0, 150}, {0, 0}}),
+         rect2, 10, 5, "150", edgeError("pièce N° 1, bord de fin", straight)},
+        {"edge leaning more than 0.05", akBlock({{1000, 150}, {0, 150}, {0, 0}, {1000, 0}, {1000.06, 150}}),
+         rect2, 10, 5, "150", edgeError("pièce N° 1, bord de fin", straight)},
         {"edge 0.6 from the piece's end", akBlock(rectangle(999.4, 150)), rect2, 10, 5, "150",
          edgeError("pièce N° 1, bord de fin", straight)},
-        {"opposite direction", akBlock({{1000, 0}, {0, 0}, {0, 150}, {1000, 150}, {1000, 0}}), rect2, 10, 5, "150",
-         edgeError("pièce N° 1, bord de fin", "sens de parcours du contour inattendu")},
+        {"opposite direction", akBlock({{1000, 0}, {0, 0}, {0, 150}, {1000, 150}, {1000, 0}}), rect2, 10, 5,
+         "150", edgeError("pièce N° 1, bord de fin", "sens de parcours du contour inattendu")},
         {"edge shorter than the window",
          akBlock({{1000, 150}, {0, 150}, {0, 0}, {1000, 0}, {1000, 100}, {1000, 150}}), rect2, 10, 5, "150",
          edgeError("pièce N° 1, bord de fin", "le pont est plus large que le bord")},
-        {"window touching the edge's end", akBlock({{1000, 150}, {0, 150}, {0, 0}, {1000, 72.5}, {1000, 150}}), rect2,
-         10, 5, "150", edgeError("pièce N° 1, bord de fin", "le pont est plus large que le bord")},
+        {"window touching the edge's end",
+         akBlock({{1000, 150}, {0, 150}, {0, 0}, {1000, 72.5}, {1000, 150}}), rect2, 10, 5, "150",
+         edgeError("pièce N° 1, bord de fin", "le pont est plus large que le bord")},
         {"four points", akBlock({{1000, 150}, {0, 150}, {0, 0}, {1000, 0}}), rect2, 10, 5, "150",
          edgeError("pièce N° 1, bord de fin", "contour AK trop simple")},
-        {"empty contour", "AK\n", rect2, 10, 5, "150", edgeError("pièce N° 1, bord de fin", "contour AK trop simple")},
-        {"start edge of the next piece rising", rect1, akBlock({{800, 0}, {0, 0}, {0, 150}, {800, 150}, {800, 0}}), 10,
-         5, "150", edgeError("pièce N° 2, bord de début", "sens de parcours du contour inattendu")},
+        {"empty contour", "AK\n", rect2, 10, 5, "150",
+         edgeError("pièce N° 1, bord de fin", "contour AK trop simple")},
+        {"start edge of the next piece rising", rect1,
+         akBlock({{800, 0}, {0, 0}, {0, 150}, {800, 150}, {800, 0}}), 10, 5, "150",
+         edgeError("pièce N° 2, bord de début", "sens de parcours du contour inattendu")},
         {"second piece without contour", rect1, "BO\n  v 10 10 18\n", 10, 5, "150",
          "Micro-joint impossible : contour AK absent sur la pièce N° 2."},
         {"neither piece has a contour", "", "", 10, 5, "150",
@@ -202,16 +214,14 @@ TEST(MicroJoint, Refusals)
     }
 }
 
-TEST(MicroJoint, PointLineErrorsComeBeforeJointRefusals)
-{
+TEST(MicroJoint, PointLineErrorsComeBeforeJointRefusals) {
     const Bar bar = layOut({piece("M1", "1000", ""), piece("M2", "800", "BO\n  v\n")}, 0);
-    EXPECT_EQ(errorOf(bar, 0, 0),
-              "pièce N° 2 (M2), bloc BO : ligne illisible « v » (coordonnée X introuvable). Fusion bloquée pour éviter une "
-              "pièce mal usinée.");
+    EXPECT_EQ(errorOf(bar, 0, 0), "pièce N° 2 (M2), bloc BO : ligne illisible « v » (coordonnée X "
+                                  "introuvable). Fusion bloquée pour éviter une "
+                                  "pièce mal usinée.");
 }
 
-Point pt(double x, double y, std::vector<std::string> rest = {"0", "0"})
-{
+Point pt(double x, double y, std::vector<std::string> rest = {"0", "0"}) {
     Point p;
     p.x = x;
     p.y = y;
@@ -219,16 +229,14 @@ Point pt(double x, double y, std::vector<std::string> rest = {"0", "0"})
     return p;
 }
 
-std::vector<XY> xyOf(const Contour& c)
-{
+std::vector<XY> xyOf(const Contour& c) {
     std::vector<XY> out;
     for (const Point& p : c)
         out.emplace_back(p.x, p.y);
     return out;
 }
 
-TEST(MicroJoint, NoJointIsHalfApplied)
-{
+TEST(MicroJoint, NoJointIsHalfApplied) {
     // The first joint passes, the second fails on the third piece: nothing changes.
     std::vector<PlanItem> items(3);
     const std::vector<double> starts = {0, 1010, 1820};
@@ -241,7 +249,8 @@ TEST(MicroJoint, NoJointIsHalfApplied)
     auto rect = [](double s) {
         return Contour{pt(s + 800, 150), pt(s, 150), pt(s, 0), pt(s + 800, 0), pt(s + 800, 150)};
     };
-    std::vector<std::vector<Contour>> lists = {{rect(0)}, {rect(1010)}, {{pt(2620, 150), pt(1820, 0), pt(1820, 150)}}};
+    std::vector<std::vector<Contour>> lists = {
+        {rect(0)}, {rect(1010)}, {{pt(2620, 150), pt(1820, 0), pt(1820, 150)}}};
     const auto before = lists;
     Piece first;
     first.dim1 = "150";
@@ -256,8 +265,7 @@ TEST(MicroJoint, NoJointIsHalfApplied)
         EXPECT_EQ(xyOf(lists[i][0]), xyOf(before[i][0]));
 }
 
-TEST(MicroJoint, TabAndNotchShapes)
-{
+TEST(MicroJoint, TabAndNotchShapes) {
     Point face = pt(1000, 0, {"0.00"});
     face.hasFace = true;
     face.face = "v";
@@ -265,14 +273,28 @@ TEST(MicroJoint, TabAndNotchShapes)
     const Contour c = {pt(1000, 150), pt(0, 150), pt(0, 0), face, pt(1000, 150)};
 
     const Contour tab = addEndTab(c, 72.5, 77.5, 10);
-    EXPECT_EQ(xyOf(tab), (std::vector<XY>{{1000, 150}, {0, 150}, {0, 0}, {1000, 0}, {1000, 72.5}, {1010, 72.5},
-                                          {1010, 77.5}, {1000, 77.5}, {1000, 150}}));
+    EXPECT_EQ(xyOf(tab), (std::vector<XY>{{1000, 150},
+                                          {0, 150},
+                                          {0, 0},
+                                          {1000, 0},
+                                          {1000, 72.5},
+                                          {1010, 72.5},
+                                          {1010, 77.5},
+                                          {1000, 77.5},
+                                          {1000, 150}}));
     // Made from the last-but-one point: its face letter and X suffix, one column for one.
     EXPECT_EQ(formatPoint(tab[5]), "  v  1010.00u  72.50  0.00");
 
     const Contour notch = addStartNotch(c, 72.5, 77.5, 10);
-    EXPECT_EQ(xyOf(notch), (std::vector<XY>{{1000, 150}, {0, 150}, {0, 77.5}, {10, 77.5}, {10, 72.5}, {0, 72.5}, {0, 0},
-                                            {1000, 0}, {1000, 150}}));
+    EXPECT_EQ(xyOf(notch), (std::vector<XY>{{1000, 150},
+                                            {0, 150},
+                                            {0, 77.5},
+                                            {10, 77.5},
+                                            {10, 72.5},
+                                            {0, 72.5},
+                                            {0, 0},
+                                            {1000, 0},
+                                            {1000, 150}}));
     EXPECT_EQ(formatPoint(notch[3]), "  10.00  77.50  0.00");
 
     // The tab starts from the edge's actual position, not from where the piece should end.

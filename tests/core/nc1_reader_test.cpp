@@ -1,4 +1,5 @@
-#include "core/nc1/piece.h"
+#include <core/nc1/piece.h>
+#include <core/nc1/reader.h>
 
 #include <gtest/gtest.h>
 
@@ -7,21 +8,19 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
-#include "core/text/decode.h"
+#include <core/error.h>
+#include <core/text/decode.h>
 
 namespace korvane {
 namespace {
 
 // The twenty header values of an IPE 200 with a bevel at its end.
-std::vector<std::string> headerValues()
-{
-    return {"ORD-7", "DWG-12", "1", "B12", "S355J2", "2", "IPE200", "I", "6096.00", "200.00",
-            "100.00", "8.50", "5.60", "12.00", "22.40", "0.768", "0.000", "-45.000", "0.000", "0.000"};
+std::vector<std::string> headerValues() {
+    return {"ORD-7",  "DWG-12", "1",    "B12",   "S355J2", "2",     "IPE200", "I",       "6096.00", "200.00",
+            "100.00", "8.50",   "5.60", "12.00", "22.40",  "0.768", "0.000",  "-45.000", "0.000",   "0.000"};
 }
 
-std::string joinLines(const std::vector<std::string>& lines, std::string_view eol)
-{
+std::string joinLines(const std::vector<std::string>& lines, std::string_view eol) {
     std::string s;
     for (const auto& line : lines) {
         s += line;
@@ -30,33 +29,29 @@ std::string joinLines(const std::vector<std::string>& lines, std::string_view eo
     return s;
 }
 
-std::vector<std::string> sampleLines()
-{
+std::vector<std::string> sampleLines() {
     std::vector<std::string> lines{"** written by hand", "ST", "** header"};
     for (const auto& v : headerValues())
         lines.push_back("  " + v);
-    lines.insert(lines.end(), {"  free text about the piece", "", "BO",
-                               "  v   150.00s   45.00  22.00   0.00", "** a comment", "  o  1200u    -12.5 \t",
-                               "AK", "  o      0.00     0.00", "SC", "  stamp", "EN", "BO", "  ignored"});
+    lines.insert(lines.end(), {"  free text about the piece", "", "BO", "  v   150.00s   45.00  22.00   0.00",
+                               "** a comment", "  o  1200u    -12.5 \t", "AK", "  o      0.00     0.00", "SC",
+                               "  stamp", "EN", "BO", "  ignored"});
     return lines;
 }
 
-std::string fileWith(std::vector<std::string> header, const std::vector<std::string>& after = {})
-{
+std::string fileWith(std::vector<std::string> header, const std::vector<std::string>& after = {}) {
     std::vector<std::string> lines{"ST"};
     lines.insert(lines.end(), header.begin(), header.end());
     lines.insert(lines.end(), after.begin(), after.end());
     return joinLines(lines, "\r\n");
 }
 
-std::string withoutLastBreak(std::string text)
-{
+std::string withoutLastBreak(std::string text) {
     text.resize(text.size() - 2);
     return text;
 }
 
-std::string errorOf(std::string_view name, std::string_view content)
-{
+std::string errorOf(std::string_view name, std::string_view content) {
     try {
         parseNc1(name, content);
     } catch (const Error& e) {
@@ -65,8 +60,7 @@ std::string errorOf(std::string_view name, std::string_view content)
     return "(no error)";
 }
 
-TEST(ParseNc1, ReadsHeaderFieldsBlocksAndIgnoredTags)
-{
+TEST(ParseNc1, ReadsHeaderFieldsBlocksAndIgnoredTags) {
     const Piece p = parseNc1("B12.nc1", joinLines(sampleLines(), "\r\n"));
     EXPECT_EQ("B12.nc1", p.source);
     EXPECT_EQ(headerValues(), p.header);
@@ -106,8 +100,7 @@ TEST(ParseNc1, ReadsHeaderFieldsBlocksAndIgnoredTags)
 }
 
 // What a reading gives, in a form that compares whole.
-std::string summary(const Piece& p)
-{
+std::string summary(const Piece& p) {
     std::string s;
     for (const auto& v : p.header)
         s += v + "|";
@@ -123,8 +116,7 @@ std::string summary(const Piece& p)
     return s;
 }
 
-TEST(ParseNc1, EveryLineBreakReadsTheSame)
-{
+TEST(ParseNc1, EveryLineBreakReadsTheSame) {
     const std::vector<std::string> lines = sampleLines();
     const std::string want = summary(parseNc1("a.nc1", joinLines(lines, "\r\n")));
     std::string mixed;
@@ -139,7 +131,8 @@ TEST(ParseNc1, EveryLineBreakReadsTheSame)
         {"CR", joinLines(lines, "\r")},
         {"mixed", mixed},
         {"leading U+FEFF", "\xEF\xBB\xBF" + joinLines(lines, "\r\n")},
-        {"no break after the last line", joinLines(lines, "\r\n").substr(0, joinLines(lines, "\r\n").size() - 2)},
+        {"no break after the last line",
+         joinLines(lines, "\r\n").substr(0, joinLines(lines, "\r\n").size() - 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,8 +140,7 @@ TEST(ParseNc1, EveryLineBreakReadsTheSame)
     }
 }
 
-TEST(ParseNc1, CrCrLfAndLfCrAreTwoBreaks)
-{
+TEST(ParseNc1, CrCrLfAndLfCrAreTwoBreaks) {
     const auto values = headerValues();
     for (std::string_view eol : {"\r\r\n", "\n\r"}) {
         SCOPED_TRACE(eol == "\n\r" ? "LF CR" : "CR CR LF");
@@ -177,8 +169,7 @@ struct FailCase {
     std::string want;
 };
 
-TEST(ParseNc1, FailsWithTheThreeMessages)
-{
+TEST(ParseNc1, FailsWithTheThreeMessages) {
     const auto values = headerValues();
     const std::vector<std::string> nineteen(values.begin(), values.end() - 1);
     auto withLength = [&](std::string length) {
@@ -197,15 +188,18 @@ TEST(ParseNc1, FailsWithTheThreeMessages)
         {"a block before ST", "BO\r\n" + fileWith(values), noSt},
         {"ST alone", "ST", incomplete},
         {"nineteen values", withoutLastBreak(fileWith(nineteen)), incomplete},
-        {"nineteen values and comments", withoutLastBreak(fileWith(nineteen, {"** one", "  ** two"})), incomplete},
+        {"nineteen values and comments", withoutLastBreak(fileWith(nineteen, {"** one", "  ** two"})),
+         incomplete},
         {"eighteen values and a final break", fileWith({values.begin(), values.end() - 2}), incomplete},
         {"length letters", withLength("abc"), "B12.nc1 : longueur illisible dans l'entête (« abc »)"},
         {"length zero", withLength("0"), "B12.nc1 : longueur illisible dans l'entête (« 0 »)"},
         {"negative length", withLength("-5"), "B12.nc1 : longueur illisible dans l'entête (« -5 »)"},
         {"empty length", withLength("   "), "B12.nc1 : longueur illisible dans l'entête («  »)"},
         {"length NaN", withLength("NaN"), "B12.nc1 : longueur illisible dans l'entête (« NaN »)"},
-        {"infinite length", withLength("Infinity"), "B12.nc1 : longueur illisible dans l'entête (« Infinity »)"},
-        {"length beyond a double", withLength("1e400"), "B12.nc1 : longueur illisible dans l'entête (« 1e400 »)"},
+        {"infinite length", withLength("Infinity"),
+         "B12.nc1 : longueur illisible dans l'entête (« Infinity »)"},
+        {"length beyond a double", withLength("1e400"),
+         "B12.nc1 : longueur illisible dans l'entête (« 1e400 »)"},
         {"length comma first", withLength(",5"), "B12.nc1 : longueur illisible dans l'entête (« ,5 »)"},
     };
     for (const auto& c : cases) {
@@ -214,14 +208,14 @@ TEST(ParseNc1, FailsWithTheThreeMessages)
     }
 }
 
-TEST(ParseNc1, LengthTexts)
-{
+TEST(ParseNc1, LengthTexts) {
     struct Case {
         std::string text;
         double want;
     };
     const std::vector<Case> cases{
-        {"6096.00", 6096}, {"5000,5", 5000}, {"1.2e3", 1200}, {"12.7mm", 12.7}, {".5", 0.5}, {"1e-300", 1e-300},
+        {"6096.00", 6096}, {"5000,5", 5000}, {"1.2e3", 1200},
+        {"12.7mm", 12.7},  {".5", 0.5},      {"1e-300", 1e-300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -233,8 +227,7 @@ TEST(ParseNc1, LengthTexts)
     }
 }
 
-TEST(ParseNc1, StAndHeaderLayout)
-{
+TEST(ParseNc1, StAndHeaderLayout) {
     const auto values = headerValues();
     // ST with blanks around it, comments and blanks before it.
     EXPECT_EQ(values, parseNc1("a.nc1", "\r\n** x\r\n \t ST \t\r\n" + joinLines(values, "\r\n")).header);
@@ -263,8 +256,7 @@ TEST(ParseNc1, StAndHeaderLayout)
     EXPECT_EQ("AK", q.blocks[0].tag);
 }
 
-TEST(ParseNc1, ShortHeaderTakesBlockLinesAsValues)
-{
+TEST(ParseNc1, ShortHeaderTakesBlockLinesAsValues) {
     {
         // The break that ends the last line leaves an empty last line: value 20.
         const auto values = headerValues();
@@ -274,7 +266,8 @@ TEST(ParseNc1, ShortHeaderTakesBlockLinesAsValues)
     }
     const auto values = headerValues();
     const std::vector<std::string> seventeen(values.begin(), values.begin() + 17);
-    const Piece p = parseNc1("a.nc1", fileWith(seventeen, {"BO", "  10 20 22", "  30 20 22", "  50 20 22", "AK", "  0 0"}));
+    const Piece p = parseNc1(
+        "a.nc1", fileWith(seventeen, {"BO", "  10 20 22", "  30 20 22", "  50 20 22", "AK", "  0 0"}));
     EXPECT_EQ("BO", p.cuts.webEnd);
     EXPECT_EQ("10 20 22", p.cuts.flangeStart);
     EXPECT_EQ("30 20 22", p.cuts.flangeEnd);
@@ -286,15 +279,20 @@ TEST(ParseNc1, ShortHeaderTakesBlockLinesAsValues)
     EXPECT_EQ(std::vector<std::string>{"  0 0"}, p.blocks[0].lines);
 }
 
-TEST(ParseNc1, PosNameDefaultsToTheFileName)
-{
+TEST(ParseNc1, PosNameDefaultsToTheFileName) {
     struct Case {
         std::string_view name;
         std::string_view want;
     };
     const std::vector<Case> cases{
-        {"B12.NC1", "B12"}, {"b12.nc1", "b12"}, {"B12.Nc1", "B12"}, {"B12.nc", "B12.nc"},
-        {"B12.nc1.txt", "B12.nc1.txt"}, {"B12", "B12"}, {"a.b.nc1", "a.b"}, {".nc1", ""},
+        {"B12.NC1", "B12"},
+        {"b12.nc1", "b12"},
+        {"B12.Nc1", "B12"},
+        {"B12.nc", "B12.nc"},
+        {"B12.nc1.txt", "B12.nc1.txt"},
+        {"B12", "B12"},
+        {"a.b.nc1", "a.b"},
+        {".nc1", ""},
     };
     auto v = headerValues();
     v[3] = "";
@@ -307,16 +305,15 @@ TEST(ParseNc1, PosNameDefaultsToTheFileName)
     }
 }
 
-TEST(ParseNc1, CutAngles)
-{
+TEST(ParseNc1, CutAngles) {
     struct Case {
         std::string text;
         std::string kept;
         bool cut;
     };
     const std::vector<Case> cases{
-        {"", "0", false},       {"0.000", "0.000", false}, {"-45", "-45", true}, {"abc", "abc", false},
-        {"12abc", "12abc", true}, {"-0", "-0", false},     {"0.001", "0.001", true},
+        {"", "0", false},         {"0.000", "0.000", false}, {"-45", "-45", true},     {"abc", "abc", false},
+        {"12abc", "12abc", true}, {"-0", "-0", false},       {"0.001", "0.001", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -326,7 +323,8 @@ TEST(ParseNc1, CutAngles)
                 v[k].assign(1, '0');
             v[static_cast<std::size_t>(position)] = c.text;
             const Piece p = parseNc1("a.nc1", fileWith(v));
-            const std::string* fields[] = {&p.cuts.webStart, &p.cuts.webEnd, &p.cuts.flangeStart, &p.cuts.flangeEnd};
+            const std::string* fields[] = {&p.cuts.webStart, &p.cuts.webEnd, &p.cuts.flangeStart,
+                                           &p.cuts.flangeEnd};
             EXPECT_EQ(c.kept, *fields[position - 16]);
             EXPECT_EQ(c.text, p.header[static_cast<std::size_t>(position)]);
             const bool atStart = position == 16 || position == 18;
@@ -336,16 +334,31 @@ TEST(ParseNc1, CutAngles)
     }
 }
 
-TEST(ParseNc1, TagLineShape)
-{
+TEST(ParseNc1, TagLineShape) {
     struct Case {
         std::string_view line;
         bool tag;
     };
     const std::vector<Case> cases{
-        {"BO", true}, {"B0", true}, {"E1", true}, {"ZZ", true}, {"A9", true},
-        {"bo", false}, {"Bo", false}, {"bO", false}, {"BOX", false}, {"B", false}, {"1A", false},
-        {"", false}, {"B ", false}, {"B-", false}, {"\xC3\x89" "1", false}, {"@A", false}, {"A[", false},
+        {"BO", true},
+        {"B0", true},
+        {"E1", true},
+        {"ZZ", true},
+        {"A9", true},
+        {"bo", false},
+        {"Bo", false},
+        {"bO", false},
+        {"BOX", false},
+        {"B", false},
+        {"1A", false},
+        {"", false},
+        {"B ", false},
+        {"B-", false},
+        {"\xC3\x89"
+         "1",
+         false},
+        {"@A", false},
+        {"A[", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -358,28 +371,28 @@ TEST(ParseNc1, TagLineShape)
     EXPECT_FALSE(isShiftTag("ST"));
 }
 
-TEST(ParseNc1, BlockLines)
-{
-    const Piece p = parseNc1("a.nc1", fileWith(headerValues(), {
-        "free text before any tag",
-        "bo",            // not a tag: dropped before the first block
-        "   BO   ",      // indented tag with trailing blanks
-        "  v 10 20 22 \xC2\xA0\t",
-        "bo",            // not a tag: a line of the current block
-        "BOX",
-        "B",
-        "1A",
-        "  ** comment inside the block",
-        "  v 30 20 22 ** no comment: it follows the numbers",
-        "",
-        "AK",
-        "AK",            // a tag right after a tag: an empty block
-        "  0 0",
-        "B0",
-        "E1",
-        "B0",
-        "  x",
-    }));
+TEST(ParseNc1, BlockLines) {
+    const Piece p =
+        parseNc1("a.nc1", fileWith(headerValues(), {
+                                                       "free text before any tag",
+                                                       "bo", // not a tag: dropped before the first block
+                                                       "   BO   ", // indented tag with trailing blanks
+                                                       "  v 10 20 22 \xC2\xA0\t",
+                                                       "bo", // not a tag: a line of the current block
+                                                       "BOX",
+                                                       "B",
+                                                       "1A",
+                                                       "  ** comment inside the block",
+                                                       "  v 30 20 22 ** no comment: it follows the numbers",
+                                                       "",
+                                                       "AK",
+                                                       "AK", // a tag right after a tag: an empty block
+                                                       "  0 0",
+                                                       "B0",
+                                                       "E1",
+                                                       "B0",
+                                                       "  x",
+                                                   }));
     ASSERT_EQ(6u, p.blocks.size());
     EXPECT_EQ("BO", p.blocks[0].tag);
     EXPECT_EQ((std::vector<std::string>{"  v 10 20 22", "bo", "BOX", "B", "1A",
@@ -396,8 +409,7 @@ TEST(ParseNc1, BlockLines)
     EXPECT_EQ((std::vector<std::string>{"B0", "E1"}), p.ignored);
 }
 
-TEST(ParseNc1, EnAndFreeTextAfterTheHeader)
-{
+TEST(ParseNc1, EnAndFreeTextAfterTheHeader) {
     const auto values = headerValues();
     // A free-text line reading A1 opens a block that is not carried.
     const Piece a = parseNc1("a.nc1", fileWith(values, {"Poutre de rive", "A1", "", "BO", "  10 20", "EN"}));
@@ -415,7 +427,8 @@ TEST(ParseNc1, EnAndFreeTextAfterTheHeader)
     const Piece after = parseNc1("a.nc1", fileWith(values, {"BO", "  10 20", "EN", "AK", "  0 0", "SC"}));
     ASSERT_EQ(1u, after.blocks.size());
     EXPECT_TRUE(after.ignored.empty());
-    const Piece open = parseNc1("a.nc1", withoutLastBreak(fileWith(values, {"BO", "  10 20", "SC", "  1 2"})));
+    const Piece open =
+        parseNc1("a.nc1", withoutLastBreak(fileWith(values, {"BO", "  10 20", "SC", "  1 2"})));
     ASSERT_EQ(2u, open.blocks.size());
     EXPECT_EQ(std::vector<std::string>{"  1 2"}, open.blocks[1].lines);
     EXPECT_EQ(std::vector<std::string>{"SC"}, open.ignored);
@@ -425,17 +438,15 @@ TEST(ParseNc1, EnAndFreeTextAfterTheHeader)
     EXPECT_EQ((std::vector<std::string>{"  10 20", "en", "  30 20"}), lower.blocks[0].lines);
 }
 
-TEST(ParseNc1, IgnoredTagsOnceInFirstSeenOrder)
-{
-    const Piece p = parseNc1("a.nc1", fileWith(headerValues(),
-                                               {"SC", "AK", "TO", "SC", "AK", "BO", "UE", "TO", "KO", "PU", "SI", "IK"}));
+TEST(ParseNc1, IgnoredTagsOnceInFirstSeenOrder) {
+    const Piece p = parseNc1("a.nc1", fileWith(headerValues(), {"SC", "AK", "TO", "SC", "AK", "BO", "UE",
+                                                                "TO", "KO", "PU", "SI", "IK"}));
     EXPECT_EQ(12u, p.blocks.size());
     EXPECT_EQ((std::vector<std::string>{"SC", "TO", "UE"}), p.ignored);
 }
 
 // Whatever the bytes, decoding then reading gives a Piece or one of the three messages.
-TEST(ParseNc1, DamagedFilesGiveAPieceOrAReaderMessage)
-{
+TEST(ParseNc1, DamagedFilesGiveAPieceOrAReaderMessage) {
     const std::string base = joinLines(sampleLines(), "\r\n");
     std::string alphabet = "\r\n \t*STBOENAK0123456789.-e\xC2\xA0\xEF\xBB\xBF\xFF\xFE\x80";
     alphabet.push_back('\0');
@@ -448,7 +459,8 @@ TEST(ParseNc1, DamagedFilesGiveAPieceOrAReaderMessage)
             const std::size_t at = rng() % (bytes.size() + 1);
             switch (rng() % 3) {
             case 0:
-                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), alphabet[rng() % alphabet.size()]);
+                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                             alphabet[rng() % alphabet.size()]);
                 break;
             case 1:
                 if (at < bytes.size())
@@ -466,24 +478,23 @@ TEST(ParseNc1, DamagedFilesGiveAPieceOrAReaderMessage)
             ++pieces;
         } catch (const Error& e) {
             const std::string m = e.what();
-            const bool known = m == "x.nc1 : bloc ST attendu en premier" || m == "x.nc1 : entête ST incomplète"
-                || (m.starts_with("x.nc1 : longueur illisible dans l'entête (« ") && m.ends_with(" »)"));
+            const bool known =
+                m == "x.nc1 : bloc ST attendu en premier" || m == "x.nc1 : entête ST incomplète" ||
+                (m.starts_with("x.nc1 : longueur illisible dans l'entête (« ") && m.ends_with(" »)"));
             EXPECT_TRUE(known) << m;
         }
     }
     EXPECT_GT(pieces, 100);
 }
 
-TEST(ParseNc1, NulByteInQuotedValueDoesNotCutTheMessage)
-{
+TEST(ParseNc1, NulByteInQuotedValueDoesNotCutTheMessage) {
     std::string text = "ST\n";
     for (int i = 1; i <= 20; ++i)
         text += i == 9 ? std::string("a\0b", 3) + "\n" : "x\n";
     EXPECT_EQ("n.nc1 : longueur illisible dans l'entête (« a\uFFFDb »)", errorOf("n.nc1", text));
 }
 
-TEST(ParseNc1, LargeDegenerateTexts)
-{
+TEST(ParseNc1, LargeDegenerateTexts) {
     // These must stay linear; a slow reader shows here as a hang, not as a figure.
     std::string comments;
     for (int i = 0; i < 1000000; ++i)

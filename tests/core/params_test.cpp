@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/plan/plan.h"
+#include <core/plan/params.h>
 
 namespace korvane {
 namespace {
@@ -15,12 +15,11 @@ TEST(Params, NumberFieldValue) {
         bool kept;
     };
     const Case cases[] = {
-        {"12.7", true},   {"0", true},     {"-3", true},     {"-0", true},    {"6096", true},
-        {"1e3", true},    {"2.5E-2", true}, {"1e+3", true},  {"007", true},
-        {"", false},      {" 12.7", false}, {"12.7 ", false}, {".5", false},  {"5.", false},
-        {"+5", false},    {"-", false},    {"1e", false},    {"1e+", false},  {"12,7", false},
-        {"12.7mm", false}, {"abc", false}, {"--1", false},   {"Infinity", false},
-        {"0x10", false},  {"1.2.3", false},
+        {"12.7", true},   {"0", true},      {"-3", true},        {"-0", true},    {"6096", true},
+        {"1e3", true},    {"2.5E-2", true}, {"1e+3", true},      {"007", true},   {"", false},
+        {" 12.7", false}, {"12.7 ", false}, {".5", false},       {"5.", false},   {"+5", false},
+        {"-", false},     {"1e", false},    {"1e+", false},      {"12,7", false}, {"12.7mm", false},
+        {"abc", false},   {"--1", false},   {"Infinity", false}, {"0x10", false}, {"1.2.3", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -37,14 +36,9 @@ TEST(Params, Kerf) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {"12.7", 12.7, 12.7, false},
-        {"0", 0, 0, false},
-        {"3.175", 3.175, 3.175, false},
-        {"1e1", 10, 10, false},
-        {"-1", -1, 0, true},
-        {"", nan, 0, true},
-        {"abc", nan, 0, true},
-        {" 12.7", nan, 0, true}, // not a number field value: reads as empty
+        {"12.7", 12.7, 12.7, false}, {"0", 0, 0, false},      {"3.175", 3.175, 3.175, false},
+        {"1e1", 10, 10, false},      {"-1", -1, 0, true},     {"", nan, 0, true},
+        {"abc", nan, 0, true},       {" 12.7", nan, 0, true}, // not a number field value: reads as empty
         {"12.7mm", nan, 0, true},
     };
     for (const Case& c : cases) {

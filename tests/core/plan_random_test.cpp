@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/plan/plan.h"
+#include <core/plan/plan.h>
 
 namespace korvane {
 namespace {
@@ -48,8 +48,8 @@ std::vector<std::vector<int>> referenceFirstFit(const std::vector<FileEntry>& fi
         }
         const std::int64_t qty = f.qty < 1 ? 1 : f.qty;
         for (std::int64_t k = 0; k < qty; ++k) {
-            seq.push_back({static_cast<int>(seq.size()), f.parsed->length, f.parsed->hasStartCut,
-                           f.parsed->hasEndCut});
+            seq.push_back(
+                {static_cast<int>(seq.size()), f.parsed->length, f.parsed->hasStartCut, f.parsed->hasEndCut});
         }
     }
     std::vector<Copy> fit;
@@ -65,12 +65,18 @@ std::vector<std::vector<int>> referenceFirstFit(const std::vector<FileEntry>& fi
         RefBar* target = nullptr;
         for (RefBar& bar : bars) {
             const double need = (bar.used + kerf) + p.length;
-            if (need > stock + 1e-6) continue;
-            if (bar.both) continue;
-            if (p.sc && p.ec) continue;
-            if (p.sc && bar.sc) continue;
-            if (p.ec && bar.ec) continue;
-            if (need > stock) ++stats.toleranceFits;
+            if (need > stock + 1e-6)
+                continue;
+            if (bar.both)
+                continue;
+            if (p.sc && p.ec)
+                continue;
+            if (p.sc && bar.sc)
+                continue;
+            if (p.ec && bar.ec)
+                continue;
+            if (need > stock)
+                ++stats.toleranceFits;
             target = &bar;
             break;
         }
@@ -111,7 +117,9 @@ std::vector<std::vector<int>> referenceFirstFit(const std::vector<FileEntry>& fi
     return out;
 }
 
-double round2(double x) { return std::round(x * 100) / 100; }
+double round2(double x) {
+    return std::round(x * 100) / 100;
+}
 
 FileEntry randomEntry(std::mt19937& rng, double length, int qty) {
     static const char* const NAMES[] = {"A", "B", "C", "D"};
@@ -129,8 +137,7 @@ FileEntry randomEntry(std::mt19937& rng, double length, int qty) {
     return e;
 }
 
-void compareWithReference(const std::vector<FileEntry>& files, double kerf, double stock,
-                          RefStats& stats) {
+void compareWithReference(const std::vector<FileEntry>& files, double kerf, double stock, RefStats& stats) {
     MergeParams params;
     params.kerfRaw = params.kerf = kerf;
     params.stock = stock;
@@ -178,8 +185,10 @@ TEST(PlanRandom, AutomaticDistributionIsFirstFit) {
             const double b = pool[rng() % pool.size()];
             const double rest2 = round2(stock - a - kerf);
             const double rest3 = round2(stock - a - b - 2 * kerf);
-            if (rest2 > 0) pool.push_back(rest2);
-            if (rest3 > 0) pool.push_back(rest3);
+            if (rest2 > 0)
+                pool.push_back(rest2);
+            if (rest3 > 0)
+                pool.push_back(rest3);
         }
         pool.push_back(stock);        // exactly as long: fits a bar of its own
         pool.push_back(stock + 0.01); // too long: left out

@@ -1,4 +1,4 @@
-#include "core/plan/plan.h"
+#include <core/plan/plan.h>
 
 #include <cmath>
 #include <cstdint>
@@ -99,10 +99,10 @@ TEST(Plan, Example1ManualOrder) {
                    {1, 4, "C1", 2, 7538.099999999999, 9538.099999999999}});
     EXPECT_EQ(p.bars[0].total, 9538.1); // not the last end: the sums run differently
     EXPECT_EQ(p.errors, NONE);
-    EXPECT_EQ(p.warnings, std::vector<std::string>{
-                              "La barre fusionnée (9538.1 mm) dépasse la barre en stock (6096.0 mm) "
-                              "de 3442.1 mm. Activez la répartition automatique ou retirez des "
-                              "pièces."});
+    EXPECT_EQ(p.warnings,
+              std::vector<std::string>{"La barre fusionnée (9538.1 mm) dépasse la barre en stock (6096.0 mm) "
+                                       "de 3442.1 mm. Activez la répartition automatique ou retirez des "
+                                       "pièces."});
     EXPECT_EQ(p.kerf, 12.7);
     EXPECT_EQ(p.stock, 6096);
     EXPECT_FALSE(p.autoSplit);
@@ -121,10 +121,10 @@ TEST(Plan, Example1ManualOrder) {
     }
 
     const Plan imp = plan(files, params(12.7, 6096), Unit::Imp);
-    EXPECT_EQ(imp.warnings, std::vector<std::string>{
-                                "La barre fusionnée (31' 3-1/2\") dépasse la barre en stock (20' "
-                                "0\") de 11' 3-1/2\". Activez la répartition automatique ou "
-                                "retirez des pièces."});
+    EXPECT_EQ(imp.warnings,
+              std::vector<std::string>{"La barre fusionnée (31' 3-1/2\") dépasse la barre en stock (20' "
+                                       "0\") de 11' 3-1/2\". Activez la répartition automatique ou "
+                                       "retirez des pièces."});
 }
 
 TEST(Plan, Example2AutomaticDistribution) {
@@ -145,8 +145,12 @@ TEST(Plan, Example2AutomaticDistribution) {
 }
 
 std::vector<FileEntry> example3Files() {
-    return {entry("S7", 1500, 1, Cut::Start), entry("E4", 1800, 1, Cut::End), entry("P2", 1000),
-            entry("P3", 1200),                entry("X9", 900, 1, Cut::Both), entry("P5", 400)};
+    return {entry("S7", 1500, 1, Cut::Start),
+            entry("E4", 1800, 1, Cut::End),
+            entry("P2", 1000),
+            entry("P3", 1200),
+            entry("X9", 900, 1, Cut::Both),
+            entry("P5", 400)};
 }
 
 TEST(Plan, Example3AngleCutsStayAtTheBarEnds) {
@@ -170,18 +174,17 @@ TEST(Plan, Example4AngleCutsOutOfPlaceInManualOrder) {
     const Plan p = plan(example3Files(), params(10, 6096), Unit::Mm);
     ASSERT_EQ(p.bars.size(), 1u);
     EXPECT_EQ(p.bars[0].total, 6850);
-    EXPECT_EQ(p.errors,
-              (std::vector<std::string>{
-                  "Pièce E4 (position 2) : coupe d'angle en fin de pièce. Placez-la en dernier, "
-                  "sinon la coupe serait perdue.",
-                  "Pièce X9 (position 5) : coupe d'angle en fin de pièce. Placez-la en dernier, "
-                  "sinon la coupe serait perdue.",
-                  "Pièce X9 (position 5) : coupe d'angle en début de pièce. Placez-la en premier, "
-                  "sinon la coupe serait perdue."}));
-    EXPECT_EQ(p.warnings, std::vector<std::string>{
-                              "La barre fusionnée (6850.0 mm) dépasse la barre en stock (6096.0 mm) "
-                              "de 754.0 mm. Activez la répartition automatique ou retirez des "
-                              "pièces."});
+    EXPECT_EQ(p.errors, (std::vector<std::string>{
+                            "Pièce E4 (position 2) : coupe d'angle en fin de pièce. Placez-la en dernier, "
+                            "sinon la coupe serait perdue.",
+                            "Pièce X9 (position 5) : coupe d'angle en fin de pièce. Placez-la en dernier, "
+                            "sinon la coupe serait perdue.",
+                            "Pièce X9 (position 5) : coupe d'angle en début de pièce. Placez-la en premier, "
+                            "sinon la coupe serait perdue."}));
+    EXPECT_EQ(p.warnings,
+              std::vector<std::string>{"La barre fusionnée (6850.0 mm) dépasse la barre en stock (6096.0 mm) "
+                                       "de 754.0 mm. Activez la répartition automatique ou retirez des "
+                                       "pièces."});
 }
 
 TEST(Plan, Example5ClosedBarTakesNothingMore) {
@@ -206,8 +209,7 @@ TEST(Plan, Example6FitToleranceOfOneMillionth) {
     EXPECT_EQ(p.errors, NONE);
 
     // Beyond the tolerance the copy opens a bar of its own.
-    const std::vector<FileEntry> over{entry("A", 2923.8), entry("B", 2906.53),
-                                      entry("C", 240.271)};
+    const std::vector<FileEntry> over{entry("A", 2923.8), entry("B", 2906.53), entry("C", 240.271)};
     EXPECT_EQ(plan(over, params(12.7, 6096, true), Unit::Mm).bars.size(), 2u);
 }
 
@@ -216,10 +218,9 @@ TEST(Plan, Example7TooLongAndUnreadable) {
                                  entry("C", 3041.65, 3)};
     files.push_back(entryOf(makePiece("B", 7000), 1, "B-long.nc1"));
     const Plan p = plan(files, params(12.7, 6096, true), Unit::Mm);
-    EXPECT_EQ(p.errors, std::vector<std::string>{
-                            "Pièce(s) plus longue(s) que la barre en stock (6096.0 mm) : B."});
-    EXPECT_EQ(p.warnings,
-              std::vector<std::string>{"1 fichier(s) illisible(s), non compté(s) : bad.nc1"});
+    EXPECT_EQ(p.errors,
+              std::vector<std::string>{"Pièce(s) plus longue(s) que la barre en stock (6096.0 mm) : B."});
+    EXPECT_EQ(p.warnings, std::vector<std::string>{"1 fichier(s) illisible(s), non compté(s) : bad.nc1"});
     ASSERT_EQ(p.bars.size(), 3u);
     expectRows(p, {{1, 1, "A", 1, 0, 6096},
                    {2, 2, "C", 1, 0, 3041.65},
@@ -249,15 +250,14 @@ TEST(Plan, Example8CopiesCountPerNameAcrossBarsAndFiles) {
 }
 
 TEST(Plan, OverStockWarningHasNoTolerance) {
-    const std::vector<FileEntry> files{entry("A", 2757.53), entry("B", 2817.26),
-                                       entry("C", 495.81)};
+    const std::vector<FileEntry> files{entry("A", 2757.53), entry("B", 2817.26), entry("C", 495.81)};
     const Plan manual = plan(files, params(12.7, 6096), Unit::Mm);
     ASSERT_EQ(manual.bars.size(), 1u);
     EXPECT_EQ(manual.bars[0].total, 6096.000000000001);
-    EXPECT_EQ(manual.warnings, std::vector<std::string>{
-                                   "La barre fusionnée (6096.0 mm) dépasse la barre en stock "
-                                   "(6096.0 mm) de 0.0 mm. Activez la répartition automatique ou "
-                                   "retirez des pièces."});
+    EXPECT_EQ(manual.warnings,
+              std::vector<std::string>{"La barre fusionnée (6096.0 mm) dépasse la barre en stock "
+                                       "(6096.0 mm) de 0.0 mm. Activez la répartition automatique ou "
+                                       "retirez des pièces."});
 
     const Plan automatic = plan(files, params(12.7, 6096, true), Unit::Mm);
     ASSERT_EQ(automatic.bars.size(), 1u);
@@ -269,25 +269,23 @@ TEST(Plan, OverStockWarningHasNoTolerance) {
 }
 
 TEST(Plan, TooLongHasNoTolerance) {
-    const std::vector<FileEntry> files{entry("A", 6096), entry("B", 6096.000000001),
-                                       entry("C", 100)};
+    const std::vector<FileEntry> files{entry("A", 6096), entry("B", 6096.000000001), entry("C", 100)};
     const Plan p = plan(files, params(0, 6096, true), Unit::Mm);
-    EXPECT_EQ(p.errors, std::vector<std::string>{
-                            "Pièce(s) plus longue(s) que la barre en stock (6096.0 mm) : B."});
+    EXPECT_EQ(p.errors,
+              std::vector<std::string>{"Pièce(s) plus longue(s) que la barre en stock (6096.0 mm) : B."});
     ASSERT_EQ(p.bars.size(), 2u);
     EXPECT_EQ(p.bars[0].items[0].name, "A");
     EXPECT_EQ(p.bars[1].items[0].name, "C");
 
     const Plan imp = plan(files, params(0, 6096, true), Unit::Imp);
-    EXPECT_EQ(imp.errors, std::vector<std::string>{
-                              "Pièce(s) plus longue(s) que la barre en stock (20' 0\") : B."});
+    EXPECT_EQ(imp.errors,
+              std::vector<std::string>{"Pièce(s) plus longue(s) que la barre en stock (20' 0\") : B."});
 
     // Several names, in sequence order, each once.
     const std::vector<FileEntry> many{entry("Z", 7000, 2), entry("A", 100), entry("Y", 6500),
                                       entry("Z", 8000)};
     EXPECT_EQ(plan(many, params(0, 6096, true), Unit::Mm).errors,
-              std::vector<std::string>{
-                  "Pièce(s) plus longue(s) que la barre en stock (6096.0 mm) : Z, Y."});
+              std::vector<std::string>{"Pièce(s) plus longue(s) que la barre en stock (6096.0 mm) : Z, Y."});
 }
 
 TEST(Plan, AngleCutsNeverShareABarEnd) {
@@ -307,14 +305,14 @@ TEST(Plan, AngleCutsNeverShareABarEnd) {
 TEST(Plan, ManualAngleCutsCountCopies) {
     // An end-cut piece twice at the head: only its first copy is out of place.
     const Plan a = plan({entry("E", 500, 2, Cut::End)}, params(10), Unit::Mm);
-    EXPECT_EQ(a.errors, std::vector<std::string>{
-                            "Pièce E (position 1) : coupe d'angle en fin de pièce. Placez-la en "
-                            "dernier, sinon la coupe serait perdue."});
+    EXPECT_EQ(a.errors,
+              std::vector<std::string>{"Pièce E (position 1) : coupe d'angle en fin de pièce. Placez-la en "
+                                       "dernier, sinon la coupe serait perdue."});
     // A start-cut piece twice: its second copy is.
     const Plan b = plan({entry("S", 500, 2, Cut::Start)}, params(10), Unit::Mm);
-    EXPECT_EQ(b.errors, std::vector<std::string>{
-                            "Pièce S (position 2) : coupe d'angle en début de pièce. Placez-la en "
-                            "premier, sinon la coupe serait perdue."});
+    EXPECT_EQ(b.errors,
+              std::vector<std::string>{"Pièce S (position 2) : coupe d'angle en début de pièce. Placez-la en "
+                                       "premier, sinon la coupe serait perdue."});
     // A lone piece with both cuts is in its place.
     EXPECT_EQ(plan({entry("X", 500, 1, Cut::Both)}, params(10), Unit::Mm).errors, NONE);
     // Start first, end last: fine.
@@ -331,12 +329,12 @@ TEST(Plan, EmptyAndUnreadableOnly) {
 
     for (bool automatic : {false, true}) {
         SCOPED_TRACE(automatic);
-        const Plan p = plan({unreadable("a.nc1"), unreadable("b.nc1")}, params(12.7, 6096, automatic),
-                            Unit::Mm);
+        const Plan p =
+            plan({unreadable("a.nc1"), unreadable("b.nc1")}, params(12.7, 6096, automatic), Unit::Mm);
         EXPECT_TRUE(p.bars.empty());
         EXPECT_EQ(p.errors, NONE);
-        EXPECT_EQ(p.warnings, std::vector<std::string>{
-                                  "2 fichier(s) illisible(s), non compté(s) : a.nc1, b.nc1"});
+        EXPECT_EQ(p.warnings,
+                  std::vector<std::string>{"2 fichier(s) illisible(s), non compté(s) : a.nc1, b.nc1"});
     }
 }
 
@@ -347,8 +345,7 @@ TEST(Plan, InvalidKerfLaysPiecesWithoutGap) {
         MergeParams mp = params(kerf, 6096, true);
         mp.kerf = 12.7; // even when the caller left a stale kerf
         const Plan p = plan(files, mp, Unit::Mm);
-        EXPECT_EQ(p.errors,
-                  std::vector<std::string>{"Kerf invalide : entrez une valeur positive ou nulle."});
+        EXPECT_EQ(p.errors, std::vector<std::string>{"Kerf invalide : entrez une valeur positive ou nulle."});
         EXPECT_EQ(p.kerf, 0);
         ASSERT_EQ(p.bars.size(), 1u);
         expectRows(p, {{1, 1, "A", 1, 0, 1000}, {1, 2, "B", 1, 1000, 1500}});
@@ -402,8 +399,7 @@ TEST(Plan, OneProfileGivesNoError) {
 }
 
 TEST(Plan, QuantityBelowOneCountsAsOne) {
-    for (std::int64_t qty : {std::int64_t{0}, std::int64_t{-5},
-                             std::numeric_limits<std::int64_t>::min()}) {
+    for (std::int64_t qty : {std::int64_t{0}, std::int64_t{-5}, std::numeric_limits<std::int64_t>::min()}) {
         SCOPED_TRACE(qty);
         const Plan p = plan({entry("A", 100, qty), entry("B", 200, 2)}, params(10), Unit::Mm);
         ASSERT_EQ(p.bars.size(), 1u);
@@ -444,8 +440,7 @@ TEST(Plan, TooManyCopiesAreRefusedBeforeExpansion) {
             } else {
                 EXPECT_TRUE(p.bars.empty());
                 EXPECT_EQ(p.errors, std::vector<std::string>{"Trop de pièces à planifier (" +
-                                                             std::string(c.count) +
-                                                             ") : maximum 100 000."});
+                                                             std::string(c.count) + ") : maximum 100 000."});
                 EXPECT_EQ(p.warnings, NONE);
             }
         }
@@ -463,17 +458,15 @@ TEST(Plan, TooManyCopiesAmongOtherFindings) {
         const Plan p = plan(files, params(-2, 6096, automatic), Unit::Mm);
         EXPECT_TRUE(p.bars.empty());
         // Findings about the list itself remain; those about placed copies cannot be made.
-        EXPECT_EQ(p.errors,
-                  (std::vector<std::string>{
-                      "Kerf invalide : entrez une valeur positive ou nulle.",
-                      "Trop de pièces à planifier (2000000001) : maximum 100 000.",
-                      "Profilés différents (HEA 200, IPE 100) : fusion refusée, même profilé "
-                      "requis."}));
-        EXPECT_EQ(p.warnings,
-                  (std::vector<std::string>{
-                      "1 fichier(s) illisible(s), non compté(s) : x.nc1",
-                      "Blocs non pris en charge qui seront absents du fichier fusionné : SC. "
-                      "Vérifiez ces opérations sur la machine."}));
+        EXPECT_EQ(p.errors, (std::vector<std::string>{
+                                "Kerf invalide : entrez une valeur positive ou nulle.",
+                                "Trop de pièces à planifier (2000000001) : maximum 100 000.",
+                                "Profilés différents (HEA 200, IPE 100) : fusion refusée, même profilé "
+                                "requis."}));
+        EXPECT_EQ(p.warnings, (std::vector<std::string>{
+                                  "1 fichier(s) illisible(s), non compté(s) : x.nc1",
+                                  "Blocs non pris en charge qui seront absents du fichier fusionné : SC. "
+                                  "Vérifiez ces opérations sur la machine."}));
     }
 }
 
@@ -533,7 +526,7 @@ TEST(Plan, UnusualParametersNeverFail) {
 TEST(Plan, HandMadeLengthsNeverFail) {
     // Lengths the reader never yields still give a plan with every copy placed once.
     const std::vector<FileEntry> files{entry("N", NaN, 2), entry("A", 3000), entry("Z", 0),
-                                       entry("M", -50), entry("I", INF), entry("B", 2000, 1, Cut::End)};
+                                       entry("M", -50),    entry("I", INF),  entry("B", 2000, 1, Cut::End)};
     for (double stock : {6096.0, INF}) {
         SCOPED_TRACE(stock);
         const Plan p = plan(files, params(10, stock, true), Unit::Imp);

@@ -1,4 +1,4 @@
-#include "core/nc1/point.h"
+#include <core/nc1/point.h>
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
-#include "core/text/text.h"
+#include <core/error.h>
+#include <core/text/text.h>
 
 namespace korvane {
 namespace {
 
 const std::string CTX = "pièce N° 3 (B12), bloc BO";
 
-std::string errorOf(std::string_view raw, bool needY)
-{
+std::string errorOf(std::string_view raw, bool needY) {
     try {
         parsePoint(raw, "", CTX, needY);
     } catch (const Error& e) {
@@ -26,19 +25,17 @@ std::string errorOf(std::string_view raw, bool needY)
     return "(no error)";
 }
 
-std::string xMessage(std::string_view line)
-{
-    return CTX + " : ligne illisible « " + std::string(line)
-        + " » (coordonnée X introuvable). Fusion bloquée pour éviter une pièce mal usinée.";
+std::string xMessage(std::string_view line) {
+    return CTX + " : ligne illisible « " + std::string(line) +
+           " » (coordonnée X introuvable). Fusion bloquée pour éviter une pièce mal usinée.";
 }
 
-std::string yMessage(std::string_view line)
-{
-    return CTX + " : ligne « " + std::string(line) + " » sans coordonnée Y lisible (biseau, arc ou format inattendu).";
+std::string yMessage(std::string_view line) {
+    return CTX + " : ligne « " + std::string(line) +
+           " » sans coordonnée Y lisible (biseau, arc ou format inattendu).";
 }
 
-TEST(Point, WorkedExampleByteForByte)
-{
+TEST(Point, WorkedExampleByteForByte) {
     const Block block{"BO", {"  v   150.00s   45.00  22.00   0.00", "  o  1200u    -12.5", "     3.5   40"}};
     const std::vector<Point> pts = parseBlockPoints(block, CTX);
     ASSERT_EQ(3u, pts.size());
@@ -90,8 +87,7 @@ struct ReadCase {
     double y;
 };
 
-TEST(Point, ReadsTheHeadAndTheColumns)
-{
+TEST(Point, ReadsTheHeadAndTheColumns) {
     const double NaN = std::nan("");
     const std::vector<ReadCase> cases{
         {"X alone", "100", "", false, 100, "", {}, NaN},
@@ -101,7 +97,17 @@ TEST(Point, ReadsTheHeadAndTheColumns)
         {"suffix at the end of the line", "100.00s", "", false, 100, "s", {}, NaN},
         {"upper-case face", "V 3 4", "V", true, 3, "", {"4"}, 4},
         {"tabs everywhere", "\tv\t100\t5\t\t6", "v", true, 100, "", {"5", "6"}, 5},
-        {"wide blanks", "\xE3\x80\x80o\xC2\xA0" "12.5\xE2\x80\x83" "7\xE2\x80\xA8" "8", "o", true, 12.5, "", {"7", "8"}, 7},
+        {"wide blanks",
+         "\xE3\x80\x80o\xC2\xA0"
+         "12.5\xE2\x80\x83"
+         "7\xE2\x80\xA8"
+         "8",
+         "o",
+         true,
+         12.5,
+         "",
+         {"7", "8"},
+         7},
         {"negative X", "-12.5 3", "", false, -12.5, "", {"3"}, 3},
         {"negative zero X", "-0 3", "", false, -0.0, "", {"3"}, 3},
         {"Y with a suffix", "100 75.00s", "", false, 100, "", {"75.00s"}, 75},
@@ -130,8 +136,7 @@ TEST(Point, ReadsTheHeadAndTheColumns)
     }
 }
 
-TEST(Point, UnreadableHeadsGiveTheXMessage)
-{
+TEST(Point, UnreadableHeadsGiveTheXMessage) {
     struct Case {
         std::string_view name;
         std::string line;
@@ -154,7 +159,8 @@ TEST(Point, UnreadableHeadsGiveTheXMessage)
         {"empty line", ""},
         {"blank line", "   "},
         {"non-ASCII letter as face", "\xC3\xA9 100"},
-        {"zero-width space after X", "100\xE2\x80\x8B" "5"},
+        {"zero-width space after X", "100\xE2\x80\x8B"
+                                     "5"},
         {"X beyond a double", "1" + std::string(400, '0') + " 5"},
     };
     for (const auto& c : cases) {
@@ -168,8 +174,7 @@ TEST(Point, UnreadableHeadsGiveTheXMessage)
     EXPECT_EQ(xMessage("v100 5"), errorOf("  v100 5 \t", false));
 }
 
-TEST(Point, ContoursNeedY)
-{
+TEST(Point, ContoursNeedY) {
     struct Case {
         std::string_view tag;
         bool needY;
@@ -204,8 +209,7 @@ TEST(Point, ContoursNeedY)
     }
 }
 
-TEST(Point, FacesCarryDownABlockButNotIntoTheNext)
-{
+TEST(Point, FacesCarryDownABlockButNotIntoTheNext) {
     const Block first{"BO", {"  10 1", "  20 2", "  o 30 3", "  40 4", "  U 50 5", "  60 6"}};
     const Block second{"BO", {"  70 7"}};
     std::vector<std::string> faces;
@@ -221,8 +225,7 @@ TEST(Point, FacesCarryDownABlockButNotIntoTheNext)
     EXPECT_EQ("v", parsePoint("  v 80 8", "h", CTX, false).face);
 }
 
-TEST(Point, WritesXWithTwoDecimalsAndLeavesTheRest)
-{
+TEST(Point, WritesXWithTwoDecimalsAndLeavesTheRest) {
     struct Case {
         std::string line;
         double x; // the new X
@@ -252,8 +255,7 @@ TEST(Point, WritesXWithTwoDecimalsAndLeavesTheRest)
     EXPECT_EQ("  3.00  4", formatPoint(parsePoint("  3  4", "v", CTX, false)));
 }
 
-TEST(Point, MadePoints)
-{
+TEST(Point, MadePoints) {
     struct Case {
         std::string_view name;
         std::string templateLine;
@@ -283,8 +285,7 @@ TEST(Point, MadePoints)
 
 // Any line either reads or fails with one of the two messages; what reads writes back as
 // a line that reads again to the same columns, face and suffix.
-TEST(Point, RandomLinesReadOrFailCleanlyAndRoundTrip)
-{
+TEST(Point, RandomLinesReadOrFailCleanlyAndRoundTrip) {
     std::string alphabet = " \t-.0123456789vosuX,+e*\xC2\xA0\xE3\x80\x80";
     alphabet.push_back('\0');
     std::mt19937 rng(11);
@@ -292,7 +293,8 @@ TEST(Point, RandomLinesReadOrFailCleanlyAndRoundTrip)
     for (int k = 0; k < 20000; ++k) {
         // Half the lines start like a point line, so that many of them read.
         static const char* const starts[] = {"", "  ", "  v  ", "\t", "o\xC2\xA0"};
-        std::string line = rng() % 2 == 0 ? std::string(starts[rng() % 5]) + static_cast<char>('0' + rng() % 10) : "";
+        std::string line =
+            rng() % 2 == 0 ? std::string(starts[rng() % 5]) + static_cast<char>('0' + rng() % 10) : "";
         const std::size_t len = rng() % 24;
         for (std::size_t i = 0; i < len; ++i)
             line += alphabet[rng() % alphabet.size()];
@@ -302,7 +304,8 @@ TEST(Point, RandomLinesReadOrFailCleanlyAndRoundTrip)
             p = parsePoint(line, "h", CTX, needY);
         } catch (const Error& e) {
             const std::string m = e.what();
-            EXPECT_TRUE(m.starts_with(CTX + " : ligne illisible « ") || m.starts_with(CTX + " : ligne « ")) << m;
+            EXPECT_TRUE(m.starts_with(CTX + " : ligne illisible « ") || m.starts_with(CTX + " : ligne « "))
+                << m;
             continue;
         }
         ++read;

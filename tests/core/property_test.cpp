@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/merge/merge.h"
-#include "core/nc1/point.h"
-#include "core/plan/file_entry.h"
-#include "core/text/text.h"
+#include <core/merge/merge.h>
+#include <core/nc1/point.h>
+#include <core/plan/file_entry.h>
+#include <core/text/text.h>
 
 namespace korvane {
 namespace {
@@ -33,8 +33,8 @@ constexpr std::string_view FACES = "ovuh";
 struct GenLine {
     std::string before; // indentation, face letter and separator
     std::string xText;
-    std::string after;  // suffix letter and the columns, as written
-    double x = 0;       // the value of xText, read by the C library
+    std::string after; // suffix letter and the columns, as written
+    double x = 0;      // the value of xText, read by the C library
     double y = 0;
     std::string text() const { return before + xText + after; }
 };
@@ -66,26 +66,28 @@ struct Case {
 
 class Gen {
 public:
-    explicit Gen(std::uint64_t seed) : m_rng(seed) {}
+    explicit Gen(std::uint64_t seed)
+        : m_rng(seed) {}
 
     int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
     bool chance(double p) { return std::bernoulli_distribution(p)(m_rng); }
     template <class T>
-    T pick(const std::vector<T>& v) { return v[static_cast<std::size_t>(between(0, static_cast<int>(v.size()) - 1))]; }
+    T pick(const std::vector<T>& v) {
+        return v[static_cast<std::size_t>(between(0, static_cast<int>(v.size()) - 1))];
+    }
 
     // A value between lo and hi, with up to three decimals.
-    double real(double lo, double hi)
-    {
+    double real(double lo, double hi) {
         double v = 0;
         number(lo, hi, v);
         return v;
     }
 
     // A decimal text with 0 to 3 decimals between lo and hi, and its value.
-    std::string number(double lo, double hi, double& value)
-    {
-        const auto cents = std::uniform_int_distribution<std::int64_t>(static_cast<std::int64_t>(std::ceil(lo * 100)),
-                                                                       static_cast<std::int64_t>(std::floor(hi * 100)))(m_rng);
+    std::string number(double lo, double hi, double& value) {
+        const auto cents = std::uniform_int_distribution<std::int64_t>(
+            static_cast<std::int64_t>(std::ceil(lo * 100)),
+            static_cast<std::int64_t>(std::floor(hi * 100)))(m_rng);
         char buf[64];
         switch (between(0, 4)) {
         case 0: // whole millimetres
@@ -116,8 +118,7 @@ public:
     std::string space() { return pick<std::string>({" ", "  ", "   ", "\t", "  \t "}); }
 
     // A point line: optional face letter (own or inherited), X, optional suffix, columns.
-    GenLine line(double xlo, double xhi, bool faceFirst, std::vector<std::string> columns, double y)
-    {
+    GenLine line(double xlo, double xhi, bool faceFirst, std::vector<std::string> columns, double y) {
         GenLine l;
         l.before = pick<std::string>({"  ", "   ", "\t", " "});
         if (faceFirst || chance(0.5)) {
@@ -141,13 +142,13 @@ public:
         return l;
     }
 
-    GenBlock holes(const GenPiece& p)
-    {
+    GenBlock holes(const GenPiece& p) {
         GenBlock b{"BO", {}};
         const int n = between(0, 6);
         for (int i = 0; i < n; ++i) {
             double y = 0;
-            std::vector<std::string> cols{number(-50, 300, y), pick<std::string>({"22.00", "18", "13.5", "26"})};
+            std::vector<std::string> cols{number(-50, 300, y),
+                                          pick<std::string>({"22.00", "18", "13.5", "26"})};
             if (chance(0.7))
                 cols.push_back(pick<std::string>({"0.00", "9.5", "12l"}));
             if (chance(0.2))
@@ -159,8 +160,7 @@ public:
         return b;
     }
 
-    GenBlock markings(std::string tag, const GenPiece& p)
-    {
+    GenBlock markings(std::string tag, const GenPiece& p) {
         GenBlock b{std::move(tag), {}};
         const int n = between(1, 3);
         for (int i = 0; i < n; ++i) {
@@ -174,8 +174,7 @@ public:
     }
 
     // The outer contour as a plain rectangle from its end-top corner, which micro-joints take.
-    GenBlock rectangle(const GenPiece& p, double height)
-    {
+    GenBlock rectangle(const GenPiece& p, double height) {
         GenBlock b{"AK", {}};
         const std::string face(1, FACES[static_cast<std::size_t>(between(0, 3))]);
         const double xs[] = {p.length, 0, 0, p.length, p.length};
@@ -195,8 +194,7 @@ public:
         return b;
     }
 
-    GenBlock inner(const GenPiece& p)
-    {
+    GenBlock inner(const GenPiece& p) {
         GenBlock b{"IK", {}};
         const double x0 = real(0, std::max(0.0, p.length - 60));
         const double y0 = real(10, 40);
@@ -217,8 +215,7 @@ public:
         return b;
     }
 
-    GenPiece piece(int index, double height, bool mayStart, bool mayEnd, bool rectangleFirst)
-    {
+    GenPiece piece(int index, double height, bool mayStart, bool mayEnd, bool rectangleFirst) {
         GenPiece p;
         p.name = pick<std::string>({"A", "B 12", "P100", "C-3", "Poutre"}) + std::to_string(index);
         p.lengthText = number(100, 4000, p.length);
@@ -239,11 +236,22 @@ public:
         const int extra = between(1, 6);
         for (int i = 0; i < extra; ++i) {
             switch (between(0, 5)) {
-            case 0: case 1: p.blocks.push_back(holes(p)); break;
-            case 2: p.blocks.push_back(markings("SI", p)); break;
-            case 3: p.blocks.push_back(markings(chance(0.5) ? "PU" : "KO", p)); break;
-            case 4: p.blocks.push_back(inner(p)); break;
-            default: p.blocks.push_back(rectangle(p, height)); break;
+            case 0:
+            case 1:
+                p.blocks.push_back(holes(p));
+                break;
+            case 2:
+                p.blocks.push_back(markings("SI", p));
+                break;
+            case 3:
+                p.blocks.push_back(markings(chance(0.5) ? "PU" : "KO", p));
+                break;
+            case 4:
+                p.blocks.push_back(inner(p));
+                break;
+            default:
+                p.blocks.push_back(rectangle(p, height));
+                break;
             }
         }
         return p;
@@ -256,11 +264,10 @@ private:
 // The NC1 text of a generated piece, with the oddities of real files: comment lines,
 // free-text lines after the header, blank lines, a block of a tag that is not carried,
 // and one of the three line ends.
-std::string fileText(const GenPiece& p, const Case& c, Gen& g)
-{
-    const std::vector<std::string> header{"1001", "D-10", "1", p.name, "S355", "1", "HEA200", "I", p.lengthText,
-                                          c.dim1, "200.00", "15.00", "9.00", "18.00", "61.3", "1.136",
-                                          p.cuts[0], p.cuts[1], p.cuts[2], p.cuts[3]};
+std::string fileText(const GenPiece& p, const Case& c, Gen& g) {
+    const std::vector<std::string> header{
+        "1001",   "D-10",  "1",    p.name,  "S355", "1",     "HEA200",  "I",       p.lengthText, c.dim1,
+        "200.00", "15.00", "9.00", "18.00", "61.3", "1.136", p.cuts[0], p.cuts[1], p.cuts[2],    p.cuts[3]};
     std::vector<std::string> lines{"ST", "** " + p.name + ".nc1"};
     for (const std::string& v : header)
         lines.push_back(g.pick<std::string>({"  ", "", "     "}) + v);
@@ -286,8 +293,7 @@ std::string fileText(const GenPiece& p, const Case& c, Gen& g)
     return out;
 }
 
-Case makeCase(Gen& g)
-{
+Case makeCase(Gen& g) {
     Case c;
     c.height = g.pick<double>({150, 200, 96, 310.5});
     char dim1[32];
@@ -312,7 +318,8 @@ Case makeCase(Gen& g)
         double longest = 0;
         for (const GenPiece& p : c.pieces)
             longest = std::max(longest, p.length);
-        c.params.stock = g.chance(0.5) ? std::max(6096.0, longest) : std::max(g.real(longest, 12000), longest);
+        c.params.stock =
+            g.chance(0.5) ? std::max(6096.0, longest) : std::max(g.real(longest, 12000), longest);
     }
     c.params.autoSplit = autoSplit;
     if (tabs) {
@@ -332,11 +339,12 @@ struct Placed {
 };
 
 // The merged line expected for a source line moved by `start`, X to two decimals.
-std::string movedLine(const GenLine& l, double start) { return l.before + fixed(l.x + start, 2) + l.after; }
+std::string movedLine(const GenLine& l, double start) {
+    return l.before + fixed(l.x + start, 2) + l.after;
+}
 
 // X and Y read back from a merged line, to compare within the two decimals kept.
-void expectPointNear(const std::string& line, double x, double y, std::string_view what)
-{
+void expectPointNear(const std::string& line, double x, double y, std::string_view what) {
     SCOPED_TRACE(std::string(what) + " « " + line + " »");
     const Point pt = parsePoint(line, "", "test", true);
     EXPECT_NEAR(pt.x, x, 0.0051);
@@ -344,8 +352,7 @@ void expectPointNear(const std::string& line, double x, double y, std::string_vi
 }
 
 void checkContour(const std::vector<std::string>& got, const GenBlock& src, const Placed& at, const Case& c,
-                  bool notch, bool tab)
-{
+                  bool notch, bool tab) {
     const double y1 = c.height / 2 - c.params.tab.width / 2;
     const double y2 = c.height / 2 + c.params.tab.width / 2;
     const double kerf = c.params.kerf;
@@ -370,8 +377,7 @@ void checkContour(const std::vector<std::string>& got, const GenBlock& src, cons
 }
 
 // Checks one merged bar; returns how many holes it compared.
-std::size_t checkBar(const MergedBar& bar, const std::vector<Placed>& placed, const Case& c)
-{
+std::size_t checkBar(const MergedBar& bar, const std::vector<Placed>& placed, const Case& c) {
     const Piece& back = bar.check.parsed;
     EXPECT_TRUE(bar.check.warns.empty()) << ::testing::PrintToString(bar.check.warns);
 
@@ -456,8 +462,7 @@ std::size_t checkBar(const MergedBar& bar, const std::vector<Placed>& placed, co
     return bo.size();
 }
 
-TEST(MergeProperty, EveryBarReadsBackWithItsHolesMovedByTheirPieceStart)
-{
+TEST(MergeProperty, EveryBarReadsBackWithItsHolesMovedByTheirPieceStart) {
     int bars = 0;
     std::size_t holes = 0;
     int withJoints = 0;
@@ -470,7 +475,8 @@ TEST(MergeProperty, EveryBarReadsBackWithItsHolesMovedByTheirPieceStart)
         std::vector<FileEntry> entries;
         for (std::size_t i = 0; i < c.pieces.size(); ++i) {
             const GenPiece& p = c.pieces[i];
-            FileEntry e = makeFileEntry(static_cast<int>(i + 1), "F" + std::to_string(i + 1) + ".nc1", fileText(p, c, g));
+            FileEntry e = makeFileEntry(static_cast<int>(i + 1), "F" + std::to_string(i + 1) + ".nc1",
+                                        fileText(p, c, g));
             ASSERT_TRUE(e.parsed) << e.parseErr.value_or("");
             e.qty = p.qty;
             entries.push_back(std::move(e));

@@ -1,5 +1,5 @@
-#include "core/text/decode.h"
-#include "core/text/text.h"
+#include <core/text/decode.h>
+#include <core/text/text.h>
 
 #include <gtest/gtest.h>
 
@@ -19,16 +19,14 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-std::string utf8(char32_t c)
-{
+std::string utf8(char32_t c) {
     std::string out;
     appendUtf8(out, c);
     return out;
 }
 
 // Same double, NaN equal to NaN and -0 told apart from +0.
-void expectSameDouble(double want, double got)
-{
+void expectSameDouble(double want, double got) {
     if (std::isnan(want)) {
         EXPECT_TRUE(std::isnan(got)) << got;
         return;
@@ -37,10 +35,9 @@ void expectSameDouble(double want, double got)
     EXPECT_EQ(std::signbit(want), std::signbit(got)) << "sign of " << got;
 }
 
-TEST(Whitespace, EveryCharacterOfTheSetIsSpaceBothWays)
-{
-    std::vector<char32_t> spaces{0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0xA0, 0x1680,
-                                 0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0xFEFF};
+TEST(Whitespace, EveryCharacterOfTheSetIsSpaceBothWays) {
+    std::vector<char32_t> spaces{0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0xA0,
+                                 0x1680, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0xFEFF};
     for (char32_t c = 0x2000; c <= 0x200A; ++c)
         spaces.push_back(c);
     for (char32_t c : spaces) {
@@ -57,8 +54,7 @@ TEST(Whitespace, EveryCharacterOfTheSetIsSpaceBothWays)
     }
 }
 
-TEST(Whitespace, NeighboursOfTheSetAreNotSpace)
-{
+TEST(Whitespace, NeighboursOfTheSetAreNotSpace) {
     // NEL, zero-width space, Mongolian vowel separator and the code points next to the set.
     for (char32_t c : {char32_t{0x08}, char32_t{0x0E}, char32_t{0x1F}, char32_t{0x85}, char32_t{0xA1},
                        char32_t{0x1681}, char32_t{0x180E}, char32_t{0x1FFF}, char32_t{0x200B},
@@ -73,8 +69,7 @@ TEST(Whitespace, NeighboursOfTheSetAreNotSpace)
     }
 }
 
-TEST(Whitespace, CutSequencesAtTheEdgesAreNotSpace)
-{
+TEST(Whitespace, CutSequencesAtTheEdgesAreNotSpace) {
     EXPECT_EQ(0u, spaceAt("\xC2", 0));
     EXPECT_EQ(0u, spaceAt("\xE2\x80", 0));
     EXPECT_EQ(0u, spaceBefore("\xA0", 1));
@@ -93,8 +88,7 @@ struct NumberCase {
     double want;
 };
 
-TEST(ParseDecimal, LongestDecimalPrefix)
-{
+TEST(ParseDecimal, LongestDecimalPrefix) {
     const std::vector<NumberCase> cases{
         {"units after the number", "12.7mm", 12.7},
         {"empty", "", NaN},
@@ -104,7 +98,10 @@ TEST(ParseDecimal, LongestDecimalPrefix)
         {"point last", "5.", 5},
         {"leading blanks", " \t\r\n 6096.00", 6096},
         {"leading wide blanks", "\xC2\xA0\xE3\x80\x80\xEF\xBB\xBF\xE2\x80\xA8 3", 3},
-        {"zero-width space is no blank", "\xE2\x80\x8B" "3", NaN},
+        {"zero-width space is no blank",
+         "\xE2\x80\x8B"
+         "3",
+         NaN},
         {"comma ends", "5000,5", 5000},
         {"exponent", "1.2e3", 1200},
         {"upper-case exponent with sign", "25E-1", 2.5},
@@ -144,8 +141,7 @@ TEST(ParseDecimal, LongestDecimalPrefix)
     }
 }
 
-TEST(ParseInteger, SignDigitsOrHexadecimal)
-{
+TEST(ParseInteger, SignDigitsOrHexadecimal) {
     const std::vector<NumberCase> cases{
         {"fraction dropped", "3.9", 3},
         {"letters after", "2x", 2},
@@ -176,13 +172,12 @@ struct FixedCase {
     std::string_view want;
 };
 
-TEST(Fixed, RoundsTheExactBinaryValueTiesAwayFromZero)
-{
+TEST(Fixed, RoundsTheExactBinaryValueTiesAwayFromZero) {
     const std::vector<FixedCase> cases{
-        {0.125, 2, "0.13"},         // exact tie: away from zero, not to even
+        {0.125, 2, "0.13"}, // exact tie: away from zero, not to even
         {-0.125, 2, "-0.13"},
         {100.125, 2, "100.13"},
-        {1.005, 2, "1.00"},         // the double nearest 1.005 lies below it
+        {1.005, 2, "1.00"}, // the double nearest 1.005 lies below it
         {9.995, 2, "9.99"},
         {0.045, 2, "0.04"},
         {0.055, 2, "0.06"},
@@ -197,9 +192,9 @@ TEST(Fixed, RoundsTheExactBinaryValueTiesAwayFromZero)
         {0.49999999999999994, 0, "0"},
         {4503599627370495.5, 0, "4503599627370496"},
         {1234.5678, 0, "1235"},
-        {-0.004, 2, "-0.00"},       // the sign stays when the digits round to zero
+        {-0.004, 2, "-0.00"}, // the sign stays when the digits round to zero
         {-1e-300, 2, "-0.00"},
-        {-0.0, 2, "0.00"},          // negative zero has none
+        {-0.0, 2, "0.00"}, // negative zero has none
         {0, 0, "0"},
         {5e-324, 2, "0.00"},
         {0.1, 19, "0.1000000000000000056"},
@@ -228,8 +223,7 @@ TEST(Fixed, RoundsTheExactBinaryValueTiesAwayFromZero)
     }
 }
 
-TEST(Fixed, SmallestSubnormalInFull)
-{
+TEST(Fixed, SmallestSubnormalInFull) {
     const std::string s = fixed(5e-324, 1074);
     EXPECT_EQ(1076u, s.size());
     EXPECT_TRUE(s.starts_with("0.000000"));
@@ -241,8 +235,7 @@ TEST(Fixed, SmallestSubnormalInFull)
 
 // Reference rounding from the C library's exact expansion (%.1100f prints every digit of
 // any double), rounded here by hand, ties away from zero.
-std::string referenceFixed(double x, int n)
-{
+std::string referenceFixed(double x, int n) {
     std::vector<char> buf(1500);
     std::snprintf(buf.data(), buf.size(), "%.1100f", std::fabs(x));
     const std::string exact(buf.data());
@@ -267,8 +260,7 @@ std::string referenceFixed(double x, int n)
     return out;
 }
 
-TEST(Fixed, MatchesTheExactExpansionOnTiesAndRandomValues)
-{
+TEST(Fixed, MatchesTheExactExpansionOnTiesAndRandomValues) {
     // Every x.xx5 below 100, where ties and near-ties lie.
     for (int k = 0; k < 20000; ++k) {
         const double x = (k + 0.5) / 200.0;
@@ -298,8 +290,7 @@ struct PlainCase {
     std::string_view want;
 };
 
-TEST(PlainNumber, ShortestRoundTripText)
-{
+TEST(PlainNumber, ShortestRoundTripText) {
     const std::vector<PlainCase> cases{
         {12.7, "12.7"},
         {6096, "6096"},
@@ -334,8 +325,7 @@ struct RoundCase {
     double want;
 };
 
-TEST(RoundHalfUp, NearestIntegerTiesTowardsPlusInfinity)
-{
+TEST(RoundHalfUp, NearestIntegerTiesTowardsPlusInfinity) {
     const std::vector<RoundCase> cases{
         {2.5, 3},
         {-2.5, -2},
@@ -344,7 +334,7 @@ TEST(RoundHalfUp, NearestIntegerTiesTowardsPlusInfinity)
         {0.5, 1},
         {-0.5, -0.0},
         {-0.4, -0.0},
-        {0.49999999999999994, 0},     // floor(x + 0.5) would give 1
+        {0.49999999999999994, 0}, // floor(x + 0.5) would give 1
         {-0.50000000000000011, -1},
         {4503599627370495.5, 4503599627370496},
         {4503599627370497, 4503599627370497},
@@ -360,8 +350,7 @@ TEST(RoundHalfUp, NearestIntegerTiesTowardsPlusInfinity)
     }
 }
 
-TEST(Utf16, LengthAndCutNeverSplitACharacter)
-{
+TEST(Utf16, LengthAndCutNeverSplitACharacter) {
     const std::string smile = "\xF0\x9F\x98\x80"; // U+1F600, two UTF-16 units
     EXPECT_EQ(0u, utf16Length(""));
     EXPECT_EQ(3u, utf16Length("abc"));

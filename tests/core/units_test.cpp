@@ -1,4 +1,4 @@
-#include "core/units/units.h"
+#include <core/units/units.h>
 
 #include <cmath>
 #include <limits>
@@ -34,17 +34,17 @@ TEST(Units, ToFtIn) {
     };
     const Case cases[] = {
         {0, "0' 0\""},
-        {-0.0, "0' 0\""},          // negative zero takes no sign
+        {-0.0, "0' 0\""}, // negative zero takes no sign
         {0.79, "0' 0\""},
-        {0.79375, "0' 1/16\""},    // exactly half a sixteenth rounds up
+        {0.79375, "0' 1/16\""}, // exactly half a sixteenth rounds up
         {1.5875, "0' 1/16\""},
-        {3.175, "0' 1/8\""},       // 2 sixteenths
-        {12.7, "0' 1/2\""},        // 8 sixteenths
-        {19.05, "0' 3/4\""},       // 12 sixteenths
+        {3.175, "0' 1/8\""}, // 2 sixteenths
+        {12.7, "0' 1/2\""},  // 8 sixteenths
+        {19.05, "0' 3/4\""}, // 12 sixteenths
         {25.4, "0' 1\""},
         {100, "0' 3-15/16\""},
         {304.0, "0' 11-15/16\""},
-        {304.5, "1' 0\""},         // rounds up into the next foot, never 12 inches
+        {304.5, "1' 0\""}, // rounds up into the next foot, never 12 inches
         {304.8, "1' 0\""},
         {393.7, "1' 3-1/2\""},
         {1000, "3' 3-3/8\""},
@@ -56,9 +56,9 @@ TEST(Units, ToFtIn) {
         {9538.099999999999, "31' 3-1/2\""},
         {12192, "40' 0\""},
         {-1.5875, "-0' 1/16\""},
-        {-0.01, "-0' 0\""},        // the sign is decided before rounding
+        {-0.01, "-0' 0\""}, // the sign is decided before rounding
         {-304.5, "-1' 0\""},
-        {-0.79375, "-0' 1/16\""},  // the tie goes up on the magnitude
+        {-0.79375, "-0' 1/16\""}, // the tie goes up on the magnitude
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mm);
@@ -118,7 +118,7 @@ TEST(Units, Num) {
         double want;
     };
     const Case cases[] = {
-        {"45.5", 45.5}, {"15deg", 15}, {" 7", 7},   {"", 0},      {"abc", 0},
+        {"45.5", 45.5}, {"15deg", 15}, {" 7", 7},      {"", 0},     {"abc", 0},
         {"-0", 0},      {"0", 0},      {"-2.5", -2.5}, {".5", 0.5}, {"1e3", 1000},
     };
     for (const Case& c : cases) {

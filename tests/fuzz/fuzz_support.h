@@ -10,23 +10,20 @@
 
 namespace korvane::fuzz {
 
-[[noreturn]] inline void fail(const char* what, std::string_view detail = {})
-{
+[[noreturn]] inline void fail(const char* what, std::string_view detail = {}) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     if (!detail.empty())
         std::fprintf(stderr, "  %.*s\n", static_cast<int>(detail.size()), detail.data());
     std::abort();
 }
 
-inline void check(bool ok, const char* what, std::string_view detail = {})
-{
+inline void check(bool ok, const char* what, std::string_view detail = {}) {
     if (!ok)
         fail(what, detail);
 }
 
 // Well-formed UTF-8: no overlong form, no surrogate, nothing above U+10FFFF.
-inline bool isValidUtf8(std::string_view s)
-{
+inline bool isValidUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto b = static_cast<std::uint8_t>(s[i]);
@@ -69,6 +66,8 @@ inline bool isValidUtf8(std::string_view s)
 }
 
 // Two doubles that are the same number, NaN included.
-inline bool sameNumber(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+inline bool sameNumber(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || a == b;
+}
 
 } // namespace korvane::fuzz

@@ -154,7 +154,7 @@ def merge_seeds(corpus):
 
 
 def main():
-    corpus = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else HERE / "../../../shared/corpus").resolve()
+    corpus = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else HERE / "../data/corpus").resolve()
     rng = random.Random(20260101)
     reader_seeds(corpus)
     point_seeds(corpus, rng)

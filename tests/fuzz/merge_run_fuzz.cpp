@@ -19,12 +19,12 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "core/bar/line_x.h"
-#include "core/error.h"
-#include "core/merge/merge.h"
-#include "core/nc1/point.h"
-#include "core/plan/file_entry.h"
-#include "core/text/text.h"
+#include <core/bar/line_x.h>
+#include <core/error.h>
+#include <core/merge/merge.h>
+#include <core/nc1/point.h>
+#include <core/plan/file_entry.h>
+#include <core/text/text.h>
 #include "fuzz_support.h"
 
 namespace korvane::fuzz {
@@ -36,20 +36,28 @@ constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 constexpr double KERFS[] = {12.7, 0, 0.5, 1, 2, 3.2, 4, 5, 6.35, 10, 25.4, 100, -1, NOT_A_NUMBER, 1e-9, 3000};
 constexpr double STOCKS[] = {0, 6096, 12000, 3000, 9144, 12192, 1000, 1e-3, 1e9, 600};
 constexpr double TAB_WIDTHS[] = {5, 0, 0.5, 1, 2, 10, 50, 1000};
-constexpr std::string_view BAR_NAMES[] = {
-    "", "   ", "BARRE1", "Poutre/Toit 2025 (rév. B)", "ÉÉ", "A\tB",
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "**X", "A\r\nB"};
+constexpr std::string_view BAR_NAMES[] = {"",
+                                          "   ",
+                                          "BARRE1",
+                                          "Poutre/Toit 2025 (rév. B)",
+                                          "ÉÉ",
+                                          "A\tB",
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
+                                          "\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
+                                          "**X",
+                                          "A\r\nB"};
 
-std::int64_t moment() { return 1767225600; }
-
-// A bar name that leaves the header in place when the text is read back.
-bool headerStaysInPlace(std::string_view customName)
-{
-    return !trimView(customName).starts_with("**") && customName.find_first_of("\r\n") == std::string_view::npos;
+std::int64_t moment() {
+    return 1767225600;
 }
 
-std::size_t countLines(const Piece& p, std::string_view tag)
-{
+// A bar name that leaves the header in place when the text is read back.
+bool headerStaysInPlace(std::string_view customName) {
+    return !trimView(customName).starts_with("**") &&
+           customName.find_first_of("\r\n") == std::string_view::npos;
+}
+
+std::size_t countLines(const Piece& p, std::string_view tag) {
     std::size_t n = 0;
     for (const Block& b : p.blocks) {
         if (b.tag == tag)
@@ -58,16 +66,14 @@ std::size_t countLines(const Piece& p, std::string_view tag)
     return n;
 }
 
-std::size_t countBlocks(const Piece& p, std::string_view tag)
-{
+std::size_t countBlocks(const Piece& p, std::string_view tag) {
     std::size_t n = 0;
     for (const Block& b : p.blocks)
         n += b.tag == tag ? 1 : 0;
     return n;
 }
 
-void checkBar(const MergedBar& bar, bool headerInPlace)
-{
+void checkBar(const MergedBar& bar, bool headerInPlace) {
     check(!bar.items.empty(), "a bar holds pieces");
     check(bar.fileName.ends_with(".nc1"), "file name ends in .nc1", bar.fileName);
     check(bar.text.ends_with("\r\nEN\r\n"), "the text ends with EN and CR LF");
@@ -81,7 +87,8 @@ void checkBar(const MergedBar& bar, bool headerInPlace)
     check(back.header[3] == trimView(bar.name), "header holds the bar name", bar.name);
     check(back.header[5] == "1", "quantity 1");
     check(back.header[8] == fixed(bar.total, 2), "header length is the bar's total", back.header[8]);
-    check(back.header[16] == first.cuts.webStart && back.header[17] == last.cuts.webEnd, "web cuts from the ends");
+    check(back.header[16] == first.cuts.webStart && back.header[17] == last.cuts.webEnd,
+          "web cuts from the ends");
     check(back.header[18] == first.cuts.flangeStart && back.header[19] == last.cuts.flangeEnd,
           "flange cuts from the ends");
     for (const std::string& w : bar.check.warns)
@@ -113,7 +120,8 @@ void checkBar(const MergedBar& bar, bool headerInPlace)
             for (const std::string& line : b.lines) {
                 check(h < holes.size(), "no hole lost");
                 const double want = parseDecimal(fixed(readLineX(line, "src").x + item.start, 2));
-                check(readLineX(holes[h], "vérification").x == want, "hole moved by its piece's start", holes[h]);
+                check(readLineX(holes[h], "vérification").x == want, "hole moved by its piece's start",
+                      holes[h]);
                 ++h;
             }
         }
@@ -128,8 +136,7 @@ void checkBar(const MergedBar& bar, bool headerInPlace)
 } // namespace
 } // namespace korvane::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace korvane;
     using namespace korvane::fuzz;
     FuzzedDataProvider in(data, size);

@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
-#include "core/nc1/piece.h"
-#include "core/nc1/point.h"
-#include "core/plan/file_entry.h"
-#include "core/text/decode.h"
-#include "core/text/text.h"
+#include <core/error.h>
+#include <core/nc1/piece.h>
+#include <core/nc1/reader.h>
+#include <core/nc1/point.h>
+#include <core/plan/file_entry.h>
+#include <core/text/decode.h>
+#include <core/text/text.h>
 #include "fuzz_support.h"
 
 namespace korvane::fuzz {
@@ -22,18 +23,16 @@ namespace {
 constexpr std::string_view NAME = "B12.nc1";
 
 // A NUL character of a damaged file is shown as U+FFFD, so the message is never cut short.
-bool isReaderMessage(std::string_view m)
-{
+bool isReaderMessage(std::string_view m) {
     const std::string prefix = std::string(NAME) + " : ";
     if (!m.starts_with(prefix))
         return false;
     m.remove_prefix(prefix.size());
-    return m == "bloc ST attendu en premier" || m == "entête ST incomplète"
-        || (m.starts_with("longueur illisible dans l'entête (« ") && m.ends_with(" »)"));
+    return m == "bloc ST attendu en premier" || m == "entête ST incomplète" ||
+           (m.starts_with("longueur illisible dans l'entête (« ") && m.ends_with(" »)"));
 }
 
-void checkPiece(const Piece& p)
-{
+void checkPiece(const Piece& p) {
     check(p.source == NAME, "source is the given name");
     check(p.header.size() == 20, "twenty header values");
     check(p.length > 0 && std::isfinite(p.length), "length read as a finite number above 0");
@@ -43,7 +42,8 @@ void checkPiece(const Piece& p)
         check(v == trimView(v), "header values are trimmed", v);
         check(!v.starts_with("**"), "no comment line among the header values", v);
     }
-    for (const std::string* angle : {&p.cuts.webStart, &p.cuts.webEnd, &p.cuts.flangeStart, &p.cuts.flangeEnd})
+    for (const std::string* angle :
+         {&p.cuts.webStart, &p.cuts.webEnd, &p.cuts.flangeStart, &p.cuts.flangeEnd})
         check(!angle->empty(), "empty cut angles become 0");
     for (const Block& b : p.blocks) {
         check(isTagLine(b.tag) && b.tag != "EN", "block tags have the shape of a tag", b.tag);
@@ -51,8 +51,8 @@ void checkPiece(const Piece& p)
             check(line.find_first_of("\r\n") == std::string::npos, "no line break inside a line", line);
             check(line == trimEndView(line), "trailing whitespace removed", line);
             const std::string_view t = trimView(line);
-            check(!t.empty() && !t.starts_with("**") && !isTagLine(t), "blank, comment and tag lines not kept",
-                  line);
+            check(!t.empty() && !t.starts_with("**") && !isTagLine(t),
+                  "blank, comment and tag lines not kept", line);
         }
     }
     for (std::size_t i = 0; i < p.ignored.size(); ++i) {
@@ -63,8 +63,7 @@ void checkPiece(const Piece& p)
 }
 
 // The piece in the reader's own layout: header values one a line, then every block.
-std::string writeBack(const Piece& p)
-{
+std::string writeBack(const Piece& p) {
     std::string out = "ST\r\n";
     for (const std::string& v : p.header)
         out += "  " + v + "\r\n";
@@ -77,8 +76,7 @@ std::string writeBack(const Piece& p)
     return out;
 }
 
-void checkSamePiece(const Piece& a, const Piece& b)
-{
+void checkSamePiece(const Piece& a, const Piece& b) {
     check(a.header == b.header, "header survives a write-back");
     check(a.pos_name == b.pos_name && a.profile == b.profile, "named fields survive a write-back");
     check(a.hasStartCut == b.hasStartCut && a.hasEndCut == b.hasEndCut, "cuts survive a write-back");
@@ -90,8 +88,7 @@ void checkSamePiece(const Piece& a, const Piece& b)
 }
 
 // The carried blocks' points, as the bar writer reads them: only the point-line messages.
-void readPoints(const Piece& p)
-{
+void readPoints(const Piece& p) {
     for (const Block& b : p.blocks) {
         if (!isShiftTag(b.tag))
             continue;
@@ -99,7 +96,8 @@ void readPoints(const Piece& p)
             for (const Point& pt : parseBlockPoints(b, "ctx")) {
                 const std::string line = formatPoint(pt);
                 const Point again = parsePoint(line, pt.face, "ctx", false);
-                check(again.x == parseDecimal(fixed(pt.x, 2)), "X survives formatPoint to two decimals", line);
+                check(again.x == parseDecimal(fixed(pt.x, 2)), "X survives formatPoint to two decimals",
+                      line);
                 check(again.rest == pt.rest, "columns survive formatPoint", line);
             }
         } catch (const Error& e) {
@@ -108,8 +106,7 @@ void readPoints(const Piece& p)
     }
 }
 
-void readText(std::string_view text, bool deep)
-{
+void readText(std::string_view text, bool deep) {
     Piece piece;
     try {
         piece = parseNc1(NAME, text);
@@ -127,8 +124,7 @@ void readText(std::string_view text, bool deep)
 } // namespace
 } // namespace korvane::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace korvane;
     using namespace korvane::fuzz;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -11,11 +11,11 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "core/bar/line_x.h"
-#include "core/error.h"
-#include "core/nc1/point.h"
-#include "core/text/decode.h"
-#include "core/text/text.h"
+#include <core/bar/line_x.h>
+#include <core/error.h>
+#include <core/nc1/point.h>
+#include <core/text/decode.h>
+#include <core/text/text.h>
 #include "fuzz_support.h"
 
 namespace korvane::fuzz {
@@ -24,10 +24,11 @@ namespace {
 constexpr std::string_view CTX = "pièce N° 1 (B12), bloc BO";
 
 // X as the file holds it after writing: two decimals.
-double writtenX(double x) { return parseDecimal(fixed(x, 2)); }
+double writtenX(double x) {
+    return parseDecimal(fixed(x, 2));
+}
 
-void checkSameLine(const Point& a, const Point& b, double wantX, std::string_view line)
-{
+void checkSameLine(const Point& a, const Point& b, double wantX, std::string_view line) {
     check(b.x == wantX, "X reads back to two decimals", line);
     check(b.face == a.face && b.hasFace == a.hasFace, "face reads back", line);
     check(b.xsuf == a.xsuf, "X suffix reads back", line);
@@ -36,8 +37,7 @@ void checkSameLine(const Point& a, const Point& b, double wantX, std::string_vie
 }
 
 // A moved point written by the bar writer's own path: only X between head and suffix.
-std::string writerLine(std::string_view raw, const LineX& head, double x)
-{
+std::string writerLine(std::string_view raw, const LineX& head, double x) {
     std::string out(raw.substr(0, head.xBegin));
     out += fixed(x, 2);
     out.append(raw.substr(head.xEnd));
@@ -47,8 +47,7 @@ std::string writerLine(std::string_view raw, const LineX& head, double x)
 } // namespace
 } // namespace korvane::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace korvane;
     using namespace korvane::fuzz;
     FuzzedDataProvider in(data, size);
@@ -78,10 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return out;
         };
         const std::string line(trimView(text));
-        const std::string xMessage = shown(std::string(CTX) + " : ligne illisible « " + line +
-                                         " » (coordonnée X introuvable). Fusion bloquée pour éviter une pièce mal usinée.");
+        const std::string xMessage =
+            shown(std::string(CTX) + " : ligne illisible « " + line +
+                  " » (coordonnée X introuvable). Fusion bloquée pour éviter une pièce mal usinée.");
         const std::string yMessage = shown(std::string(CTX) + " : ligne « " + line +
-                                         " » sans coordonnée Y lisible (biseau, arc ou format inattendu).");
+                                           " » sans coordonnée Y lisible (biseau, arc ou format inattendu).");
         const std::string_view m = e.what();
         check(m == xMessage || (needY && m == yMessage), "one of the point-line messages", m);
         const bool yRefusal = m != xMessage;
@@ -135,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Point madeBack = parsePoint(madeLine, pt.face, CTX, true);
     check(madeBack.x == writtenX(synthX), "a made point's X reads back", madeLine);
     check(madeBack.y == writtenX(synthY), "a made point's Y reads back", madeLine);
-    check(madeBack.hasFace == pt.hasFace && madeBack.face == pt.face, "a made point keeps the face", madeLine);
+    check(madeBack.hasFace == pt.hasFace && madeBack.face == pt.face, "a made point keeps the face",
+          madeLine);
     check(madeBack.xsuf == pt.xsuf, "a made point keeps the suffix", madeLine);
     check(madeBack.rest.size() >= 2 && madeBack.rest.size() == std::max<std::size_t>(pt.rest.size(), 2),
           "a made point's columns", madeLine);

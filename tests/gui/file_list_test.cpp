@@ -16,16 +16,16 @@
 
 #include <fstream>
 
+#include <report/theme.h>
+#include <workbench/drop_zone.h>
+#include <workbench/file_panel.h>
+#include <workbench/file_row.h>
+#include <workbench/message_box.h>
+#include <workbench/number_field.h>
+#include <workbench/row_button.h>
+#include <workbench/text_line.h>
+#include <workbench/workbench.h>
 #include "gui_support.h"
-#include "workbench/drop_zone.h"
-#include "workbench/file_panel.h"
-#include "workbench/file_row.h"
-#include "workbench/message_box.h"
-#include "workbench/number_field.h"
-#include "workbench/row_button.h"
-#include "workbench/text_line.h"
-#include "workbench/theme.h"
-#include "workbench/workbench.h"
 
 using namespace korvane;
 using korvane::test::FakeServices;
@@ -38,8 +38,7 @@ namespace {
 
 struct Window : korvane::test::ShownWindow<> {
     // Loads readable pieces, one file per name, in this order.
-    void load(const QStringList& files)
-    {
+    void load(const QStringList& files) {
         QStringList paths;
         for (const QString& f : files) {
             reader.add(f, pieceText(f.section(QLatin1Char('.'), 0, 0).toStdString()));
@@ -52,16 +51,14 @@ struct Window : korvane::test::ShownWindow<> {
     FileRow* row(int i) const { return wb.filePanel()->row(i); }
 };
 
-QMimeData* rowDrag(int index)
-{
+QMimeData* rowDrag(int index) {
     auto* mime = new QMimeData;
     mime->setText(QString::number(index));
     return mime;
 }
 
 // Sends a drag that enters row `index` and drops on it, the way the toolkit delivers them.
-bool dropOn(FileRow* target, QMimeData* mime)
-{
+bool dropOn(FileRow* target, QMimeData* mime) {
     const QPoint at(10, 10);
     QDragEnterEvent enter(at, Qt::MoveAction, mime, Qt::LeftButton, {});
     QCoreApplication::sendEvent(target, &enter);
@@ -99,11 +96,11 @@ private slots:
     void narrowWindow_buttonsGoUnder();
 };
 
-void FileListTest::extensions_onlyNc1AnyCase()
-{
+void FileListTest::extensions_onlyNc1AnyCase() {
     Window w;
     QSignalSpy discard(&w.wb, &Workbench::resultDiscarded);
-    w.wb.handleFiles({QStringLiteral("/a/piece.nc1.bak"), QStringLiteral("/a/piece.txt"), QStringLiteral("/a/nc1")});
+    w.wb.handleFiles(
+        {QStringLiteral("/a/piece.nc1.bak"), QStringLiteral("/a/piece.txt"), QStringLiteral("/a/nc1")});
     QTest::qWait(20);
     QVERIFY(w.wb.files().empty());
     QCOMPARE(discard.count(), 0);
@@ -111,13 +108,13 @@ void FileListTest::extensions_onlyNc1AnyCase()
 
     w.reader.add(QStringLiteral("PIECE.NC1"), pieceText("P"));
     w.reader.add(QStringLiteral("b2.Nc1"), pieceText("B2"));
-    w.wb.handleFiles({QStringLiteral("/a/PIECE.NC1"), QStringLiteral("/a/skip.txt"), QStringLiteral("/a/b2.Nc1")});
+    w.wb.handleFiles(
+        {QStringLiteral("/a/PIECE.NC1"), QStringLiteral("/a/skip.txt"), QStringLiteral("/a/b2.Nc1")});
     QTRY_COMPARE(w.wb.files().size(), std::size_t{2});
     QCOMPARE(names(w.wb.files()), (QStringList{"PIECE.NC1", "b2.Nc1"}));
 }
 
-void FileListTest::batch_landsWholeInGivenOrder()
-{
+void FileListTest::batch_landsWholeInGivenOrder() {
     Window w;
     HeldReader reader;
     w.wb.setReader(reader.fn());
@@ -140,8 +137,7 @@ void FileListTest::batch_landsWholeInGivenOrder()
     QCOMPARE(list.count(), 1);
 }
 
-void FileListTest::batches_landEachOnItsOwn()
-{
+void FileListTest::batches_landEachOnItsOwn() {
     Window w;
     HeldReader reader;
     w.wb.setReader(reader.fn());
@@ -155,8 +151,7 @@ void FileListTest::batches_landEachOnItsOwn()
     QCOMPARE(names(w.wb.files()), (QStringList{"C.nc1", "A.nc1", "B.nc1"}));
 }
 
-void FileListTest::rows_showEntry()
-{
+void FileListTest::rows_showEntry() {
     Window w;
     korvane::test::PieceText cut;
     cut.pos = "B 12";
@@ -176,12 +171,14 @@ void FileListTest::rows_showEntry()
     QCOMPARE(row->handle()->text(), QStringLiteral("⋮⋮ 2."));
     QCOMPARE(row->handle()->toolTip(), QStringLiteral("Glisser pour réordonner"));
     QCOMPARE(row->nameLine()->text(), QStringLiteral("cut.nc1"));
-    QCOMPARE(row->metaLine()->text(),
-             QStringLiteral("Pièce B 12 | 2345.68 mm | IPE200 | coupe début 45.0° / 0°, coupe fin -30° / 0.000°"));
+    QCOMPARE(
+        row->metaLine()->text(),
+        QStringLiteral("Pièce B 12 | 2345.68 mm | IPE200 | coupe début 45.0° / 0°, coupe fin -30° / 0.000°"));
     QCOMPARE(row->metaLine()->swatch(), QColor(QStringLiteral("#3ecf8e")));
     QVERIFY(row->noteLine());
     QCOMPARE(row->noteLine()->color(), QColor(QStringLiteral("#e0a940")));
-    QCOMPARE(row->noteLine()->text(), QStringLiteral("Blocs non pris en charge, ignorés à la fusion : KA, XY"));
+    QCOMPARE(row->noteLine()->text(),
+             QStringLiteral("Blocs non pris en charge, ignorés à la fusion : KA, XY"));
     QCOMPARE(row->quantityField()->text(), QStringLiteral("3"));
     QCOMPARE(w.wb.files()[1].qty, 3);
     QCOMPARE(row->upButton()->accessibleName(), QStringLiteral("Monter"));
@@ -199,12 +196,12 @@ void FileListTest::rows_showEntry()
     QVERIFY(!w.row(0)->metaLine()->text().contains(QStringLiteral("mm")));
 }
 
-void FileListTest::rows_unreadableKeepsPlaceAndColour()
-{
+void FileListTest::rows_unreadableKeepsPlaceAndColour() {
     Window w;
     w.reader.add(QStringLiteral("noST.nc1"), "garbage\r\n");
     w.reader.add(QStringLiteral("ok.nc1"), pieceText("K"));
-    w.wb.handleFiles({QStringLiteral("/p/noST.nc1"), QStringLiteral("/p/gone.nc1"), QStringLiteral("/p/ok.nc1")});
+    w.wb.handleFiles(
+        {QStringLiteral("/p/noST.nc1"), QStringLiteral("/p/gone.nc1"), QStringLiteral("/p/ok.nc1")});
     QTRY_COMPARE(w.wb.files().size(), std::size_t{3});
     FileRow* bad = w.row(0);
     QVERIFY(bad->metaLine()->isHidden());
@@ -219,8 +216,7 @@ void FileListTest::rows_unreadableKeepsPlaceAndColour()
 }
 
 // The real reader, on the thread pool: missing, empty, binary, huge and BOM-marked files.
-void FileListTest::realReads_badFilesBecomeEntries()
-{
+void FileListTest::realReads_badFilesBecomeEntries() {
     FakeServices services;
     Workbench wb(services);
     QTemporaryDir dir;
@@ -241,25 +237,28 @@ void FileListTest::realReads_badFilesBecomeEntries()
     write(QStringLiteral("utf16.nc1"), utf16);
     write(QStringLiteral("bom8.nc1"), QByteArray("\xEF\xBB\xBF") + QByteArray::fromStdString(text));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.nc1")));
-    const QStringList paths{dir.filePath(QStringLiteral("missing.nc1")), dir.filePath(QStringLiteral("empty.nc1")),
-                            dir.filePath(QStringLiteral("huge.nc1")),    dir.filePath(QStringLiteral("utf16.nc1")),
-                            dir.filePath(QStringLiteral("bom8.nc1")),    dir.filePath(QStringLiteral("folder.nc1"))};
+    const QStringList paths{
+        dir.filePath(QStringLiteral("missing.nc1")), dir.filePath(QStringLiteral("empty.nc1")),
+        dir.filePath(QStringLiteral("huge.nc1")),    dir.filePath(QStringLiteral("utf16.nc1")),
+        dir.filePath(QStringLiteral("bom8.nc1")),    dir.filePath(QStringLiteral("folder.nc1"))};
     wb.handleFiles(paths);
     QTRY_COMPARE_WITH_TIMEOUT(wb.files().size(), std::size_t{6}, 60000);
     const auto& f = wb.files();
-    QCOMPARE(QString::fromStdString(*f[0].parseErr), QStringLiteral("missing.nc1 : lecture du fichier impossible"));
-    QCOMPARE(QString::fromStdString(*f[1].parseErr), QStringLiteral("empty.nc1 : bloc ST attendu en premier"));
+    QCOMPARE(QString::fromStdString(*f[0].parseErr),
+             QStringLiteral("missing.nc1 : lecture du fichier impossible"));
+    QCOMPARE(QString::fromStdString(*f[1].parseErr),
+             QStringLiteral("empty.nc1 : bloc ST attendu en premier"));
     QVERIFY(!f[2].parsed);
     QVERIFY(f[2].parseErr);
     QVERIFY(f[3].parsed);
     QCOMPARE(f[3].parsed->pos_name, std::string("U1"));
     QVERIFY(f[4].parsed);
     QVERIFY(f[4].content.rfind("ST", 0) == 0);
-    QCOMPARE(QString::fromStdString(*f[5].parseErr), QStringLiteral("folder.nc1 : lecture du fichier impossible"));
+    QCOMPARE(QString::fromStdString(*f[5].parseErr),
+             QStringLiteral("folder.nc1 : lecture du fichier impossible"));
 }
 
-void FileListTest::moveFile_data()
-{
+void FileListTest::moveFile_data() {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
     QTest::addColumn<QString>("order");
@@ -272,8 +271,7 @@ void FileListTest::moveFile_data()
     QTest::addRow("below the last") << 3 << 4 << "";
 }
 
-void FileListTest::moveFile()
-{
+void FileListTest::moveFile() {
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(QString, order);
@@ -302,8 +300,7 @@ void FileListTest::moveFile()
     }
 }
 
-void FileListTest::arrows_moveAndDisable()
-{
+void FileListTest::arrows_moveAndDisable() {
     Window w;
     w.load({"A.nc1", "B.nc1", "C.nc1"});
     QVERIFY(!w.row(0)->upButton()->isEnabled());
@@ -329,8 +326,7 @@ void FileListTest::arrows_moveAndDisable()
     QVERIFY(!w.row(2)->downButton()->isEnabled());
 }
 
-void FileListTest::remove_lastEntryHidesPreview()
-{
+void FileListTest::remove_lastEntryHidesPreview() {
     Window w;
     w.load({"A.nc1", "B.nc1"});
     auto* preview = w.wb.findChild<QWidget*>(QStringLiteral("previewPanel"));
@@ -351,8 +347,7 @@ void FileListTest::remove_lastEntryHidesPreview()
     QCOMPARE(w.wb.files()[0].id, 3);
 }
 
-void FileListTest::drag_data()
-{
+void FileListTest::drag_data() {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("onto");
     QTest::addColumn<QStringList>("order");
@@ -361,8 +356,7 @@ void FileListTest::drag_data()
     QTest::addRow("B onto itself") << 1 << 1 << QStringList{"A.nc1", "B.nc1", "C.nc1", "D.nc1"};
 }
 
-void FileListTest::drag()
-{
+void FileListTest::drag() {
     QFETCH(int, from);
     QFETCH(int, onto);
     QFETCH(QStringList, order);
@@ -385,8 +379,7 @@ void FileListTest::drag()
     }
 }
 
-void FileListTest::drag_rowsRefuseFilesAndZoneRefusesRows()
-{
+void FileListTest::drag_rowsRefuseFilesAndZoneRefusesRows() {
     Window w;
     w.load({"A.nc1", "B.nc1"});
     // A drag of files (from the desktop) over a row: no row drag is under way.
@@ -409,13 +402,13 @@ void FileListTest::drag_rowsRefuseFilesAndZoneRefusesRows()
     QVERIFY(!w.row(1)->graphicsEffect());
 }
 
-void FileListTest::dropZone_dropAndKeys()
-{
+void FileListTest::dropZone_dropAndKeys() {
     Window w;
     w.reader.add(QStringLiteral("Z.nc1"), pieceText("Z"));
     auto* zone = w.wb.filePanel()->dropZone();
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/p/Z.nc1")), QUrl::fromLocalFile(QStringLiteral("/p/z.txt"))});
+    files.setUrls(
+        {QUrl::fromLocalFile(QStringLiteral("/p/Z.nc1")), QUrl::fromLocalFile(QStringLiteral("/p/z.txt"))});
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
     QCoreApplication::sendEvent(zone, &enter);
     QVERIFY(enter.isAccepted());
@@ -442,8 +435,7 @@ void FileListTest::dropZone_dropAndKeys()
     QCOMPARE(w.wb.files().size(), std::size_t{4});
 }
 
-void FileListTest::quantity_commits_data()
-{
+void FileListTest::quantity_commits_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<qint64>("qty");
     QTest::addRow("zero") << "0" << qint64(1);
@@ -456,8 +448,7 @@ void FileListTest::quantity_commits_data()
     QTest::addRow("huge") << "99999999999999999999999" << qint64(std::numeric_limits<std::int64_t>::max());
 }
 
-void FileListTest::quantity_commits()
-{
+void FileListTest::quantity_commits() {
     QFETCH(QString, typed);
     QFETCH(qint64, qty);
     Window w;
@@ -483,8 +474,7 @@ void FileListTest::quantity_commits()
     QCOMPARE(w.wb.files()[0].qty, std::int64_t(1));
 }
 
-void FileListTest::quantity_focusOutAndArrows()
-{
+void FileListTest::quantity_focusOutAndArrows() {
     Window w;
     w.load({"A.nc1", "B.nc1"});
     QVERIFY(QTest::qWaitForWindowActive(&w.wb));
@@ -512,12 +502,13 @@ void FileListTest::quantity_focusOutAndArrows()
     QCOMPARE(discard.count(), 4);
 }
 
-void FileListTest::narrowWindow_buttonsGoUnder()
-{
+void FileListTest::narrowWindow_buttonsGoUnder() {
     Window w;
     w.load({"A.nc1"});
     FileRow* row = w.row(0);
-    const auto below = [row] { return row->removeButton()->geometry().top() > row->nameLine()->geometry().bottom(); };
+    const auto below = [row] {
+        return row->removeButton()->geometry().top() > row->nameLine()->geometry().bottom();
+    };
     QTRY_VERIFY(!below());
     w.wb.resize(600, 700);
     QTRY_VERIFY(below());

@@ -16,20 +16,19 @@
 #include <string>
 #include <unistd.h>
 
+#include <shell/application.h>
+#include <shell/main_window.h>
+#include <shell/shell_services.h>
+#include <workbench/file_panel.h>
+#include <workbench/workbench.h>
 #include "gui_support.h"
-#include "shell/application.h"
-#include "shell/main_window.h"
-#include "shell/shell_services.h"
-#include "workbench/file_panel.h"
-#include "workbench/workbench.h"
 
 using namespace korvane;
 
 namespace {
 
 // Milliseconds since this process started, from the kernel's record of its start.
-double msSinceProcessStart()
-{
+double msSinceProcessStart() {
     std::ifstream stat("/proc/self/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     std::istringstream fields(text.substr(text.rfind(')') + 2));
@@ -45,8 +44,7 @@ double msSinceProcessStart()
 class FirstPaint final : public QObject {
 public:
     double at = -1;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint && at < 0) {
             at = msSinceProcessStart();
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -55,8 +53,7 @@ public:
     }
 };
 
-std::vector<FileEntry> entries(int count)
-{
+std::vector<FileEntry> entries(int count) {
     std::vector<FileEntry> list;
     for (int i = 0; i < count; ++i) {
         korvane::test::PieceText p;
@@ -65,14 +62,14 @@ std::vector<FileEntry> entries(int count)
         p.webStart = i % 3 == 0 ? "45" : "0";
         if (i % 5 == 0)
             p.extraBlocks = "KA\r\n  0 0 0\r\n";
-        list.push_back(makeFileEntry(i + 1, "piece_" + std::to_string(i) + ".nc1", korvane::test::pieceText(p)));
+        list.push_back(
+            makeFileEntry(i + 1, "piece_" + std::to_string(i) + ".nc1", korvane::test::pieceText(p)));
     }
     return list;
 }
 
 template <typename F>
-double timeMs(F&& f)
-{
+double timeMs(F&& f) {
     QElapsedTimer t;
     t.start();
     f();
@@ -81,13 +78,17 @@ double timeMs(F&& f)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     shell::configureApplication(app);
     // A safety net: no step may keep the measurement waiting forever.
-    const auto guard = [&app] { QTimer::singleShot(20000, &app, [] { std::puts("timed out"); QCoreApplication::exit(1); }); };
+    const auto guard = [&app] {
+        QTimer::singleShot(20000, &app, [] {
+            std::puts("timed out");
+            QCoreApplication::exit(1);
+        });
+    };
     guard();
     shell::ShellServices services;
     shell::MainWindow window(services);
@@ -121,14 +122,16 @@ int main(int argc, char** argv)
         worst = std::max(worst, ms);
         total += ms;
     }
-    std::printf("rebuild of 200 rows (with layout and paint): mean %.1f ms, worst %.1f ms\n", total / 10, worst);
+    std::printf("rebuild of 200 rows (with layout and paint): mean %.1f ms, worst %.1f ms\n", total / 10,
+                worst);
 
     // A drop of 200 files: the window keeps answering while they are read.
     QTemporaryDir dir;
     QStringList paths;
     for (int i = 0; i < 200; ++i) {
         const QString path = dir.filePath(QStringLiteral("drop_%1.nc1").arg(i));
-        std::ofstream(path.toStdString(), std::ios::binary) << korvane::test::pieceText("D" + std::to_string(i));
+        std::ofstream(path.toStdString(), std::ios::binary)
+            << korvane::test::pieceText("D" + std::to_string(i));
         paths.append(path);
     }
     Workbench fresh(services);
@@ -144,15 +147,17 @@ int main(int argc, char** argv)
         gap.restart();
     });
     QElapsedTimer whole;
-    QObject::connect(&fresh, &Workbench::listRendered, [&] { QTimer::singleShot(50, qApp, &QCoreApplication::quit); });
+    QObject::connect(&fresh, &Workbench::listRendered,
+                     [&] { QTimer::singleShot(50, qApp, &QCoreApplication::quit); });
     whole.start();
     gap.start();
     tick.start();
     fresh.handleFiles(paths);
     const double handOff = static_cast<double>(whole.nsecsElapsed()) / 1e6;
     app.exec();
-    std::printf("drop of 200 files: handleFiles returned after %.1f ms; longest pause of the event loop %.1f ms "
-                "(the batch landing: rows, plan, preview), all in list after %.0f ms\n",
-                handOff, maxGap, static_cast<double>(whole.nsecsElapsed()) / 1e6 - 50);
+    std::printf(
+        "drop of 200 files: handleFiles returned after %.1f ms; longest pause of the event loop %.1f ms "
+        "(the batch landing: rows, plan, preview), all in list after %.0f ms\n",
+        handOff, maxGap, static_cast<double>(whole.nsecsElapsed()) / 1e6 - 50);
     return 0;
 }

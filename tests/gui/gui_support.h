@@ -15,21 +15,24 @@
 #include <string>
 #include <vector>
 
-#include "core/plan/file_entry.h"
-#include "workbench/file_loader.h"
-#include "workbench/services.h"
-#include "workbench/workbench.h"
+#include <core/plan/file_entry.h>
+#include <workbench/file_loader.h>
+#include <workbench/services.h>
+#include <workbench/workbench.h>
 
 namespace korvane::test {
 
 class FakeServices final : public Services {
 public:
-    void callCommand(const QString& name, const QByteArray&, QObject*, CommandDone) override { calls.append(name); }
-    void saveFileDialog(const QString& name, const QString&, const QString&, QObject*, PathDone) override
-    {
+    void callCommand(const QString& name, const QByteArray&, QObject*, CommandDone) override {
+        calls.append(name);
+    }
+    void saveFileDialog(const QString& name, const QString&, const QString&, QObject*, PathDone) override {
         calls.append(QStringLiteral("saveFileDialog:") + name);
     }
-    void pickFolder(const QString& title, QObject*, PathDone) override { calls.append(QStringLiteral("pickFolder:") + title); }
+    void pickFolder(const QString& title, QObject*, PathDone) override {
+        calls.append(QStringLiteral("pickFolder:") + title);
+    }
     QStringList calls;
 };
 
@@ -46,18 +49,16 @@ struct PieceText {
 };
 
 // A small but complete piece file: header, one hole 50 mm from the start, EN.
-inline std::string pieceText(const PieceText& p)
-{
-    std::string t = "ST\r\n** piece\r\n  ORD1\r\n  DRW1\r\n  1\r\n  " + p.pos + "\r\n  S355\r\n  " + p.qty + "\r\n  "
-                    + p.profile + "\r\n  I\r\n  " + p.length
-                    + "\r\n  200\r\n  100\r\n  8.5\r\n  5.6\r\n  12\r\n  22.4\r\n  0.77\r\n  " + p.webStart + "\r\n  "
-                    + p.webEnd + "\r\n  " + p.flangeStart + "\r\n  " + p.flangeEnd + "\r\nBO\r\n  v  50.00  40.00  22.00\r\n"
-                    + p.extraBlocks + "EN\r\n";
+inline std::string pieceText(const PieceText& p) {
+    std::string t = "ST\r\n** piece\r\n  ORD1\r\n  DRW1\r\n  1\r\n  " + p.pos + "\r\n  S355\r\n  " + p.qty +
+                    "\r\n  " + p.profile + "\r\n  I\r\n  " + p.length +
+                    "\r\n  200\r\n  100\r\n  8.5\r\n  5.6\r\n  12\r\n  22.4\r\n  0.77\r\n  " + p.webStart +
+                    "\r\n  " + p.webEnd + "\r\n  " + p.flangeStart + "\r\n  " + p.flangeEnd +
+                    "\r\nBO\r\n  v  50.00  40.00  22.00\r\n" + p.extraBlocks + "EN\r\n";
     return t;
 }
 
-inline std::string pieceText(const std::string& pos, const std::string& length = "1000")
-{
+inline std::string pieceText(const std::string& pos, const std::string& length = "1000") {
     PieceText p;
     p.pos = pos;
     p.length = length;
@@ -69,8 +70,7 @@ inline std::string pieceText(const std::string& pos, const std::string& length =
 class TextReader {
 public:
     void add(const QString& name, const std::string& text) { (*m_texts)[name] = text; }
-    FileReadFn fn() const
-    {
+    FileReadFn fn() const {
         auto texts = m_texts;
         return [texts](const QString&, const QString& name) {
             const auto it = texts->constFind(name);
@@ -87,8 +87,7 @@ private:
 // A reader whose reads complete only when the test says so.
 class HeldReader {
 public:
-    FileReadFn fn()
-    {
+    FileReadFn fn() {
         auto pending = m_pending;
         return [pending](const QString&, const QString& name) {
             auto promise = std::make_shared<QPromise<FileEntry>>();
@@ -99,8 +98,7 @@ public:
     }
     int pending() const { return static_cast<int>(m_pending->size()); }
     // Completes the read of `name` with the given text.
-    bool complete(const QString& name, const std::string& text)
-    {
+    bool complete(const QString& name, const std::string& text) {
         for (qsizetype i = 0; i < m_pending->size(); ++i) {
             if ((*m_pending)[i].first != name)
                 continue;
@@ -126,16 +124,14 @@ struct ShownWindow {
     Workbench wb{services};
     TextReader reader;
 
-    ShownWindow()
-    {
+    ShownWindow() {
         wb.setReader(reader.fn());
         wb.resize(1000, 860);
         wb.show();
     }
     // The control with this object name; stops the test when there is none.
     template <typename T>
-    T* find(const char* id) const
-    {
+    T* find(const char* id) const {
         T* w = wb.findChild<T*>(QLatin1String(id));
         if (!w)
             qFatal("no control %s", id);
@@ -143,8 +139,7 @@ struct ShownWindow {
     }
 };
 
-inline QStringList names(const std::vector<FileEntry>& files)
-{
+inline QStringList names(const std::vector<FileEntry>& files) {
     QStringList list;
     for (const auto& f : files)
         list.append(QString::fromStdString(f.name));
@@ -157,8 +152,7 @@ template <class PanelT>
 struct PanelHost {
     QWidget host;
     PanelT& panel = *new PanelT(&host);
-    PanelHost()
-    {
+    PanelHost() {
         host.resize(860, 900);
         panel.setGeometry(0, 0, 860, 900);
         panel.show(); // the window shows it while it has something to show

@@ -16,21 +16,22 @@
 #include <cstdio>
 #include <memory>
 
-#include "shell/application.h"
-#include "shell/main_window.h"
-#include "shell/shell_services.h"
-#include "workbench/file_panel.h"
-#include "workbench/number_field.h"
-#include "workbench/preview_panel.h"
-#include "workbench/result_panel.h"
-#include "workbench/workbench.h"
+#include <shell/application.h>
+#include <shell/main_window.h>
+#include <shell/shell_services.h>
+#include <workbench/file_panel.h>
+#include <workbench/number_field.h>
+#include <workbench/preview_panel.h>
+#include <workbench/result_panel.h>
+#include <workbench/workbench.h>
+
+#include "support/test_support.h"
 
 using namespace korvane;
 
 namespace {
 
-void wait(int ms)
-{
+void wait(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
@@ -38,19 +39,19 @@ void wait(int ms)
 
 class Shots {
 public:
-    Shots(QTemporaryDir& files, QString out) : m_files(files), m_out(std::move(out)) {}
+    Shots(QTemporaryDir& files, QString out)
+        : m_files(files)
+        , m_out(std::move(out)) {}
 
     // Copies a file of the corpus into the temporary folder, named to end in .nc1.
-    QString corpus(const QString& relative)
-    {
-        const QString from = QStringLiteral(KORVANE_CORPUS_DIR "/") + relative;
+    QString corpus(const QString& relative) {
+        const QString from = QString::fromStdString((korvane::test::corpusDir() / relative.toStdString()).string());
         const QString to = m_files.filePath(QFileInfo(relative).completeBaseName() + QStringLiteral(".nc1"));
         QFile::remove(to);
         QFile::copy(from, to);
         return to;
     }
-    QString fixture(const QString& name)
-    {
+    QString fixture(const QString& name) {
         const QString from = QStringLiteral(KORVANE_FIXTURES_DIR "/cli/") + name;
         const QString to = m_files.filePath(name);
         QFile::remove(to);
@@ -59,8 +60,7 @@ public:
     }
 
     // A fresh window with the given files loaded.
-    void open(const QStringList& paths, int width = 1000, int height = 860)
-    {
+    void open(const QStringList& paths, int width = 1000, int height = 860) {
         m_window = std::make_unique<shell::MainWindow>(m_services);
         m_window->resize(width, height);
         m_window->show();
@@ -74,23 +74,23 @@ public:
     }
     Workbench* wb() const { return m_window->workbench(); }
     template <typename T>
-    T* find(const char* id) const { return wb()->findChild<T*>(QLatin1String(id)); }
+    T* find(const char* id) const {
+        return wb()->findChild<T*>(QLatin1String(id));
+    }
 
-    void setStock(const QString& choice, const QString& custom = {})
-    {
+    void setStock(const QString& choice, const QString& custom = {}) {
         auto* stock = find<QComboBox>("stockSel");
         stock->setCurrentIndex(stock->findData(choice));
         if (!custom.isEmpty())
             find<NumberField>("stockCustom")->setText(custom);
     }
-    void setQty(int index, int qty)
-    {
-        emit wb()->filePanel()->quantityCommitted(index, wb()->files()[static_cast<std::size_t>(index)].id, qty);
+    void setQty(int index, int qty) {
+        emit wb()->filePanel()->quantityCommitted(index, wb()->files()[static_cast<std::size_t>(index)].id,
+                                                  qty);
     }
     void settle() { wait(300); } // past the resize debounce and the layout
 
-    void save(QWidget* w, const QString& name)
-    {
+    void save(QWidget* w, const QString& name) {
         const QString path = QDir(m_out).filePath(name + QStringLiteral(".png"));
         if (!w->grab().save(path))
             std::printf("could not write %s\n", qPrintable(path));
@@ -101,8 +101,7 @@ public:
     void saveResult(const QString& name) { save(wb()->resultPanel(), name); }
     void saveWindow(const QString& name) { save(m_window.get(), name); }
 
-    void scrollTo(QWidget* w)
-    {
+    void scrollTo(QWidget* w) {
         wb()->ensureWidgetVisible(w, 0, 0);
         wb()->verticalScrollBar()->setValue(w->mapTo(wb()->widget(), QPoint(0, 0)).y() - 20);
         settle();
@@ -117,8 +116,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     shell::configureApplication(app);
@@ -127,8 +125,9 @@ int main(int argc, char** argv)
     QTemporaryDir files;
     Shots s(files, out);
 
-    const QString plate = QStringLiteral("tluijken__dstv/tests__data__P1565.nc");    // PL20, holes at negative X
-    const QString ipe = QStringLiteral("tluijken__dstv/tests__data__0008-SE0008.nc1"); // IPE 300: o, v, u, AK, IK, BO
+    const QString plate = QStringLiteral("tluijken__dstv/tests__data__P1565.nc"); // PL20, holes at negative X
+    const QString ipe =
+        QStringLiteral("tluijken__dstv/tests__data__0008-SE0008.nc1"); // IPE 300: o, v, u, AK, IK, BO
 
     // One bar on a 20 ft stock bar: remnant with its hatch, waste box.
     s.open({s.fixture(QStringLiteral("A1.nc1")), s.fixture(QStringLiteral("B2.nc1"))});

@@ -16,27 +16,28 @@
 #include <string>
 #include <vector>
 
+#include <shell/application.h>
+#include <shell/main_window.h>
+#include <shell/shell_services.h>
+#include <workbench/number_field.h>
+#include <workbench/preview_panel.h>
+#include <workbench/svg_view.h>
+#include <workbench/workbench.h>
 #include "gui_support.h"
-#include "shell/application.h"
-#include "shell/main_window.h"
-#include "shell/shell_services.h"
-#include "workbench/number_field.h"
-#include "workbench/preview_panel.h"
-#include "workbench/svg_view.h"
-#include "workbench/workbench.h"
 
 using namespace korvane;
 
 namespace {
 
-void wait(int ms)
-{
+void wait(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-double msSince(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+double msSince(const QElapsedTimer& t) {
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
 
 struct Figures {
     double median = 0;
@@ -47,15 +48,14 @@ struct Figures {
     double raster = 0; // median of the drawings' rasterisation, part of the paint
 };
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Loads `files` piece files of `qty` copies each, one profile, into a fresh window.
-Figures measure(shell::ShellServices& services, int files, int qty, int rounds, const char* stock, bool autoSplit)
-{
+Figures measure(shell::ShellServices& services, int files, int qty, int rounds, const char* stock,
+                bool autoSplit) {
     shell::MainWindow window(services);
     Workbench* wb = window.workbench();
     korvane::test::TextReader reader;
@@ -136,16 +136,15 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
     return f;
 }
 
-void report(const char* what, const Figures& f)
-{
-    std::printf("%s: median %.1f ms (edit %.1f + layout %.1f + paint %.1f, of which drawings %.1f), worst %.1f ms\n",
-                what, f.median, f.plan, f.layout, f.paint, f.raster, f.worst);
+void report(const char* what, const Figures& f) {
+    std::printf(
+        "%s: median %.1f ms (edit %.1f + layout %.1f + paint %.1f, of which drawings %.1f), worst %.1f ms\n",
+        what, f.median, f.plan, f.layout, f.paint, f.raster, f.worst);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     shell::configureApplication(app);

@@ -13,25 +13,25 @@
 #include <string>
 #include <vector>
 
-#include "core/plan/plan.h"
+#include <core/plan/plan.h>
+#include <report/preview_svg.h>
+#include <workbench/bar_header.h>
+#include <workbench/message_box.h>
+#include <workbench/painted_text.h>
+#include <workbench/piece_table.h>
+#include <workbench/piece_table_model.h>
+#include <workbench/preview_panel.h>
+#include <workbench/stat_box.h>
+#include <workbench/svg_render.h>
+#include <workbench/svg_view.h>
+#include <workbench/workbench.h>
 #include "gui_support.h"
-#include "workbench/bar_header.h"
-#include "workbench/builders/preview_svg.h"
-#include "workbench/message_box.h"
-#include "workbench/painted_text.h"
-#include "workbench/piece_table.h"
-#include "workbench/piece_table_model.h"
-#include "workbench/preview_panel.h"
-#include "workbench/render/svg_render.h"
-#include "workbench/stat_box.h"
-#include "workbench/svg_view.h"
-#include "workbench/workbench.h"
 
 using namespace korvane;
 using korvane::test::FakeServices;
 using korvane::test::PieceText;
-using korvane::test::TextReader;
 using korvane::test::pieceText;
+using korvane::test::TextReader;
 
 namespace {
 
@@ -42,8 +42,7 @@ struct Spec {
     std::string profile = "IPE200";
 };
 
-std::vector<FileEntry> entries(const std::vector<Spec>& specs)
-{
+std::vector<FileEntry> entries(const std::vector<Spec>& specs) {
     std::vector<FileEntry> list;
     for (const Spec& s : specs) {
         PieceText p;
@@ -56,24 +55,21 @@ std::vector<FileEntry> entries(const std::vector<Spec>& specs)
     return list;
 }
 
-MergeParams params(double stock = 0, bool autoSplit = false)
-{
+MergeParams params(double stock = 0, bool autoSplit = false) {
     MergeParams p;
     p.stock = stock;
     p.autoSplit = autoSplit && stock > 0;
     return p;
 }
 
-QString statText(const PreviewPanel& panel, const char* id)
-{
+QString statText(const PreviewPanel& panel, const char* id) {
     auto* text = panel.findChild<PaintedText*>(QLatin1String(id));
     if (!text)
         qFatal("no statistic %s", id);
     return text->text();
 }
 
-QStringList headers(const QAbstractItemModel& model)
-{
+QStringList headers(const QAbstractItemModel& model) {
     QStringList list;
     for (int c = 0; c < model.columnCount(); ++c)
         list.append(model.headerData(c, Qt::Horizontal).toString());
@@ -81,8 +77,7 @@ QStringList headers(const QAbstractItemModel& model)
 }
 
 struct ShownPanel : korvane::test::PanelHost<PreviewPanel> {
-    void show(const std::vector<FileEntry>& files, const MergeParams& p, Unit unit = Unit::Mm)
-    {
+    void show(const std::vector<FileEntry>& files, const MergeParams& p, Unit unit = Unit::Mm) {
         panel.showPlan(plan(files, p, unit), files, unit);
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
@@ -108,31 +103,31 @@ private slots:
     void baseWidth_followsBarArea();
 };
 
-void PreviewTest::stats_data()
-{
+void PreviewTest::stats_data() {
     QTest::addColumn<double>("stock");
     QTest::addColumn<bool>("autoSplit");
     QTest::addColumn<bool>("feet");
-    QTest::addColumn<QStringList>("want"); // pieces, bars, caption, length, length caption
+    QTest::addColumn<QStringList>("want");  // pieces, bars, caption, length, length caption
     QTest::addColumn<QStringList>("waste"); // empty: no waste box
 
     QTest::addRow("no stock") << 0.0 << false << false
-                              << QStringList{"2", "1", "barre", "6012.7 mm", "de barre, kerf inclus (236.72 po)"}
+                              << QStringList{"2", "1", "barre", "6012.7 mm",
+                                             "de barre, kerf inclus (236.72 po)"}
                               << QStringList{};
     QTest::addRow("stock, one bar") << 6096.0 << false << false
-                                                << QStringList{"2", "1", "barre", "6012.7 mm",
-                                                               "de barre, kerf inclus (236.72 po)"}
-                                                << QStringList{"83.3 mm", "de chute, 1.4 % de perte"};
+                                    << QStringList{"2", "1", "barre", "6012.7 mm",
+                                                   "de barre, kerf inclus (236.72 po)"}
+                                    << QStringList{"83.3 mm", "de chute, 1.4 % de perte"};
     QTest::addRow("stock, two bars") << 5000.0 << true << false
-                                     << QStringList{"2", "2", "barres", "6000.0 mm", "de barre, kerf inclus (236.22 po)"}
+                                     << QStringList{"2", "2", "barres", "6000.0 mm",
+                                                    "de barre, kerf inclus (236.22 po)"}
                                      << QStringList{"4000.0 mm", "de chute, 40.0 % de perte"};
     QTest::addRow("feet-inches") << 6096.0 << false << true
                                  << QStringList{"2", "1", "barre", "19' 8-3/4\"", "de barre, kerf inclus"}
                                  << QStringList{"0' 3-1/4\"", "de chute, 1.4 % de perte"};
 }
 
-void PreviewTest::stats()
-{
+void PreviewTest::stats() {
     QFETCH(double, stock);
     QFETCH(bool, autoSplit);
     QFETCH(bool, feet);
@@ -158,8 +153,7 @@ void PreviewTest::stats()
     QCOMPARE(panel.barCount(), want[1].toInt());
 }
 
-void PreviewTest::allUnreadable_headerAlone()
-{
+void PreviewTest::allUnreadable_headerAlone() {
     ShownPanel shown;
     PreviewPanel& panel = shown.panel;
     std::vector<FileEntry> files{makeUnreadableEntry(1, "a.nc1"), makeFileEntry(2, "b.nc1", "pas un fichier"),
@@ -191,8 +185,7 @@ void PreviewTest::allUnreadable_headerAlone()
     QVERIFY(panel.findChildren<SvgView*>().constFirst()->isHidden());
 }
 
-void PreviewTest::planErrors_barsStillDrawn()
-{
+void PreviewTest::planErrors_barsStillDrawn() {
     PreviewPanel panel;
     const auto files = entries({{"A1", "1000", 1, "IPE200"}, {"B1", "1000", 1, "HEA200"}});
     const Plan p = plan(files, params(), Unit::Mm);
@@ -206,8 +199,7 @@ void PreviewTest::planErrors_barsStillDrawn()
              (QStringList{"Barre 1", QString::fromStdString(barMeta(p.bars[0], 0, Unit::Mm))}));
 }
 
-void PreviewTest::table_data()
-{
+void PreviewTest::table_data() {
     QTest::addColumn<double>("stock");
     QTest::addColumn<bool>("feet");
     QTest::addColumn<QStringList>("headers");
@@ -219,19 +211,20 @@ void PreviewTest::table_data()
                                                    {"2", "B1", "1000.00", "4012.70", "5012.70"},
                                                    {"3", "B1 (copie 2)", "1000.00", "5025.40", "6025.40"}};
     // Longest first over 5000 mm stock bars; numbers continue from one bar to the next.
-    QTest::addRow("two bars") << 5000.0 << false
-                              << QStringList{"Barre", "N°", "Pièce", "Longueur (mm)", "Début (mm)", "Fin (mm)"}
-                              << QList<QStringList>{{"1", "1", "A1", "4000.00", "0.00", "4000.00"},
-                                                    {"2", "2", "B1", "1000.00", "0.00", "1000.00"},
-                                                    {"2", "3", "B1 (copie 2)", "1000.00", "1012.70", "2012.70"}};
+    QTest::addRow("two bars") << 5000.0 << false << QStringList{"Barre",         "N°",         "Pièce",
+                                                                "Longueur (mm)", "Début (mm)", "Fin (mm)"}
+                              << QList<QStringList>{
+                                     {"1", "1", "A1", "4000.00", "0.00", "4000.00"},
+                                     {"2", "2", "B1", "1000.00", "0.00", "1000.00"},
+                                     {"2", "3", "B1 (copie 2)", "1000.00", "1012.70", "2012.70"}};
     QTest::addRow("feet-inches") << 0.0 << true << QStringList{"N°", "Pièce", "Longueur", "Début", "Fin"}
-                                 << QList<QStringList>{{"1", "A1", "13' 1-1/2\"", "0' 0\"", "13' 1-1/2\""},
-                                                       {"2", "B1", "3' 3-3/8\"", "13' 2\"", "16' 5-3/8\""},
-                                                       {"3", "B1 (copie 2)", "3' 3-3/8\"", "16' 5-7/8\"", "19' 9-1/4\""}};
+                                 << QList<QStringList>{
+                                        {"1", "A1", "13' 1-1/2\"", "0' 0\"", "13' 1-1/2\""},
+                                        {"2", "B1", "3' 3-3/8\"", "13' 2\"", "16' 5-3/8\""},
+                                        {"3", "B1 (copie 2)", "3' 3-3/8\"", "16' 5-7/8\"", "19' 9-1/4\""}};
 }
 
-void PreviewTest::table()
-{
+void PreviewTest::table() {
     QFETCH(double, stock);
     QFETCH(bool, feet);
     QFETCH(QStringList, headers);
@@ -258,12 +251,12 @@ void PreviewTest::table()
     QCOMPARE(copy.data(PieceTableModel::CopyRole).toString(), QStringLiteral(" (copie 2)"));
     QCOMPARE(model.index(0, piece).data(PieceTableModel::CopyRole).toString(), QString());
     QCOMPARE(copy.data(PieceTableModel::ColorRole).value<QColor>(), QColor(QStringLiteral("#3ecf8e")));
-    QCOMPARE(model.index(0, piece).data(PieceTableModel::ColorRole).value<QColor>(), QColor(QStringLiteral("#4f8cff")));
+    QCOMPARE(model.index(0, piece).data(PieceTableModel::ColorRole).value<QColor>(),
+             QColor(QStringLiteral("#4f8cff")));
     QVERIFY(model.index(0, num).data(Qt::FontRole).value<QFont>().bold());
 }
 
-void PreviewTest::table_modelTester()
-{
+void PreviewTest::table_modelTester() {
     PieceTableModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const auto one = entries({{"A1", "1000"}, {"B1", "2000", 3}});
@@ -278,8 +271,7 @@ void PreviewTest::table_modelTester()
     QCOMPARE(model.columnCount(), 5);
 }
 
-void PreviewTest::table_heightCapped()
-{
+void PreviewTest::table_heightCapped() {
     ShownPanel shown;
     const auto files = entries({{"A1", "100", 10000}});
     shown.show(files, params());
@@ -294,8 +286,7 @@ void PreviewTest::table_heightCapped()
     QCOMPARE(table->height(), table->headerHeightPx() + 2 * table->rowHeightPx());
 }
 
-void PreviewTest::drawing_onlyVisiblePartRasterised()
-{
+void PreviewTest::drawing_onlyVisiblePartRasterised() {
     ShownPanel shown;
     PreviewPanel& panel = shown.panel;
     shown.show(entries({{"A1", "500", 40}}), params());
@@ -322,8 +313,7 @@ void PreviewTest::drawing_onlyVisiblePartRasterised()
     QCOMPARE(view->renderCount(), before);
 }
 
-void PreviewTest::drawing_remnantHatchShows()
-{
+void PreviewTest::drawing_remnantHatchShows() {
     ShownPanel shown;
     shown.show(entries({{"A1", "1000"}}), params(6096));
     SvgView* view = shown.panel.barView(0);
@@ -335,17 +325,19 @@ void PreviewTest::drawing_remnantHatchShows()
     const int y = static_cast<int>((canvas.top() + 30) * dpr);
     int hatch = 0;
     int ground = 0;
-    for (int x = static_cast<int>((canvas.left() + 300) * dpr); x < static_cast<int>((canvas.right() - 20) * dpr); ++x) {
+    for (int x = static_cast<int>((canvas.left() + 300) * dpr);
+         x < static_cast<int>((canvas.right() - 20) * dpr); ++x) {
         const QColor c = image.pixelColor(x, y);
-        hatch += std::abs(c.red() - 0x3a) < 8 && std::abs(c.green() - 0x3f) < 8 && std::abs(c.blue() - 0x4b) < 8;
-        ground += std::abs(c.red() - 0x0d) < 8 && std::abs(c.green() - 0x0f) < 8 && std::abs(c.blue() - 0x14) < 8;
+        hatch +=
+            std::abs(c.red() - 0x3a) < 8 && std::abs(c.green() - 0x3f) < 8 && std::abs(c.blue() - 0x4b) < 8;
+        ground +=
+            std::abs(c.red() - 0x0d) < 8 && std::abs(c.green() - 0x0f) < 8 && std::abs(c.blue() - 0x14) < 8;
     }
     QVERIFY2(hatch > 20, qPrintable(QStringLiteral("hatch pixels: %1").arg(hatch)));
     QVERIFY2(ground > 20, qPrintable(QStringLiteral("ground pixels: %1").arg(ground)));
 }
 
-void PreviewTest::drawing_aheadAndInStripsMatchOneRender()
-{
+void PreviewTest::drawing_aheadAndInStripsMatchOneRender() {
     ShownPanel shown;
     const auto files = entries({{"A1", "500", 30}, {"B1", "700", 5}});
     shown.show(files, params(25000));
@@ -363,12 +355,15 @@ void PreviewTest::drawing_aheadAndInStripsMatchOneRender()
     // The same columns drawn in one piece, straight from the builders.
     const double dpr = shownImage.devicePixelRatio();
     const QRect canvas = view->canvasRect();
-    const BarLayout layout = barLayout(plan(files, next, Unit::Mm).bars[0], 25000, "p0", shown.panel.baseWidth(), Unit::Mm);
-    QImage drawn(qRound(canvas.width() * dpr), qRound(canvas.height() * dpr), QImage::Format_ARGB32_Premultiplied);
+    const BarLayout layout =
+        barLayout(plan(files, next, Unit::Mm).bars[0], 25000, "p0", shown.panel.baseWidth(), Unit::Mm);
+    QImage drawn(qRound(canvas.width() * dpr), qRound(canvas.height() * dpr),
+                 QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
     const auto doc = SvgDocument::parse(barSvg(layout));
     QVERIFY(doc);
-    QVERIFY(doc->render({drawn.bits(), drawn.width(), drawn.height(), static_cast<int>(drawn.bytesPerLine())}, {300, 0, dpr}));
+    QVERIFY(doc->render({drawn.bits(), drawn.width(), drawn.height(), static_cast<int>(drawn.bytesPerLine())},
+                        {300, 0, dpr}));
     // Over the box's ground, as the view shows it.
     QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
     expected.fill(QColor(QStringLiteral("#15181f")));
@@ -381,15 +376,14 @@ void PreviewTest::drawing_aheadAndInStripsMatchOneRender()
             const QRgb a = shownImage.pixel(origin + QPoint(x, y));
             const QRgb b = expected.pixel(x, y);
             const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
+                                    std::abs(qBlue(a) - qBlue(b))});
             worst = std::max(worst, d);
         }
     }
     QVERIFY2(worst <= 1, qPrintable(QStringLiteral("largest difference %1").arg(worst)));
 }
 
-void PreviewTest::tooltips_fromDrawnGeometry()
-{
+void PreviewTest::tooltips_fromDrawnGeometry() {
     ShownPanel shown;
     const auto files = entries({{"A1", "500", 40}});
     const Plan p = plan(files, params(), Unit::Mm);
@@ -398,9 +392,11 @@ void PreviewTest::tooltips_fromDrawnGeometry()
     const BarLayout layout = barLayout(p.bars[0], 0, "p0", shown.panel.baseWidth(), Unit::Mm);
     const QPoint origin = view->canvasRect().topLeft();
     const auto centre = [&](const PieceBox& b) {
-        return origin + QPoint(static_cast<int>(b.x + b.w / 2) - view->scrollX(), static_cast<int>(b.y + b.h / 2));
+        return origin +
+               QPoint(static_cast<int>(b.x + b.w / 2) - view->scrollX(), static_cast<int>(b.y + b.h / 2));
     };
-    QCOMPARE(view->toolTipAt(centre(layout.pieces[0])), QStringLiteral("N° 1 — A1 — 500.00 mm, de 0.00 mm à 500.00 mm"));
+    QCOMPARE(view->toolTipAt(centre(layout.pieces[0])),
+             QStringLiteral("N° 1 — A1 — 500.00 mm, de 0.00 mm à 500.00 mm"));
     QCOMPARE(view->toolTipAt(origin + QPoint(5, 5)), QString()); // above the bar, left of the ruler
     // Scrolled to the end, the pointer finds the last piece where it is drawn.
     view->setScrollX(view->maxScrollX());
@@ -414,8 +410,7 @@ void PreviewTest::tooltips_fromDrawnGeometry()
     QTRY_COMPARE(QToolTip::text(), QString::fromStdString(last.title));
 }
 
-void PreviewTest::baseWidth_followsBarArea()
-{
+void PreviewTest::baseWidth_followsBarArea() {
     FakeServices services;
     Workbench wb(services);
     TextReader reader;

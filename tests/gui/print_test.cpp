@@ -17,22 +17,21 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <workbench/print_report.h>
+#include <workbench/workbench.h>
 #include "gui_support.h"
-#include "workbench/print_report.h"
-#include "workbench/workbench.h"
 
 using namespace korvane;
 using korvane::test::FakeServices;
-using korvane::test::TextReader;
 using korvane::test::pieceText;
+using korvane::test::TextReader;
 
 namespace {
 
 // A result of two bars: three copies of a 2500 mm piece and one 1200 mm piece over 6096 mm
 // stock bars. The piece name and a file name hold markup characters, printed as they are.
 struct Window : korvane::test::ShownWindow<> {
-    void mergeTwoBars()
-    {
+    void mergeTwoBars() {
         korvane::test::PieceText a;
         a.pos = "A<1>";
         a.length = "2500";
@@ -50,17 +49,16 @@ struct Window : korvane::test::ShownWindow<> {
     }
 };
 
-QString pdfText(const QString& pdf)
-{
+QString pdfText(const QString& pdf) {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     if (!p.waitForFinished(30000))
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-PrintReportContent longReport()
-{
+PrintReportContent longReport() {
     PrintReportContent r;
     r.title = "Rapport de Korvane";
     r.date = "2024-03-01 14 h 05";
@@ -72,8 +70,10 @@ PrintReportContent longReport()
         bar.lengthLine = "Longueur 1.00 mm (0' 0\") | Vérification : conforme";
         for (int i = 1; i <= 85; ++i) {
             // Every seventh row wraps over several lines: a long name without spaces.
-            const std::string name = i % 7 ? "P" + std::to_string(i) : std::string(120, 'N') + std::to_string(i);
-            bar.rows.push_back({std::to_string(i), name, "source.nc1", "100.00", "0' 3-15/16\"", "0.00", "100.00", ""});
+            const std::string name =
+                i % 7 ? "P" + std::to_string(i) : std::string(120, 'N') + std::to_string(i);
+            bar.rows.push_back(
+                {std::to_string(i), name, "source.nc1", "100.00", "0' 3-15/16\"", "0.00", "100.00", ""});
         }
         r.bars.push_back(bar);
     }
@@ -91,8 +91,7 @@ private slots:
     void btnPrint_buildsReportAndOpensDialog();
 };
 
-void PrintTest::dateText_localYearMonthDayThenTime()
-{
+void PrintTest::dateText_localYearMonthDayThenTime() {
     // Five hours behind UTC, without daylight time: 04:30 UTC on 1 March is 23:30 on 29 February.
     const QByteArray old = qgetenv("TZ");
     qputenv("TZ", "XST5");
@@ -107,8 +106,7 @@ void PrintTest::dateText_localYearMonthDayThenTime()
     QCOMPARE(text, QStringLiteral("2024-02-29 23 h 30"));
 }
 
-void PrintTest::pages_rowsNeverCutAndHeaderRepeated()
-{
+void PrintTest::pages_rowsNeverCutAndHeaderRepeated() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QSizeF page = printer.pageRect(QPrinter::DevicePixel).size();
@@ -147,8 +145,7 @@ void PrintTest::pages_rowsNeverCutAndHeaderRepeated()
     QVERIFY(pagesWithTwoHeaders > 0); // the first table did continue on a later page
 }
 
-void PrintTest::pdf_holdsTheReportTexts()
-{
+void PrintTest::pdf_holdsTheReportTexts() {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext is not installed");
     Window w;
@@ -172,17 +169,18 @@ void PrintTest::pdf_holdsTheReportTexts()
     QVERIFY(hasLine(QStringLiteral("2 barre(s), 4 pièce(s)")));
     for (int b = 0; b < 2; ++b) {
         const MergedBar& bar = result.bars[std::size_t(b)];
-        QVERIFY2(hasLine(QStringLiteral("Barre %1 : %2").arg(b + 1).arg(QString::fromStdString(bar.fileName))),
-                 qPrintable(text));
+        QVERIFY2(
+            hasLine(QStringLiteral("Barre %1 : %2").arg(b + 1).arg(QString::fromStdString(bar.fileName))),
+            qPrintable(text));
         QVERIFY2(hasLine(QString::fromStdString(report.bars[std::size_t(b)].lengthLine)), qPrintable(text));
     }
-    for (const char* cell : {"N°", "Pièce", "Fichier", "Longueur (mm)", "Longueur (pi-po)", "Début (mm)", "Fin (mm)",
-                             "✓", "A<1> (copie 2)", "poutre & co.nc1", "2500.00", "8' 2-7/16\"", "2512.70"})
+    for (const char* cell :
+         {"N°", "Pièce", "Fichier", "Longueur (mm)", "Longueur (pi-po)", "Début (mm)", "Fin (mm)", "✓",
+          "A<1> (copie 2)", "poutre & co.nc1", "2500.00", "8' 2-7/16\"", "2512.70"})
         QVERIFY2(hasLine(QString::fromUtf8(cell)), cell);
 }
 
-void PrintTest::btnPrint_buildsReportAndOpensDialog()
-{
+void PrintTest::btnPrint_buildsReportAndOpensDialog() {
     Window w;
     w.mergeTwoBars();
     QVERIFY(!w.wb.printReport());

@@ -11,24 +11,24 @@
 #include <string>
 #include <vector>
 
-#include "core/merge/merge.h"
+#include <core/merge/merge.h>
+#include <report/check_svg.h>
+#include <report/preview_svg.h>
+#include <report/result_texts.h>
+#include <workbench/bar_header.h>
+#include <workbench/message_box.h>
+#include <workbench/painted_text.h>
+#include <workbench/result_panel.h>
+#include <workbench/row_button.h>
+#include <workbench/svg_view.h>
+#include <workbench/workbench.h>
 #include "gui_support.h"
-#include "workbench/bar_header.h"
-#include "workbench/builders/check_svg.h"
-#include "workbench/builders/preview_svg.h"
-#include "workbench/builders/result_texts.h"
-#include "workbench/message_box.h"
-#include "workbench/painted_text.h"
-#include "workbench/result_panel.h"
-#include "workbench/row_button.h"
-#include "workbench/svg_view.h"
-#include "workbench/workbench.h"
 
 using namespace korvane;
 using korvane::test::FakeServices;
 using korvane::test::PieceText;
-using korvane::test::TextReader;
 using korvane::test::pieceText;
+using korvane::test::TextReader;
 
 namespace {
 
@@ -36,23 +36,23 @@ const std::string STOCK_HOLE = "BO\r\n  v  50.00  40.00  22.00\r\n";
 
 // A piece with contours on faces o and v, an inner contour on v, and the holes given
 // (the standard hole 50 mm from the start unless replaced).
-std::string faces(const std::string& pos, const std::string& holes = STOCK_HOLE)
-{
+std::string faces(const std::string& pos, const std::string& holes = STOCK_HOLE) {
     PieceText p;
     p.pos = pos;
-    p.extraBlocks = "AK\r\n  o  0.00  0.00  0.00\r\n     1000.00  0.00  0.00\r\n     1000.00  100.00  0.00\r\n"
-                    "AK\r\n  v  0.00  0.00  0.00\r\n     1000.00  0.00  0.00\r\n     1000.00  200.00  0.00\r\n"
-                    "IK\r\n  v  300.00  50.00  0.00\r\n     400.00  50.00  0.00\r\n     400.00  90.00  0.00\r\n";
+    p.extraBlocks =
+        "AK\r\n  o  0.00  0.00  0.00\r\n     1000.00  0.00  0.00\r\n     1000.00  100.00  0.00\r\n"
+        "AK\r\n  v  0.00  0.00  0.00\r\n     1000.00  0.00  0.00\r\n     1000.00  200.00  0.00\r\n"
+        "IK\r\n  v  300.00  50.00  0.00\r\n     400.00  50.00  0.00\r\n     400.00  90.00  0.00\r\n";
     std::string text = pieceText(p);
     text.replace(text.find(STOCK_HOLE), STOCK_HOLE.size(), holes);
     return text;
 }
 
-MergeResult merge(const std::vector<std::string>& texts, double stock = 0)
-{
+MergeResult merge(const std::vector<std::string>& texts, double stock = 0) {
     std::vector<FileEntry> files;
     for (const std::string& t : texts)
-        files.push_back(makeFileEntry(static_cast<int>(files.size()) + 1, "f" + std::to_string(files.size()) + ".nc1", t));
+        files.push_back(makeFileEntry(static_cast<int>(files.size()) + 1,
+                                      "f" + std::to_string(files.size()) + ".nc1", t));
     MergeParams params;
     params.stock = stock;
     params.autoSplit = stock > 0;
@@ -63,8 +63,7 @@ MergeResult merge(const std::vector<std::string>& texts, double stock = 0)
     return *outcome.result;
 }
 
-QStringList toQt(const std::vector<std::string>& list)
-{
+QStringList toQt(const std::vector<std::string>& list) {
     QStringList out;
     for (const auto& s : list)
         out.append(QString::fromStdString(s));
@@ -72,8 +71,7 @@ QStringList toQt(const std::vector<std::string>& list)
 }
 
 struct ShownPanel : korvane::test::PanelHost<ResultPanel> {
-    void show(const MergeResult& r, Unit unit = Unit::Mm)
-    {
+    void show(const MergeResult& r, Unit unit = Unit::Mm) {
         panel.showResult(r, unit);
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
@@ -94,8 +92,7 @@ private slots:
     void workbench_redrawsAtAreaWidthAndZoom();
 };
 
-void ResultTest::blocks_headerSummaryAndOkBox()
-{
+void ResultTest::blocks_headerSummaryAndOkBox() {
     ShownPanel shown;
     const MergeResult r = merge({faces("A1"), faces("B1")}, 1500);
     QCOMPARE(r.bars.size(), std::size_t{2});
@@ -105,7 +102,8 @@ void ResultTest::blocks_headerSummaryAndOkBox()
     for (int i = 0; i < 2; ++i) {
         const MergedBar& bar = r.bars[static_cast<std::size_t>(i)];
         QCOMPARE(panel.barHeader(i)->texts(),
-                 (QStringList{QString::fromStdString(bar.fileName), QString::fromStdString(barMeta(bar, 1500, Unit::Mm))}));
+                 (QStringList{QString::fromStdString(bar.fileName),
+                              QString::fromStdString(barMeta(bar, 1500, Unit::Mm))}));
         QCOMPARE(panel.saveButton(i)->text(), QStringLiteral("Enregistrer"));
         QCOMPARE(panel.summary(i)->text(), QString::fromStdString(barSummary(bar, r.kerf, Unit::Mm)));
         QCOMPARE(panel.verification(i)->look(), MessageBox::Look::Ok);
@@ -121,8 +119,7 @@ void ResultTest::blocks_headerSummaryAndOkBox()
     QVERIFY(panel.barHeader(0)->texts().at(1).contains(QStringLiteral("'")));
 }
 
-void ResultTest::verification_warningLookWithList()
-{
+void ResultTest::verification_warningLookWithList() {
     MergeResult r = merge({faces("A1", STOCK_HOLE + "BO\r\n  v  -20.00  40.00  22.00\r\n")});
     QCOMPARE(r.bars[0].check.warns.size(), std::size_t{2}); // its piece misses a hole; one hole in no piece
     ResultPanel panel;
@@ -138,8 +135,7 @@ void ResultTest::verification_warningLookWithList()
     QCOMPARE(box->items(), toQt(r.bars[0].check.warns));
 }
 
-void ResultTest::noContourNorHole_paragraph()
-{
+void ResultTest::noContourNorHole_paragraph() {
     std::string text = pieceText("A1");
     text.replace(text.find(STOCK_HOLE), STOCK_HOLE.size(), "");
     ResultPanel panel;
@@ -152,8 +148,7 @@ void ResultTest::noContourNorHole_paragraph()
     QVERIFY(panel.faceView(0)->paragraph().isEmpty());
 }
 
-void ResultTest::zoom_widensDrawingNotPixels()
-{
+void ResultTest::zoom_widensDrawingNotPixels() {
     ShownPanel shown;
     const MergeResult r = merge({faces("A1")});
     struct Case {
@@ -176,8 +171,7 @@ void ResultTest::zoom_widensDrawingNotPixels()
     }
 }
 
-void ResultTest::holeTooltip_fromDrawnGeometry()
-{
+void ResultTest::holeTooltip_fromDrawnGeometry() {
     ShownPanel shown;
     const MergeResult r = merge({faces("A1"), faces("B1")});
     shown.panel.zoomChoice()->setCurrentIndex(1);
@@ -203,8 +197,7 @@ void ResultTest::holeTooltip_fromDrawnGeometry()
     QCOMPARE(view->toolTipAt(origin + QPoint(2, 2)), QString());
 }
 
-void ResultTest::saveButton_requestsItsBar()
-{
+void ResultTest::saveButton_requestsItsBar() {
     ResultPanel panel;
     const MergeResult r = merge({faces("A1"), faces("B1")}, 1500);
     // Nobody to save a bar yet: the buttons wait.
@@ -220,11 +213,11 @@ void ResultTest::saveButton_requestsItsBar()
     QCOMPARE(spy[1][0].toInt(), 0);
 }
 
-void ResultTest::oddBlocks_drawWithoutError()
-{
+void ResultTest::oddBlocks_drawWithoutError() {
     // A face outside o, v, u, h, a hole without diameter nor Y, an inner contour of one point,
     // and a bar of three hundred pieces.
-    const std::string odd = faces("A1", STOCK_HOLE + "BO\r\n  x  70.00\r\n  x  80.00  10.00\r\nIK\r\n  u  5.00  5.00\r\n");
+    const std::string odd =
+        faces("A1", STOCK_HOLE + "BO\r\n  x  70.00\r\n  x  80.00  10.00\r\nIK\r\n  u  5.00  5.00\r\n");
     PieceText many;
     many.pos = "M1";
     many.length = "50";
@@ -245,8 +238,7 @@ void ResultTest::oddBlocks_drawWithoutError()
     QCOMPARE(shown.panel.summary(0)->lineCount(4000), 3 + 301);
 }
 
-void ResultTest::workbench_redrawsAtAreaWidthAndZoom()
-{
+void ResultTest::workbench_redrawsAtAreaWidthAndZoom() {
     FakeServices services;
     Workbench wb(services);
     TextReader reader;

@@ -16,19 +16,19 @@
 #include <chrono>
 #include <optional>
 
+#include <report/csv_report.h>
+#include <save/save.h>
+#include <shell/command_handler.h>
+#include <workbench/message_box.h>
+#include <workbench/result_panel.h>
+#include <workbench/row_button.h>
+#include <workbench/save_flow.h>
+#include <workbench/workbench.h>
 #include "gui_support.h"
-#include "shell/command_handler.h"
-#include "shell/save/save.h"
-#include "workbench/builders/csv_report.h"
-#include "workbench/message_box.h"
-#include "workbench/result_panel.h"
-#include "workbench/row_button.h"
-#include "workbench/save_flow.h"
-#include "workbench/workbench.h"
 
 using namespace korvane;
-using korvane::test::TextReader;
 using korvane::test::pieceText;
+using korvane::test::TextReader;
 
 namespace {
 
@@ -43,23 +43,20 @@ public:
         PathDone done;
     };
 
-    void callCommand(const QString& name, const QByteArray& jsonArgs, QObject* context, CommandDone done) override
-    {
+    void callCommand(const QString& name, const QByteArray& jsonArgs, QObject* context,
+                     CommandDone done) override {
         commands.append(name);
         shell::callCommand(name, jsonArgs, context, std::move(done));
     }
     void saveFileDialog(const QString& name, const QString& label, const QString& ext, QObject* context,
-                        PathDone done) override
-    {
+                        PathDone done) override {
         dialogs.append({QStringLiteral("save"), name, label, ext, guarded(context, std::move(done))});
     }
-    void pickFolder(const QString& title, QObject* context, PathDone done) override
-    {
+    void pickFolder(const QString& title, QObject* context, PathDone done) override {
         dialogs.append({QStringLiteral("folder"), title, {}, {}, guarded(context, std::move(done))});
     }
     // Closes dialog i (in opening order among those still open) with a path or a cancel.
-    void answer(int i, const std::optional<QString>& path)
-    {
+    void answer(int i, const std::optional<QString>& path) {
         const Dialog d = dialogs.takeAt(i);
         d.done(path);
     }
@@ -68,8 +65,7 @@ public:
     QStringList commands;
 
 private:
-    static PathDone guarded(QObject* context, PathDone done)
-    {
+    static PathDone guarded(QObject* context, PathDone done) {
         return [alive = QPointer<QObject>(context), done = std::move(done)](const std::optional<QString>& p) {
             if (alive)
                 done(p);
@@ -77,20 +73,20 @@ private:
     }
 };
 
-QByteArray bytesOf(const QString& path)
-{
+QByteArray bytesOf(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
+void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
-QByteArray bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
+QByteArray bytes(const std::string& s) {
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
 
 struct Window : korvane::test::ShownWindow<DialogServices> {
     QTemporaryDir dir;
@@ -101,8 +97,7 @@ struct Window : korvane::test::ShownWindow<DialogServices> {
 
     // Merges `count` bars: one 1000 mm piece, or `count` pieces of 5000 mm spread over
     // 6096 mm stock bars.
-    void mergeBars(int count)
-    {
+    void mergeBars(int count) {
         QStringList paths;
         for (int i = 1; i <= count; ++i) {
             const QString name = QStringLiteral("P%1.nc1").arg(i);
@@ -122,8 +117,7 @@ struct Window : korvane::test::ShownWindow<DialogServices> {
     }
     void press(const char* id) { find<QPushButton>(id)->click(); }
     // The result and its panels as a failure must leave them.
-    void verifyResultShown(std::size_t bars) const
-    {
+    void verifyResultShown(std::size_t bars) const {
         QVERIFY(wb.result());
         QCOMPARE(wb.result()->bars.size(), bars);
         QVERIFY(find<QPushButton>("btnDownload")->isEnabled());
@@ -131,7 +125,9 @@ struct Window : korvane::test::ShownWindow<DialogServices> {
     }
 };
 
-QString okLine(const QStringList& paths) { return QStringLiteral("✓ Enregistré : ") + paths.join(QStringLiteral(", ")); }
+QString okLine(const QStringList& paths) {
+    return QStringLiteral("✓ Enregistré : ") + paths.join(QStringLiteral(", "));
+}
 
 } // namespace
 
@@ -151,8 +147,7 @@ private slots:
     void barButton_savesThatBar();
 };
 
-void SaveTest::oneBar_replacesLongerFileByteForByte()
-{
+void SaveTest::oneBar_replacesLongerFileByteForByte() {
     Window w;
     w.mergeBars(1);
     const MergedBar& bar = w.bar(0);
@@ -177,8 +172,7 @@ void SaveTest::oneBar_replacesLongerFileByteForByte()
     QCOMPARE(QDir(w.dir.path()).entryList(QDir::Files), QStringList{QString::fromStdString(bar.fileName)});
 }
 
-void SaveTest::severalBars_savedIntoFolderInOrder()
-{
+void SaveTest::severalBars_savedIntoFolderInOrder() {
     Window w;
     w.mergeBars(2);
     writeBytes(w.path(w.bar(1).fileName), "an older file of that name, to be replaced without a question");
@@ -198,8 +192,7 @@ void SaveTest::severalBars_savedIntoFolderInOrder()
         QCOMPARE(bytesOf(paths[i]), bytes(w.bar(i).text));
 }
 
-void SaveTest::severalBars_secondFails_firstKeptThirdNotWritten()
-{
+void SaveTest::severalBars_secondFails_firstKeptThirdNotWritten() {
     Window w;
     w.mergeBars(3);
     // A folder in the way of the second file: it cannot be written.
@@ -222,8 +215,7 @@ void SaveTest::severalBars_secondFails_firstKeptThirdNotWritten()
     w.verifyResultShown(3);
 }
 
-void SaveTest::cancel_keepsEarlierOutcome()
-{
+void SaveTest::cancel_keepsEarlierOutcome() {
     Window w;
     w.mergeBars(1);
     const QString target = w.path(w.bar(0).fileName);
@@ -243,17 +235,18 @@ void SaveTest::cancel_keepsEarlierOutcome()
     QVERIFY(!QFileInfo::exists(target));
 }
 
-void SaveTest::missingFolder_systemErrorAndResultKept()
-{
+void SaveTest::missingFolder_systemErrorAndResultKept() {
     Window w;
     w.mergeBars(1);
-    const QString target = w.dir.filePath(QStringLiteral("absent/") + QString::fromStdString(w.bar(0).fileName));
+    const QString target =
+        w.dir.filePath(QStringLiteral("absent/") + QString::fromStdString(w.bar(0).fileName));
     w.press("btnDownload");
     w.services.answer(0, target);
 
     QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Error);
-    QCOMPARE(w.saveMsg()->plainText(), QStringLiteral("✕ Écriture impossible (%1) : %2")
-                                           .arg(target, QString::fromStdString(save::systemErrorText(ENOENT))));
+    QCOMPARE(w.saveMsg()->plainText(),
+             QStringLiteral("✕ Écriture impossible (%1) : %2")
+                 .arg(target, QString::fromStdString(save::systemErrorText(ENOENT))));
     QVERIFY(QString::fromStdString(save::systemErrorText(ENOENT)).endsWith(QStringLiteral(" (os error 2)")));
     QVERIFY(!QFileInfo::exists(w.dir.filePath(QStringLiteral("absent"))));
     w.verifyResultShown(1);
@@ -264,22 +257,28 @@ void SaveTest::missingFolder_systemErrorAndResultKept()
     QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
 }
 
-void SaveTest::folderNames_finalComponentOrRefused_data()
-{
+void SaveTest::folderNames_finalComponentOrRefused_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("written"); // empty: refused
-    QTest::addRow("plain") << "A.nc1" << "A.nc1";
-    QTest::addRow("parent folder") << "../A.nc1" << "A.nc1";
-    QTest::addRow("backslash folder") << "sous\\A.nc1" << "A.nc1";
-    QTest::addRow("drive") << "C:A.nc1" << "A.nc1";
-    QTest::addRow("trailing dot") << "A.nc1/." << "A.nc1";
-    QTest::addRow("empty") << "" << "";
-    QTest::addRow("up") << "x/.." << "";
-    QTest::addRow("drive root") << "C:\\" << "";
+    QTest::addRow("plain") << "A.nc1"
+                           << "A.nc1";
+    QTest::addRow("parent folder") << "../A.nc1"
+                                   << "A.nc1";
+    QTest::addRow("backslash folder") << "sous\\A.nc1"
+                                      << "A.nc1";
+    QTest::addRow("drive") << "C:A.nc1"
+                           << "A.nc1";
+    QTest::addRow("trailing dot") << "A.nc1/."
+                                  << "A.nc1";
+    QTest::addRow("empty") << ""
+                           << "";
+    QTest::addRow("up") << "x/.."
+                        << "";
+    QTest::addRow("drive root") << "C:\\"
+                                << "";
 }
 
-void SaveTest::folderNames_finalComponentOrRefused()
-{
+void SaveTest::folderNames_finalComponentOrRefused() {
     QFETCH(QString, name);
     QFETCH(QString, written);
     DialogServices services;
@@ -301,8 +300,7 @@ void SaveTest::folderNames_finalComponentOrRefused()
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("../A.nc1"))));
 }
 
-void SaveTest::csvReport_proposedNameAndBytes()
-{
+void SaveTest::csvReport_proposedNameAndBytes() {
     Window w;
     // 23:30 on 29 February in Montréal: already 1 March in UTC.
     using namespace std::chrono;
@@ -327,8 +325,7 @@ void SaveTest::csvReport_proposedNameAndBytes()
     QCOMPARE(written, bytes(csvReport(*w.wb.result())));
 }
 
-void SaveTest::textOfThePress_savedAfterResultDiscarded()
-{
+void SaveTest::textOfThePress_savedAfterResultDiscarded() {
     Window w;
     w.mergeBars(1);
     const MergedBar pressed = w.bar(0);
@@ -351,8 +348,7 @@ void SaveTest::textOfThePress_savedAfterResultDiscarded()
     QCOMPARE(bytesOf(target), bytes(pressed.text));
 }
 
-void SaveTest::outcomes_shownInCompletionOrder()
-{
+void SaveTest::outcomes_shownInCompletionOrder() {
     Window w;
     w.mergeBars(1);
     w.press("btnDownload");
@@ -366,11 +362,11 @@ void SaveTest::outcomes_shownInCompletionOrder()
     const QString bad = w.dir.filePath(QStringLiteral("absent/x.nc1"));
     w.services.answer(0, bad);
     QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Error);
-    QVERIFY(w.saveMsg()->plainText().startsWith(QStringLiteral("✕ Écriture impossible (") + bad + QStringLiteral(") : ")));
+    QVERIFY(w.saveMsg()->plainText().startsWith(QStringLiteral("✕ Écriture impossible (") + bad +
+                                                QStringLiteral(") : ")));
 }
 
-void SaveTest::barButton_savesThatBar()
-{
+void SaveTest::barButton_savesThatBar() {
     Window w;
     w.mergeBars(2);
     RowButton* button = w.wb.resultPanel()->saveButton(1);

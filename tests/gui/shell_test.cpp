@@ -9,20 +9,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <shell/command_handler.h>
+#include <shell/main_window.h>
+#include <workbench/workbench.h>
 #include "gui_support.h"
-#include "shell/command_handler.h"
-#include "shell/main_window.h"
-#include "workbench/workbench.h"
 
 using namespace korvane;
 using namespace korvane::shell;
 
 namespace {
 
-QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+QByteArray json(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
 
-QString argRefusal(const char* kind, const char* arg, const char* command)
-{
+QString argRefusal(const char* kind, const char* arg, const char* command) {
     return QStringLiteral("Argument « %1 » %2 pour la commande « %3 »")
         .arg(QLatin1String(arg), QLatin1String(kind), QLatin1String(command));
 }
@@ -40,8 +41,7 @@ private slots:
     void call_isAsynchronousAndNeedsItsContext();
 };
 
-void ShellTest::mainWindow_configuration()
-{
+void ShellTest::mainWindow_configuration() {
     korvane::test::FakeServices services;
     MainWindow window(services);
     QCOMPARE(window.objectName(), QStringLiteral("main"));
@@ -56,52 +56,61 @@ void ShellTest::mainWindow_configuration()
     QVERIFY(!window.acceptDrops()); // drops go to the workbench's drop zone
 }
 
-void ShellTest::commands_refusals_data()
-{
+void ShellTest::commands_refusals_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("args");
     QTest::addColumn<QString>("refusal");
     const QByteArray good = json({{"chemin", "/tmp/x"}, {"contenu", "ST"}});
     QTest::addRow("unknown name") << "supprimer" << good << "Commande inconnue : supprimer";
-    QTest::addRow("name in other case") << "Enregistrer_fichier" << good << "Commande inconnue : Enregistrer_fichier";
-    QTest::addRow("name with a space") << "enregistrer_fichier " << good << "Commande inconnue : enregistrer_fichier ";
-    QTest::addRow("unknown name, unreadable arguments") << "autre" << QByteArray("{") << "Commande inconnue : autre";
-    QTest::addRow("arguments not an object") << "enregistrer_fichier" << QByteArray("[1]")
-                                             << "Arguments illisibles pour la commande « enregistrer_fichier » : objet "
-                                                "JSON attendu";
+    QTest::addRow("name in other case")
+        << "Enregistrer_fichier" << good << "Commande inconnue : Enregistrer_fichier";
+    QTest::addRow("name with a space")
+        << "enregistrer_fichier " << good << "Commande inconnue : enregistrer_fichier ";
+    QTest::addRow("unknown name, unreadable arguments")
+        << "autre" << QByteArray("{") << "Commande inconnue : autre";
+    QTest::addRow("arguments not an object")
+        << "enregistrer_fichier" << QByteArray("[1]")
+        << "Arguments illisibles pour la commande « enregistrer_fichier » : objet "
+           "JSON attendu";
     QTest::addRow("chemin missing") << "enregistrer_fichier" << json({{"contenu", "x"}})
                                     << argRefusal("manquant", "chemin", SAVE_FILE);
     QTest::addRow("chemin a number") << "enregistrer_fichier" << json({{"chemin", 3}, {"contenu", "x"}})
                                      << argRefusal("invalide", "chemin", SAVE_FILE) + " : texte attendu";
-    QTest::addRow("chemin null") << "enregistrer_fichier" << json({{"chemin", QJsonValue()}, {"contenu", "x"}})
+    QTest::addRow("chemin null") << "enregistrer_fichier"
+                                 << json({{"chemin", QJsonValue()}, {"contenu", "x"}})
                                  << argRefusal("invalide", "chemin", SAVE_FILE) + " : texte attendu";
-    QTest::addRow("both missing, chemin first") << "enregistrer_fichier" << json({})
-                                                << argRefusal("manquant", "chemin", SAVE_FILE);
+    QTest::addRow("both missing, chemin first")
+        << "enregistrer_fichier" << json({}) << argRefusal("manquant", "chemin", SAVE_FILE);
     QTest::addRow("contenu missing") << "enregistrer_fichier" << json({{"chemin", "/tmp/x"}})
                                      << argRefusal("manquant", "contenu", SAVE_FILE);
-    QTest::addRow("contenu a list") << "enregistrer_fichier" << json({{"chemin", "/tmp/x"}, {"contenu", QJsonArray{"a"}}})
+    QTest::addRow("contenu a list") << "enregistrer_fichier"
+                                    << json({{"chemin", "/tmp/x"}, {"contenu", QJsonArray{"a"}}})
                                     << argRefusal("invalide", "contenu", SAVE_FILE) + " : texte attendu";
     QTest::addRow("dossier missing") << "enregistrer_dans_dossier" << json({{"fichiers", QJsonArray{}}})
                                      << argRefusal("manquant", "dossier", SAVE_IN_FOLDER);
     QTest::addRow("fichiers missing") << "enregistrer_dans_dossier" << json({{"dossier", "/tmp"}})
                                       << argRefusal("manquant", "fichiers", SAVE_IN_FOLDER);
-    const QString pairs = argRefusal("invalide", "fichiers", SAVE_IN_FOLDER) + " : liste de paires [nom, contenu] attendu";
-    QTest::addRow("fichiers a text") << "enregistrer_dans_dossier" << json({{"dossier", "/tmp"}, {"fichiers", "a"}})
-                                     << pairs;
+    const QString pairs =
+        argRefusal("invalide", "fichiers", SAVE_IN_FOLDER) + " : liste de paires [nom, contenu] attendu";
+    QTest::addRow("fichiers a text") << "enregistrer_dans_dossier"
+                                     << json({{"dossier", "/tmp"}, {"fichiers", "a"}}) << pairs;
     QTest::addRow("pair of one") << "enregistrer_dans_dossier"
-                                 << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a"}}}}) << pairs;
+                                 << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a"}}}})
+                                 << pairs;
     QTest::addRow("pair of three") << "enregistrer_dans_dossier"
-                                   << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a", "b", "c"}}}})
+                                   << json({{"dossier", "/tmp"},
+                                            {"fichiers", QJsonArray{QJsonArray{"a", "b", "c"}}}})
                                    << pairs;
-    QTest::addRow("content a number") << "enregistrer_dans_dossier"
-                                      << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a", 1}}}}) << pairs;
+    QTest::addRow("content a number")
+        << "enregistrer_dans_dossier"
+        << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a", 1}}}}) << pairs;
     QTest::addRow("second pair bad")
         << "enregistrer_dans_dossier"
-        << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a", "x"}, QJsonArray{"b"}}}}) << pairs;
+        << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a", "x"}, QJsonArray{"b"}}}})
+        << pairs;
 }
 
-void ShellTest::commands_refusals()
-{
+void ShellTest::commands_refusals() {
     QFETCH(QString, name);
     QFETCH(QByteArray, args);
     QFETCH(QString, refusal);
@@ -115,16 +124,17 @@ void ShellTest::commands_refusals()
     QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     // The handler itself reports names it does not know, without replying.
     bool replied = false;
-    const bool handled = handleCommand(name, QJsonObject{}, [&replied](const CommandOutcome&) { replied = true; });
+    const bool handled =
+        handleCommand(name, QJsonObject{}, [&replied](const CommandOutcome&) { replied = true; });
     QCOMPARE(handled, name == QLatin1String(SAVE_FILE) || name == QLatin1String(SAVE_IN_FOLDER));
     QCOMPARE(replied, handled);
 }
 
-void ShellTest::commands_runWithGoodArguments()
-{
+void ShellTest::commands_runWithGoodArguments() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.nc1"));
-    CommandOutcome one = callCommandNow(QLatin1String(SAVE_FILE), json({{"chemin", path}, {"contenu", "ST\r\nÉ"}}));
+    CommandOutcome one =
+        callCommandNow(QLatin1String(SAVE_FILE), json({{"chemin", path}, {"contenu", "ST\r\nÉ"}}));
     QVERIFY2(one.ok, qPrintable(one.error));
     QVERIFY(one.value.isNull());
     QFile written(path);
@@ -132,7 +142,8 @@ void ShellTest::commands_runWithGoodArguments()
     QCOMPARE(written.readAll(), QByteArray("ST\r\n\xC3\x89"));
 
     const QJsonArray files{QJsonArray{"b.nc1", "B"}, QJsonArray{"c.nc1", "C"}};
-    CommandOutcome many = callCommandNow(QLatin1String(SAVE_IN_FOLDER), json({{"dossier", dir.path()}, {"fichiers", files}}));
+    CommandOutcome many =
+        callCommandNow(QLatin1String(SAVE_IN_FOLDER), json({{"dossier", dir.path()}, {"fichiers", files}}));
     QVERIFY2(many.ok, qPrintable(many.error));
     QVERIFY(many.value.isArray());
     const QJsonArray paths = many.value.toArray();
@@ -140,22 +151,23 @@ void ShellTest::commands_runWithGoodArguments()
     QVERIFY(paths[0].toString().endsWith(QStringLiteral("b.nc1")));
     QVERIFY(QFile::exists(paths[1].toString()));
 
-    CommandOutcome none = callCommandNow(QLatin1String(SAVE_IN_FOLDER), json({{"dossier", dir.path()}, {"fichiers", QJsonArray{}}}));
+    CommandOutcome none = callCommandNow(QLatin1String(SAVE_IN_FOLDER),
+                                         json({{"dossier", dir.path()}, {"fichiers", QJsonArray{}}}));
     QVERIFY(none.ok);
     QCOMPARE(none.value.toArray().size(), 0);
 }
 
-void ShellTest::commands_writerFailureIsText()
-{
+void ShellTest::commands_writerFailureIsText() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("absent/a.nc1"));
-    const CommandOutcome outcome = callCommandNow(QLatin1String(SAVE_FILE), json({{"chemin", path}, {"contenu", "x"}}));
+    const CommandOutcome outcome =
+        callCommandNow(QLatin1String(SAVE_FILE), json({{"chemin", path}, {"contenu", "x"}}));
     QVERIFY(!outcome.ok);
-    QVERIFY2(outcome.error.startsWith(QStringLiteral("Écriture impossible (%1) : ").arg(path)), qPrintable(outcome.error));
+    QVERIFY2(outcome.error.startsWith(QStringLiteral("Écriture impossible (%1) : ").arg(path)),
+             qPrintable(outcome.error));
 }
 
-void ShellTest::call_isAsynchronousAndNeedsItsContext()
-{
+void ShellTest::call_isAsynchronousAndNeedsItsContext() {
     int replies = 0;
     CommandOutcome last;
     QObject context;

@@ -10,28 +10,27 @@
 
 #include <cmath>
 
-#include "core/plan/plan.h"
+#include <core/plan/plan.h>
+#include <report/theme.h>
+#include <workbench/file_panel.h>
+#include <workbench/file_row.h>
+#include <workbench/message_box.h>
+#include <workbench/number_field.h>
+#include <workbench/params_panel.h>
+#include <workbench/row_button.h>
+#include <workbench/workbench.h>
 #include "gui_support.h"
-#include "workbench/file_panel.h"
-#include "workbench/file_row.h"
-#include "workbench/message_box.h"
-#include "workbench/number_field.h"
-#include "workbench/params_panel.h"
-#include "workbench/row_button.h"
-#include "workbench/theme.h"
-#include "workbench/workbench.h"
 
 using namespace korvane;
 using korvane::test::FakeServices;
-using korvane::test::TextReader;
 using korvane::test::pieceText;
+using korvane::test::TextReader;
 
 namespace {
 
 struct Window : korvane::test::ShownWindow<> {
     // Loads pieces A1 and B1 of one profile (1000 and 2000 mm).
-    void loadTwo()
-    {
+    void loadTwo() {
         reader.add(QStringLiteral("A.nc1"), pieceText("A1", "1000"));
         reader.add(QStringLiteral("B.nc1"), pieceText("B1", "2000"));
         wb.handleFiles({QStringLiteral("/x/A.nc1"), QStringLiteral("/x/B.nc1")});
@@ -40,16 +39,14 @@ struct Window : korvane::test::ShownWindow<> {
     MessageBox* box(const char* id) const { return find<MessageBox>(id); }
 };
 
-QStringList comboValues(QComboBox* box)
-{
+QStringList comboValues(QComboBox* box) {
     QStringList list;
     for (int i = 0; i < box->count(); ++i)
         list.append(box->itemData(i).toString() + QLatin1Char('=') + box->itemText(i));
     return list;
 }
 
-QString labelOf(QWidget* control)
-{
+QString labelOf(QWidget* control) {
     // The label stands above its control, in the same box.
     for (QLabel* label : control->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         if (label->buddy() == control)
@@ -82,8 +79,7 @@ private slots:
     void merge_allUnreadable_noPieceMessage();
 };
 
-void WorkbenchTest::initialState_everyControl()
-{
+void WorkbenchTest::initialState_everyControl() {
     Window w;
     auto* kerf = w.find<NumberField>("kerf");
     QCOMPARE(kerf->text(), QStringLiteral("12.7"));
@@ -100,8 +96,8 @@ void WorkbenchTest::initialState_everyControl()
     QCOMPARE(labelOf(unit), QStringLiteral("Unités d'affichage"));
     auto* stockSel = w.find<QComboBox>("stockSel");
     QCOMPARE(comboValues(stockSel),
-             (QStringList{"0=Non définie", "6096=20 pi (6096 mm)", "9144=30 pi (9144 mm)", "12192=40 pi (12 192 mm)",
-                          "6000=6 m", "12000=12 m", "custom=Autre…"}));
+             (QStringList{"0=Non définie", "6096=20 pi (6096 mm)", "9144=30 pi (9144 mm)",
+                          "12192=40 pi (12 192 mm)", "6000=6 m", "12000=12 m", "custom=Autre…"}));
     QCOMPARE(stockSel->currentData().toString(), QStringLiteral("0"));
     QCOMPARE(labelOf(stockSel), QStringLiteral("Longueur de barre en stock"));
     QVERIFY(!w.find<QWidget>("stockCustomWrap")->isVisible());
@@ -145,43 +141,55 @@ void WorkbenchTest::initialState_everyControl()
     QVERIFY(!w.wb.result());
     QCOMPARE(w.find<QLabel>("heading")->text(), QStringLiteral("Korvane → Barre nesting"));
     QCOMPARE(w.find<QLabel>("subline")->text(),
-             QStringLiteral("Glissez vos fichiers .nc1 (même profilé). L'ordre de la liste = l'ordre de découpe sur "
-                            "la barre, sauf en répartition automatique."));
+             QStringLiteral(
+                 "Glissez vos fichiers .nc1 (même profilé). L'ordre de la liste = l'ordre de découpe sur "
+                 "la barre, sauf en répartition automatique."));
     QCOMPARE(w.services.calls, QStringList());
 }
 
-void WorkbenchTest::palette_followsListPlace()
-{
+void WorkbenchTest::palette_followsListPlace() {
     QCOMPARE(fileColor(0), std::string_view("#4f8cff"));
     QCOMPARE(fileColor(7), std::string_view("#ff9f5a"));
     QCOMPARE(fileColor(8), std::string_view("#4f8cff"));
     QCOMPARE(fileColor(11), std::string_view("#c77dff"));
 }
 
-void WorkbenchTest::numberField_stepArrows_data()
-{
+void WorkbenchTest::numberField_stepArrows_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("before");
     QTest::addColumn<int>("direction");
     QTest::addColumn<QString>("after");
-    QTest::addRow("kerf up") << "kerf" << "12.7" << 1 << "12.8";
-    QTest::addRow("kerf down") << "kerf" << "12.7" << -1 << "12.6";
-    QTest::addRow("kerf off grid up") << "kerf" << "12.75" << 1 << "12.8";
-    QTest::addRow("kerf off grid down") << "kerf" << "12.75" << -1 << "12.7";
-    QTest::addRow("kerf empty up") << "kerf" << "" << 1 << "0.1";
-    QTest::addRow("kerf at minimum down") << "kerf" << "0" << -1 << "0";
-    QTest::addRow("kerf below minimum up") << "kerf" << "-5" << 1 << "0";
-    QTest::addRow("kerf below minimum down") << "kerf" << "-5" << -1 << "-5";
-    QTest::addRow("kerf comma") << "kerf" << "3,2" << 1 << "3.3";
-    QTest::addRow("kerf text up") << "kerf" << "abc" << 1 << "0.1";
-    QTest::addRow("stock down") << "stockCustom" << "6096" << -1 << "6095";
-    QTest::addRow("stock half up") << "stockCustom" << "10.5" << 1 << "11";
-    QTest::addRow("bridge up") << "tabWidth" << "5" << 1 << "5.5";
-    QTest::addRow("bridge grid from minimum") << "tabWidth" << "1.2" << 1 << "1.5";
+    QTest::addRow("kerf up") << "kerf"
+                             << "12.7" << 1 << "12.8";
+    QTest::addRow("kerf down") << "kerf"
+                               << "12.7" << -1 << "12.6";
+    QTest::addRow("kerf off grid up") << "kerf"
+                                      << "12.75" << 1 << "12.8";
+    QTest::addRow("kerf off grid down") << "kerf"
+                                        << "12.75" << -1 << "12.7";
+    QTest::addRow("kerf empty up") << "kerf"
+                                   << "" << 1 << "0.1";
+    QTest::addRow("kerf at minimum down") << "kerf"
+                                          << "0" << -1 << "0";
+    QTest::addRow("kerf below minimum up") << "kerf"
+                                           << "-5" << 1 << "0";
+    QTest::addRow("kerf below minimum down") << "kerf"
+                                             << "-5" << -1 << "-5";
+    QTest::addRow("kerf comma") << "kerf"
+                                << "3,2" << 1 << "3.3";
+    QTest::addRow("kerf text up") << "kerf"
+                                  << "abc" << 1 << "0.1";
+    QTest::addRow("stock down") << "stockCustom"
+                                << "6096" << -1 << "6095";
+    QTest::addRow("stock half up") << "stockCustom"
+                                   << "10.5" << 1 << "11";
+    QTest::addRow("bridge up") << "tabWidth"
+                               << "5" << 1 << "5.5";
+    QTest::addRow("bridge grid from minimum") << "tabWidth"
+                                              << "1.2" << 1 << "1.5";
 }
 
-void WorkbenchTest::numberField_stepArrows()
-{
+void WorkbenchTest::numberField_stepArrows() {
     QFETCH(QString, field);
     QFETCH(QString, before);
     QFETCH(int, direction);
@@ -193,8 +201,7 @@ void WorkbenchTest::numberField_stepArrows()
     QCOMPARE(f->text(), after);
 }
 
-void WorkbenchTest::numberField_typedTextNeverRefused()
-{
+void WorkbenchTest::numberField_typedTextNeverRefused() {
     Window w;
     auto* kerf = w.find<NumberField>("kerf");
     kerf->clear();
@@ -210,8 +217,7 @@ void WorkbenchTest::numberField_typedTextNeverRefused()
     QCOMPARE(outname->text().size(), 32);
 }
 
-void WorkbenchTest::getParams_readsControls()
-{
+void WorkbenchTest::getParams_readsControls() {
     Window w;
     MergeParams p = w.wb.getParams();
     QCOMPARE(p.kerfRaw, 12.7);
@@ -247,8 +253,7 @@ void WorkbenchTest::getParams_readsControls()
     QVERIFY(w.wb.isImp());
 }
 
-void WorkbenchTest::stockChoice_showsCustomAndLocksDistribution()
-{
+void WorkbenchTest::stockChoice_showsCustomAndLocksDistribution() {
     Window w;
     w.loadTwo();
     auto* stockSel = w.find<QComboBox>("stockSel");
@@ -271,8 +276,7 @@ void WorkbenchTest::stockChoice_showsCustomAndLocksDistribution()
     QCOMPARE(preview.count(), 1);
 }
 
-void WorkbenchTest::kerf_invalidLookFollowsPlan()
-{
+void WorkbenchTest::kerf_invalidLookFollowsPlan() {
     Window w;
     w.loadTwo();
     auto* kerf = w.find<NumberField>("kerf");
@@ -289,8 +293,7 @@ void WorkbenchTest::kerf_invalidLookFollowsPlan()
     QCOMPARE(previewMsg->look(), MessageBox::Look::Hidden);
 }
 
-void WorkbenchTest::showMessages_looks_data()
-{
+void WorkbenchTest::showMessages_looks_data() {
     QTest::addColumn<QStringList>("errors");
     QTest::addColumn<QStringList>("warnings");
     QTest::addColumn<QString>("ok");
@@ -299,14 +302,14 @@ void WorkbenchTest::showMessages_looks_data()
     QTest::addColumn<QStringList>("items");
     const int hidden = int(MessageBox::Look::Hidden), okLook = int(MessageBox::Look::Ok),
               warn = int(MessageBox::Look::Warning), err = int(MessageBox::Look::Error);
-    QTest::addRow("one error, warnings and ok text") << QStringList{"e1"} << QStringList{"w1", "w2"} << "ok" << err
-                                                     << "✕ e1" << QStringList{};
+    QTest::addRow("one error, warnings and ok text")
+        << QStringList{"e1"} << QStringList{"w1", "w2"} << "ok" << err << "✕ e1" << QStringList{};
     QTest::addRow("two errors") << QStringList{"e1", "e2"} << QStringList{} << "" << err << "✕ "
                                 << QStringList{"e1", "e2"};
-    QTest::addRow("one warning and ok text") << QStringList{} << QStringList{"w1"} << "✓ fait" << warn
-                                             << "✓ fait\n⚠ w1" << QStringList{};
-    QTest::addRow("two warnings, no ok text") << QStringList{} << QStringList{"w1", "w2"} << "" << warn << "⚠ "
-                                              << QStringList{"w1", "w2"};
+    QTest::addRow("one warning and ok text")
+        << QStringList{} << QStringList{"w1"} << "✓ fait" << warn << "✓ fait\n⚠ w1" << QStringList{};
+    QTest::addRow("two warnings, no ok text")
+        << QStringList{} << QStringList{"w1", "w2"} << "" << warn << "⚠ " << QStringList{"w1", "w2"};
     QTest::addRow("two warnings and ok text") << QStringList{} << QStringList{"w1", "w2"} << "✓ fait" << warn
                                               << "✓ fait\n⚠ " << QStringList{"w1", "w2"};
     QTest::addRow("ok text alone") << QStringList{} << QStringList{} << "✓ fait" << okLook << "✓ fait"
@@ -314,8 +317,7 @@ void WorkbenchTest::showMessages_looks_data()
     QTest::addRow("nothing") << QStringList{} << QStringList{} << "" << hidden << "" << QStringList{};
 }
 
-void WorkbenchTest::showMessages_looks()
-{
+void WorkbenchTest::showMessages_looks() {
     QFETCH(QStringList, errors);
     QFETCH(QStringList, warnings);
     QFETCH(QString, ok);
@@ -343,8 +345,7 @@ void WorkbenchTest::showMessages_looks()
     QCOMPARE(labels.size(), look == int(MessageBox::Look::Hidden) ? 0 : 1 + (list ? 2 * items.size() : 0));
 }
 
-void WorkbenchTest::showMessages_textsStayPlain()
-{
+void WorkbenchTest::showMessages_textsStayPlain() {
     QWidget host;
     MessageBox box(QStringLiteral("saveMsg"), &host);
     showMessages(&box, {"<b>C:\\a&b</b>"}, {}, {});
@@ -356,8 +357,7 @@ void WorkbenchTest::showMessages_textsStayPlain()
 
 // Each edit of the wiring table, made while a merge result is shown: what it redraws and
 // whether it discards the result.
-void WorkbenchTest::wiring_data()
-{
+void WorkbenchTest::wiring_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("lists");
     QTest::addColumn<int>("previews");
@@ -377,8 +377,7 @@ void WorkbenchTest::wiring_data()
     QTest::addRow("row removed") << "remove" << 1 << 1 << 0 << true;
 }
 
-void WorkbenchTest::wiring()
-{
+void WorkbenchTest::wiring() {
     QFETCH(QString, action);
     QFETCH(int, lists);
     QFETCH(int, previews);
@@ -439,8 +438,7 @@ void WorkbenchTest::wiring()
         QVERIFY(w.find<QWidget>("tabParams")->isVisible());
 }
 
-void WorkbenchTest::resize_redrawsOnceAfterLastEvent()
-{
+void WorkbenchTest::resize_redrawsOnceAfterLastEvent() {
     Window w;
     w.loadTwo();
     w.wb.mergeRun();
@@ -461,8 +459,7 @@ void WorkbenchTest::resize_redrawsOnceAfterLastEvent()
     QVERIFY(w.wb.result());
 }
 
-void WorkbenchTest::merge_success_enablesDownload()
-{
+void WorkbenchTest::merge_success_enablesDownload() {
     Window w;
     w.loadTwo();
     QVERIFY(w.find<QPushButton>("btnMerge")->isEnabled());
@@ -470,16 +467,16 @@ void WorkbenchTest::merge_success_enablesDownload()
     QVERIFY(w.wb.result());
     auto* status = w.box("status");
     QCOMPARE(status->look(), MessageBox::Look::Ok);
-    QCOMPARE(status->lead(), QStringLiteral("✓ Fusion réussie : 1 barre(s), 2 pièce(s). Testez sur un bout de rebut avant "
-                                            "production."));
+    QCOMPARE(status->lead(),
+             QStringLiteral("✓ Fusion réussie : 1 barre(s), 2 pièce(s). Testez sur un bout de rebut avant "
+                            "production."));
     QCOMPARE(w.find<QPushButton>("btnDownload")->text(), QStringLiteral("Enregistrer le .nc1"));
     QVERIFY(w.find<QPushButton>("btnDownload")->isEnabled());
     QVERIFY(w.find<QWidget>("summaryPanel")->isVisible());
     QCOMPARE(w.wb.result()->bars.front().name, std::string("NEST_A1-B1"));
 }
 
-void WorkbenchTest::merge_twoBars_labelCountsBars()
-{
+void WorkbenchTest::merge_twoBars_labelCountsBars() {
     Window w;
     w.loadTwo();
     w.find<QComboBox>("stockSel")->setCurrentIndex(1); // 6096 mm
@@ -493,8 +490,7 @@ void WorkbenchTest::merge_twoBars_labelCountsBars()
     QCOMPARE(w.find<QPushButton>("btnDownload")->text(), QStringLiteral("Enregistrer les %1 .nc1").arg(bars));
 }
 
-void WorkbenchTest::merge_failure_showsOneError()
-{
+void WorkbenchTest::merge_failure_showsOneError() {
     Window w;
     w.loadTwo();
     w.wb.mergeRun();
@@ -525,8 +521,7 @@ void WorkbenchTest::merge_failure_showsOneError()
     QVERIFY(kerf->property("invalid").toBool());
 }
 
-void WorkbenchTest::merge_allUnreadable_noPieceMessage()
-{
+void WorkbenchTest::merge_allUnreadable_noPieceMessage() {
     Window w;
     w.wb.handleFiles({QStringLiteral("/x/absent.nc1")});
     QTRY_COMPARE(w.wb.files().size(), std::size_t{1});

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "workbench/builders/preview_svg.h"
-#include "workbench/render/svg_render.h"
+#include <report/preview_svg.h>
+#include <workbench/svg_render.h>
 
 namespace korvane {
 namespace {
@@ -23,22 +23,22 @@ struct Image {
     int width, height;
     std::vector<std::uint32_t> px;
 
-    Image(int w, int h, std::uint32_t fill = 0xff15181f) : width(w), height(h), px(std::size_t(w) * h, fill) {}
+    Image(int w, int h, std::uint32_t fill = 0xff15181f)
+        : width(w)
+        , height(h)
+        , px(std::size_t(w) * h, fill) {}
     PixelBuffer buffer() { return {reinterpret_cast<std::uint8_t*>(px.data()), width, height, width * 4}; }
-    Rgb at(int x, int y) const
-    {
+    Rgb at(int x, int y) const {
         const std::uint32_t p = px[std::size_t(y) * width + x];
         return {int(p >> 16 & 0xff), int(p >> 8 & 0xff), int(p & 0xff)};
     }
 };
 
-bool near(Rgb a, Rgb b, int tol)
-{
+bool near(Rgb a, Rgb b, int tol) {
     return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
 }
 
-Bar makeBar(const std::vector<double>& lengths)
-{
+Bar makeBar(const std::vector<double>& lengths) {
     Bar bar;
     double pos = 0;
     for (std::size_t i = 0; i < lengths.size(); ++i) {
@@ -57,16 +57,14 @@ Bar makeBar(const std::vector<double>& lengths)
     return bar;
 }
 
-std::unique_ptr<SvgDocument> parsed(const std::string& svg)
-{
+std::unique_ptr<SvgDocument> parsed(const std::string& svg) {
     std::string error;
     auto doc = SvgDocument::parse(svg, &error);
     EXPECT_TRUE(doc) << error;
     return doc;
 }
 
-TEST(SvgRender, RemnantShowsItsHatch)
-{
+TEST(SvgRender, RemnantShowsItsHatch) {
     // 5000 mm on a 6096 mm stock bar: the remnant runs from x 660.3 to 802.
     const auto doc = parsed(barSvg(makeBar({5000}), 6096, "p0", 816, Unit::Mm));
     ASSERT_TRUE(doc);
@@ -96,8 +94,7 @@ TEST(SvgRender, RemnantShowsItsHatch)
         ASSERT_FALSE(near(img.at(x, 30), hatch, 24)) << x;
 }
 
-TEST(SvgRender, ViewportGivesTheSameRegionAsAFullRender)
-{
+TEST(SvgRender, ViewportGivesTheSameRegionAsAFullRender) {
     const auto doc = parsed(barSvg(makeBar(std::vector<double>(40, 300)), 0, "p0", 816, Unit::Mm));
     ASSERT_TRUE(doc);
     ASSERT_EQ(doc->width(), 1388);
@@ -116,8 +113,7 @@ TEST(SvgRender, ViewportGivesTheSameRegionAsAFullRender)
     EXPECT_LE(worst, 2);
 }
 
-TEST(SvgRender, DocumentOfTheVisibleColumnsDrawsTheSamePixels)
-{
+TEST(SvgRender, DocumentOfTheVisibleColumnsDrawsTheSamePixels) {
     // The document cut to the visible columns must look exactly like the whole one there.
     Bar bar = makeBar(std::vector<double>(60, 300));
     bar.items[20].name = "A much longer piece name";
@@ -132,8 +128,7 @@ TEST(SvgRender, DocumentOfTheVisibleColumnsDrawsTheSamePixels)
     EXPECT_EQ(a.px, b.px);
 }
 
-TEST(SvgRender, WideDrawingRendersOnlyItsVisiblePart)
-{
+TEST(SvgRender, WideDrawingRendersOnlyItsVisiblePart) {
     // 2 000 pieces: 68 028 units wide; the buffer holds only a window of it, at twice the
     // pixel density, and the document holds only the elements of that window.
     const BarLayout layout = barLayout(makeBar(std::vector<double>(2000, 500)), 0, "p0", 816, Unit::Mm);
@@ -148,9 +143,9 @@ TEST(SvgRender, WideDrawingRendersOnlyItsVisiblePart)
     EXPECT_GT(drawn, img.width / 2);
 }
 
-TEST(SvgRender, UnreadableDocumentsAndBuffersAreRefused)
-{
-    for (const char* text : {"", "<svg", "not a document", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect></svg>"}) {
+TEST(SvgRender, UnreadableDocumentsAndBuffersAreRefused) {
+    for (const char* text :
+         {"", "<svg", "not a document", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect></svg>"}) {
         SCOPED_TRACE(text);
         std::string error;
         EXPECT_FALSE(SvgDocument::parse(text, &error));

@@ -1,4 +1,4 @@
-#include "shell/save/save.h"
+#include <save/save.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 
-#include "core/error.h"
+#include <core/error.h>
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -31,8 +31,7 @@ namespace {
 
 // Runs `f` and returns the message of the korvane::Error it throws ("" when none).
 template <class F>
-std::string errorOf(F&& f)
-{
+std::string errorOf(F&& f) {
     try {
         f();
     } catch (const Error& e) {
@@ -41,8 +40,7 @@ std::string errorOf(F&& f)
     return {};
 }
 
-std::vector<std::string> namesIn(const fs::path& folder)
-{
+std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder))
         names.push_back(e.path().filename().string());
@@ -52,8 +50,7 @@ std::vector<std::string> namesIn(const fs::path& folder)
 
 } // namespace
 
-TEST(FinalComponent, AcceptedAndRefusedNames)
-{
+TEST(FinalComponent, AcceptedAndRefusedNames) {
     struct Case {
         std::string_view in;
         std::optional<std::string> want;
@@ -110,25 +107,23 @@ TEST(FinalComponent, AcceptedAndRefusedNames)
     }
 }
 
-TEST(JoinPath, OneSeparatorNeverDoubled)
-{
+TEST(JoinPath, OneSeparatorNeverDoubled) {
     EXPECT_EQ(joinPath("/tmp/barres", "A.nc1"), "/tmp/barres/A.nc1");
     EXPECT_EQ(joinPath("/tmp/barres/", "A.nc1"), "/tmp/barres/A.nc1");
     EXPECT_EQ(joinPath("/", "A.nc1"), "/A.nc1");
     EXPECT_EQ(joinPath("", "A.nc1"), "A.nc1");
 }
 
-TEST(SystemErrorText, SystemWordingAndCode)
-{
+TEST(SystemErrorText, SystemWordingAndCode) {
     EXPECT_EQ(systemErrorText(2), "No such file or directory (os error 2)");
     EXPECT_EQ(systemErrorText(28), "No space left on device (os error 28)");
     EXPECT_EQ(systemErrorText(21), "Is a directory (os error 21)");
 }
 
-TEST(SaveFile, BytesWrittenExactly)
-{
+TEST(SaveFile, BytesWrittenExactly) {
     TempDir dir;
-    const std::string csv = "\xEF\xBB\xBF" "Barre;N°\r\n1;2";
+    const std::string csv = "\xEF\xBB\xBF"
+                            "Barre;N°\r\n1;2";
     const std::string nc1 = "ST\r\n** bar\r\n  NEST_A\r\nEN\r\n";
     saveFile(dir.file("r.csv").string(), csv);
     saveFile(dir.file("b.nc1").string(), nc1);
@@ -140,8 +135,7 @@ TEST(SaveFile, BytesWrittenExactly)
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"b.nc1", "r.csv", "vide.nc1"}));
 }
 
-TEST(SaveFile, ReplacesLongerFileWithoutTailAndKeepsItsPermissions)
-{
+TEST(SaveFile, ReplacesLongerFileWithoutTailAndKeepsItsPermissions) {
     TempDir dir;
     const auto target = dir.file("A.nc1");
     writeFile(target, std::string(10000, 'x'));
@@ -154,8 +148,7 @@ TEST(SaveFile, ReplacesLongerFileWithoutTailAndKeepsItsPermissions)
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"A.nc1"});
 }
 
-TEST(SaveFile, ThroughALinkReplacesTheLinkedFile)
-{
+TEST(SaveFile, ThroughALinkReplacesTheLinkedFile) {
     TempDir dir;
     writeFile(dir.file("vrai.nc1"), "ancien contenu plus long");
     fs::create_symlink("vrai.nc1", dir.file("lien.nc1"));
@@ -164,8 +157,7 @@ TEST(SaveFile, ThroughALinkReplacesTheLinkedFile)
     EXPECT_EQ(readFile(dir.file("vrai.nc1")), "neuf");
 }
 
-TEST(SaveFile, SpecialFilesAreWrittenInPlaceNotReplaced)
-{
+TEST(SaveFile, SpecialFilesAreWrittenInPlaceNotReplaced) {
     saveFile("/dev/null", "contenu");
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     if (fs::exists("/dev/full")) {
@@ -175,8 +167,7 @@ TEST(SaveFile, SpecialFilesAreWrittenInPlaceNotReplaced)
     }
 }
 
-TEST(SaveFile, FailuresNameThePathAndTheSystemError)
-{
+TEST(SaveFile, FailuresNameThePathAndTheSystemError) {
     TempDir dir;
     const std::string missing = (dir.path() / "absent" / "A.nc1").string();
     EXPECT_EQ(errorOf([&] { saveFile(missing, "x"); }),
@@ -190,12 +181,11 @@ TEST(SaveFile, FailuresNameThePathAndTheSystemError)
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"dossier.nc1"});
 }
 
-TEST(SaveInFolder, WritesInOrderAndReplacesSameNames)
-{
+TEST(SaveInFolder, WritesInOrderAndReplacesSameNames) {
     TempDir dir;
     writeFile(dir.file("B.nc1"), "ancien B, plus long que le nouveau");
-    const auto paths = saveInFolder(dir.path().string(),
-                                    {{"A.nc1", "a"}, {"sous\\B.nc1", "b"}, {"../C.nc1", "c"}});
+    const auto paths =
+        saveInFolder(dir.path().string(), {{"A.nc1", "a"}, {"sous\\B.nc1", "b"}, {"../C.nc1", "c"}});
     const std::string d = dir.path().string();
     EXPECT_EQ(paths, (std::vector<std::string>{d + "/A.nc1", d + "/B.nc1", d + "/C.nc1"}));
     EXPECT_EQ(readFile(dir.file("A.nc1")), "a");
@@ -207,8 +197,7 @@ TEST(SaveInFolder, WritesInOrderAndReplacesSameNames)
     EXPECT_EQ(saveInFolder(d + "/", {{"D.nc1", "d"}}), std::vector<std::string>{d + "/D.nc1"});
 }
 
-TEST(SaveInFolder, StopsAtTheFirstFailure)
-{
+TEST(SaveInFolder, StopsAtTheFirstFailure) {
     TempDir dir;
     fs::create_directory(dir.file("B_B2.nc1")); // a folder in the way of the second bar
     const std::string d = dir.path().string();
@@ -220,21 +209,24 @@ TEST(SaveInFolder, StopsAtTheFirstFailure)
     EXPECT_FALSE(fs::exists(dir.file("B_B3.nc1")));
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"B_B1.nc1", "B_B2.nc1"}));
 
-    EXPECT_EQ(errorOf([&] { saveInFolder(d, {{"C1.nc1", "c"}, {"x/..", "?"}, {"C3.nc1", "c"}}); }),
+    EXPECT_EQ(errorOf([&] {
+                  saveInFolder(d, {{"C1.nc1", "c"}, {"x/..", "?"}, {"C3.nc1", "c"}});
+              }),
               "Nom de fichier invalide : x/..");
     EXPECT_EQ(readFile(dir.file("C1.nc1")), "c");
     EXPECT_FALSE(fs::exists(dir.file("C3.nc1")));
 
     const std::string missing = d + "/absent";
-    EXPECT_EQ(errorOf([&] { saveInFolder(missing, {{"A.nc1", "a"}}); }),
+    EXPECT_EQ(errorOf([&] {
+                  saveInFolder(missing, {{"A.nc1", "a"}});
+              }),
               "Écriture impossible (" + missing + "/A.nc1) : No such file or directory (os error 2)");
 }
 
 // A full disk: a tmpfs of 64 KiB. Needs the right to mount, which tests run as root have.
 class FullDisk : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_mount = m_dir.file("petit");
         fs::create_directory(m_mount);
         if (::geteuid() != 0)
@@ -243,8 +235,7 @@ protected:
             GTEST_SKIP() << "cannot mount a tmpfs here: " << systemErrorText(errno);
         m_mounted = true;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (m_mounted)
             ::umount(m_mount.c_str());
     }
@@ -254,18 +245,18 @@ protected:
     bool m_mounted = false;
 };
 
-TEST_F(FullDisk, FailedWriteLeavesEarlierFilesAndNoTemporaryFile)
-{
+TEST_F(FullDisk, FailedWriteLeavesEarlierFilesAndNoTemporaryFile) {
     const std::string d = m_mount.string();
     const std::string big(200 * 1024, 'x');
-    EXPECT_EQ(errorOf([&] { saveInFolder(d, {{"A.nc1", "premier"}, {"B.nc1", big}, {"C.nc1", "c"}}); }),
+    EXPECT_EQ(errorOf([&] {
+                  saveInFolder(d, {{"A.nc1", "premier"}, {"B.nc1", big}, {"C.nc1", "c"}});
+              }),
               "Écriture impossible (" + d + "/B.nc1) : No space left on device (os error 28)");
     EXPECT_EQ(readFile(m_mount / "A.nc1"), "premier");
     EXPECT_EQ(namesIn(m_mount), std::vector<std::string>{"A.nc1"});
 }
 
-TEST_F(FullDisk, FailedWriteKeepsThePreviousFileWhole)
-{
+TEST_F(FullDisk, FailedWriteKeepsThePreviousFileWhole) {
     const auto target = m_mount / "A.nc1";
     saveFile(target.string(), "programme valide\r\n");
     EXPECT_EQ(errorOf([&] { saveFile(target.string(), std::string(200 * 1024, 'x')); }),

@@ -5,13 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/nc1/piece.h"
-#include "core/plan/plan.h"
+#include <core/nc1/piece.h>
+#include <core/plan/plan.h>
 
 namespace korvane::test {
 
-inline Bar layOut(const std::vector<std::shared_ptr<const Piece>>& pieces, double kerf)
-{
+inline Bar layOut(const std::vector<std::shared_ptr<const Piece>>& pieces, double kerf) {
     Bar bar;
     double cum = 0;
     double sum = 0;

@@ -5,15 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "core/merge/merge.h"
-#include "core/nc1/piece.h"
-#include "core/plan/plan.h"
+#include <core/merge/merge.h>
+#include <core/nc1/piece.h>
+#include <core/plan/plan.h>
 
 namespace korvane::test {
 
 // A piece carrying only its profile and material.
-inline std::shared_ptr<const Piece> piece(std::string profile, std::string material)
-{
+inline std::shared_ptr<const Piece> piece(std::string profile, std::string material) {
     auto p = std::make_shared<Piece>();
     p->profile = std::move(profile);
     p->material = std::move(material);
@@ -22,8 +21,7 @@ inline std::shared_ptr<const Piece> piece(std::string profile, std::string mater
 
 // A plan item of `length` mm starting at `start` on its bar.
 inline PlanItem item(int num, std::string name, int copy, std::string fileName, double length, double start,
-                     std::shared_ptr<const Piece> src)
-{
+                     std::shared_ptr<const Piece> src) {
     PlanItem it;
     it.num = num;
     it.name = std::move(name);
@@ -38,8 +36,7 @@ inline PlanItem item(int num, std::string name, int copy, std::string fileName, 
 
 // Two bars of three and two HEA200 pieces, kerf 12.7; the second bar (7012.7 mm) is longer
 // than a 6096 mm stock bar.
-inline MergeResult twoBarResult(double stock)
-{
+inline MergeResult twoBarResult(double stock) {
     auto hea = piece("HEA200", "S355");
     MergeResult r;
     r.kerf = 12.7;

@@ -8,8 +8,7 @@
 
 namespace korvane::test {
 
-TempDir::TempDir()
-{
+TempDir::TempDir() {
     std::random_device rd;
     auto base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -22,16 +21,14 @@ TempDir::TempDir()
     throw std::runtime_error("cannot create a temporary folder");
 }
 
-TempDir::~TempDir()
-{
+TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(m_path, ec);
 }
 
-std::string readFile(const std::filesystem::path& path)
-{
+std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path.string());
@@ -40,21 +37,18 @@ std::string readFile(const std::filesystem::path& path)
     return out.str();
 }
 
-void writeFile(const std::filesystem::path& path, std::string_view bytes)
-{
+void writeFile(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-std::filesystem::path corpusDir()
-{
+std::filesystem::path corpusDir() {
     return std::filesystem::path(KORVANE_CORPUS_DIR);
 }
 
-std::size_t count(std::string_view hay, std::string_view needle)
-{
+std::size_t count(std::string_view hay, std::string_view needle) {
     std::size_t n = 0;
     for (auto pos = hay.find(needle); pos != std::string_view::npos; pos = hay.find(needle, pos + 1))
         ++n;

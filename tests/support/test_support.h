@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 namespace korvane::test {
 
 // A fresh folder under the system's temporary folder, removed with the object.
@@ -26,10 +28,26 @@ private:
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 
-// The folder of real NC1 files beside the project.
+// The folder of real NC1 files kept with the tests (tests/data/corpus).
 std::filesystem::path corpusDir();
 
 // How many times needle occurs in hay, overlapping occurrences included.
 std::size_t count(std::string_view hay, std::string_view needle);
 
+// The message of the exception of type E that f throws, or a text saying that nothing of
+// that type was thrown.
+template <class E, class F>
+std::string thrownMessage(F&& f) {
+    try {
+        f();
+    } catch (const E& e) {
+        return e.what();
+    }
+    return "(no exception of the expected type)";
+}
+
 } // namespace korvane::test
+
+// Expects `statement` to throw a `type` whose message is exactly `message`.
+#define EXPECT_THROW_MSG(statement, type, message)                                                      \
+    EXPECT_EQ(::korvane::test::thrownMessage<type>([&] { statement; }), std::string(message))

@@ -1,0 +1,65 @@
+#pragma once
+// korvane-merge: the command-line front end that runs the whole merge without a window,
+// for shops that script their work.
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <core/merge/merge.h>
+#include <core/plan/plan.h>
+#include <core/units/units.h>
+
+namespace korvane::cli {
+
+enum ExitCode : int {
+    EXIT_OK = 0,     // the plan (with --plan) or the merge succeeded, warnings allowed
+    EXIT_FAILED = 1, // plan errors, a failed merge or a failed write
+    EXIT_USAGE = 2,  // the command line itself is wrong
+};
+
+extern const std::string_view USAGE;
+
+// A command line that cannot be understood; the message names the faulty argument.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const std::string& message)
+        : std::runtime_error(message) {}
+};
+
+struct FileArg {
+    std::string path;
+    std::optional<std::string> qtyText; // the --qty text given just before this file
+};
+
+struct Options {
+    ParamTexts params; // kerf, stock, automatic distribution, micro-joints
+    std::string barName;
+    Unit unit = Unit::Mm;
+    bool planOnly = false;
+    std::optional<std::string> outDir;
+    std::optional<std::string> csvPath;
+    bool json = false;
+    bool help = false;
+    std::vector<FileArg> files;
+};
+
+// Reads the arguments (without the program name). Throws UsageError.
+Options parseArgs(const std::vector<std::string>& args);
+
+// The quantity typed in a list row: number-field rule, then parseInteger; NaN, zero and
+// negative values give 1.
+std::int64_t quantityFromText(std::string_view text);
+
+// Reads every file as the window does; a path that cannot be read gives an unreadable
+// entry named after the file without its folder.
+std::vector<FileEntry> readEntries(const std::vector<FileArg>& files);
+
+// Runs korvane-merge and returns its exit status. `clock` gives the result's date.
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Clock& clock);
+
+} // namespace korvane::cli

@@ -1,0 +1,390 @@
+#include <cli/cli.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <ostream>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cli/json.h>
+#include <core/error.h>
+#include <core/text/text.h>
+#include <report/csv_report.h>
+#include <report/result_texts.h>
+#include <save/save.h>
+
+namespace korvane::cli {
+
+const std::string_view USAGE =
+    "usage : korvane-merge [OPTIONS] [--qty N] FILE [[--qty N] FILE]...\n"
+    "\n"
+    "Fusionne des fichiers DSTV .nc1 d'un même profilé en une barre (ou en plusieurs barres en stock).\n"
+    "\n"
+    "Options (dans n'importe quel ordre, avant, entre ou après les fichiers) :\n"
+    "  --kerf TEXT          trait de scie en mm (défaut 12.7)\n"
+    "  --stock TEXT         longueur de la barre en stock en mm (défaut : aucune)\n"
+    "  --auto               répartition automatique sur les barres en stock\n"
+    "  --micro-joint TEXT   micro-joints, avec cette largeur de pont en mm\n"
+    "  --name TEXT          nom de la barre\n"
+    "  --unit mm|imp        unité des longueurs dans les messages (défaut mm)\n"
+    "  --qty N              quantité du FILE qui suit (défaut : celle de l'entête)\n"
+    "  --plan               calcule et affiche le plan seulement, n'écrit rien\n"
+    "  --out DIR            écrit le fichier de chaque barre dans DIR\n"
+    "  --csv FILE           écrit le rapport CSV dans FILE\n"
+    "  --json               affiche un document JSON au lieu du texte\n"
+    "  --help               affiche cette aide\n"
+    "\n"
+    "Sortie : 0 réussite (avertissements permis), 1 erreurs du plan, fusion ou écriture échouée,\n"
+    "2 ligne de commande incorrecte.\n";
+
+namespace {
+
+bool endsWithNc1(std::string_view arg) {
+    if (arg.size() < 4)
+        return false;
+    std::string_view tail = arg.substr(arg.size() - 4);
+    return tail[0] == '.' && (tail[1] == 'n' || tail[1] == 'N') && (tail[2] == 'c' || tail[2] == 'C') &&
+           tail[3] == '1';
+}
+
+// Reads a whole file; false when it cannot be opened or read (a folder, a missing file).
+bool readBytes(const std::string& path, std::string& bytes) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    bytes.clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+std::string fileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// ---- Text output ----------------------------------------------------------------------------
+
+void printMessages(std::ostream& out, const std::vector<std::string>& errors,
+                   const std::vector<std::string>& warnings) {
+    for (const auto& e : errors)
+        out << "✕ " << e << '\n';
+    for (const auto& w : warnings)
+        out << "⚠ " << w << '\n';
+}
+
+// The piece table of the preview, one tab-separated row per piece copy.
+void printPieceTable(std::ostream& out, const Plan& plan, Unit unit) {
+    const bool several = plan.bars.size() > 1;
+    const std::string suffix = isImp(unit) ? "" : " (mm)";
+    if (several)
+        out << "Barre\t";
+    out << "N°\tPièce\tLongueur" << suffix << "\tDébut" << suffix << "\tFin" << suffix << '\n';
+    for (std::size_t b = 0; b < plan.bars.size(); ++b) {
+        for (const PlanItem& item : plan.bars[b].items) {
+            if (several)
+                out << (b + 1) << '\t';
+            out << item.num << '\t' << item.name;
+            if (item.copy > 1)
+                out << " (copie " << item.copy << ")";
+            out << '\t' << fmtCell(item.length, unit) << '\t' << fmtCell(item.start, unit) << '\t'
+                << fmtCell(item.end, unit) << '\n';
+        }
+    }
+}
+
+// ---- JSON output ----------------------------------------------------------------------------
+
+void writeFiles(JsonWriter& j, const std::vector<FileEntry>& entries) {
+    j.beginArray();
+    for (const FileEntry& e : entries) {
+        j.beginObject().key("name").value(e.name).key("qty").value(e.qty).key("error");
+        if (e.parseErr)
+            j.value(*e.parseErr);
+        else
+            j.null();
+        j.endObject();
+    }
+    j.endArray();
+}
+
+void writePlan(JsonWriter& j, const Plan& plan) {
+    j.beginObject();
+    j.key("errors").stringArray(plan.errors);
+    j.key("warnings").stringArray(plan.warnings);
+    j.key("kerf").value(plan.kerf);
+    j.key("stock").value(plan.stock);
+    j.key("auto").value(plan.autoSplit);
+    j.key("bars").beginArray();
+    for (const Bar& bar : plan.bars) {
+        j.beginObject().key("total").value(bar.total).key("items").beginArray();
+        for (const PlanItem& it : bar.items) {
+            j.beginObject()
+                .key("num")
+                .value(it.num)
+                .key("name")
+                .value(it.name)
+                .key("copy")
+                .value(it.copy)
+                .key("fileIdx")
+                .value(it.fileIdx)
+                .key("fileName")
+                .value(it.fileName)
+                .key("length")
+                .value(it.length)
+                .key("start")
+                .value(it.start)
+                .key("end")
+                .value(it.end)
+                .endObject();
+        }
+        j.endArray().endObject();
+    }
+    j.endArray();
+    j.endObject();
+}
+
+void writeMerge(JsonWriter& j, const MergeOutcome& outcome,
+                const std::vector<std::optional<std::string>>& paths) {
+    j.beginObject();
+    if (!outcome.ok()) {
+        j.key("ok").value(false).key("error").value(outcome.error);
+        j.endObject();
+        return;
+    }
+    j.key("ok").value(true);
+    j.key("status").value(outcome.okText);
+    j.key("warnings").stringArray(outcome.warnings);
+    j.key("bars").beginArray();
+    const auto& bars = outcome.result->bars;
+    for (std::size_t b = 0; b < bars.size(); ++b) {
+        const MergedBar& bar = bars[b];
+        j.beginObject();
+        j.key("name").value(bar.name);
+        j.key("fileName").value(bar.fileName);
+        j.key("total").value(bar.total);
+        j.key("text").value(bar.text);
+        j.key("check")
+            .beginObject()
+            .key("warns")
+            .stringArray(bar.check.warns)
+            .key("ok")
+            .value(bar.check.ok)
+            .endObject();
+        j.key("path");
+        if (b < paths.size() && paths[b])
+            j.value(*paths[b]);
+        else
+            j.null();
+        j.endObject();
+    }
+    j.endArray();
+    j.endObject();
+}
+
+std::string takeValue(const std::vector<std::string>& args, std::size_t& i) {
+    if (i + 1 >= args.size())
+        throw UsageError("valeur manquante après " + args[i]);
+    return args[++i];
+}
+
+} // namespace
+
+std::int64_t quantityFromText(std::string_view text) {
+    return quantityFromInteger(parseInteger(numberFieldValue(text)));
+}
+
+Options parseArgs(const std::vector<std::string>& args) {
+    Options o;
+    std::optional<std::string> pendingQty;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--kerf") {
+            o.params.kerf = takeValue(args, i);
+        } else if (a == "--stock") {
+            o.params.stockChoice = "custom";
+            o.params.stockCustom = takeValue(args, i);
+        } else if (a == "--auto") {
+            o.params.autoSplit = true;
+        } else if (a == "--micro-joint") {
+            o.params.tabEnabled = true;
+            o.params.tabWidth = takeValue(args, i);
+        } else if (a == "--name") {
+            o.barName = takeValue(args, i);
+        } else if (a == "--unit") {
+            const std::string v = takeValue(args, i);
+            if (v != "mm" && v != "imp")
+                throw UsageError("--unit attend mm ou imp, pas « " + v + " »");
+            o.unit = unitFromValue(v);
+        } else if (a == "--qty") {
+            pendingQty = takeValue(args, i);
+        } else if (a == "--plan") {
+            o.planOnly = true;
+        } else if (a == "--out") {
+            o.outDir = takeValue(args, i);
+        } else if (a == "--csv") {
+            o.csvPath = takeValue(args, i);
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+            throw UsageError("option inconnue : " + a);
+        } else if (endsWithNc1(a)) {
+            o.files.push_back(FileArg{a, std::move(pendingQty)});
+            pendingQty.reset();
+        } else {
+            throw UsageError("ni une option ni un fichier .nc1 : " + a);
+        }
+    }
+    if (o.help)
+        return o;
+    if (pendingQty)
+        throw UsageError("--qty sans fichier après lui");
+    if (o.files.empty())
+        throw UsageError("aucun fichier .nc1");
+    return o;
+}
+
+std::vector<FileEntry> readEntries(const std::vector<FileArg>& files) {
+    std::vector<FileEntry> entries;
+    entries.reserve(files.size());
+    int id = 1;
+    for (const FileArg& f : files) {
+        std::string bytes;
+        FileEntry entry = readBytes(f.path, bytes) ? makeFileEntry(id, fileNameOf(f.path), bytes)
+                                                   : makeUnreadableEntry(id, fileNameOf(f.path));
+        if (f.qtyText)
+            entry.qty = quantityFromText(*f.qtyText);
+        entries.push_back(std::move(entry));
+        ++id;
+    }
+    return entries;
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Clock& clock) {
+    Options o;
+    try {
+        o = parseArgs(args);
+    } catch (const UsageError& e) {
+        err << "korvane-merge : " << e.what() << "\n\n" << USAGE;
+        return EXIT_USAGE;
+    }
+    if (o.help) {
+        out << USAGE;
+        return EXIT_OK;
+    }
+
+    const std::vector<FileEntry> entries = readEntries(o.files);
+    const MergeParams params = paramsFromTexts(o.params);
+    const Plan thePlan = plan(entries, params, o.unit);
+
+    std::optional<MergeOutcome> outcome;
+    std::vector<std::optional<std::string>> barPaths;
+    std::vector<std::string> written;
+    std::optional<std::string> csvWritten;
+    std::optional<std::string> writeError;
+    int status = EXIT_OK;
+
+    if (o.planOnly) {
+        status = thePlan.errors.empty() ? EXIT_OK : EXIT_FAILED;
+    } else {
+        outcome = runMerge(entries, params, o.barName, o.unit, clock);
+        if (!outcome->ok()) {
+            status = EXIT_FAILED;
+        } else {
+            const MergeResult& result = *outcome->result;
+            barPaths.resize(result.bars.size());
+            try {
+                // Bar by bar, so that the paths already written can be reported when a later
+                // one fails; the files are written exactly as the folder save writes them.
+                if (o.outDir) {
+                    for (std::size_t b = 0; b < result.bars.size(); ++b) {
+                        const MergedBar& bar = result.bars[b];
+                        auto paths = save::saveInFolder(*o.outDir, {{bar.fileName, bar.text}});
+                        barPaths[b] = paths.front();
+                        written.push_back(paths.front());
+                    }
+                }
+                if (o.csvPath) {
+                    save::saveFile(*o.csvPath, csvReport(result));
+                    csvWritten = *o.csvPath;
+                    written.push_back(*o.csvPath);
+                }
+            } catch (const Error& e) {
+                writeError = e.what();
+                status = EXIT_FAILED;
+            }
+        }
+    }
+
+    if (o.json) {
+        JsonWriter j;
+        j.beginObject();
+        j.key("files");
+        writeFiles(j, entries);
+        j.key("plan");
+        writePlan(j, thePlan);
+        j.key("merge");
+        if (outcome)
+            writeMerge(j, *outcome, barPaths);
+        else
+            j.null();
+        j.key("csv");
+        if (csvWritten)
+            j.value(*csvWritten);
+        else
+            j.null();
+        if (writeError)
+            j.key("writeError").value(*writeError);
+        j.endObject();
+        out << j.text() << '\n';
+        if (writeError)
+            err << *writeError << '\n';
+        return status;
+    }
+
+    printMessages(out, thePlan.errors, thePlan.warnings);
+    printPieceTable(out, thePlan, o.unit);
+    if (outcome) {
+        out << '\n';
+        if (!outcome->ok()) {
+            out << "✕ " << outcome->error << '\n';
+        } else {
+            out << outcome->okText << '\n';
+            printMessages(out, {}, outcome->warnings);
+            const auto& bars = outcome->result->bars;
+            for (std::size_t b = 0; b < bars.size(); ++b) {
+                out << "\nBarre " << (b + 1) << " : " << bars[b].fileName << '\n';
+                out << barSummary(bars[b], outcome->result->kerf, o.unit);
+                for (const auto& line : verificationLines(bars[b].check))
+                    out << line << '\n';
+            }
+        }
+    }
+    if (!written.empty())
+        out << '\n';
+    for (const auto& path : written)
+        out << "✓ Enregistré : " << path << '\n';
+    if (writeError)
+        err << "✕ " << *writeError << '\n';
+    return status;
+}
+
+} // namespace korvane::cli

@@ -1,0 +1,51 @@
+#pragma once
+// The merge run: fresh plan, then name, write and verify every bar.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <core/bar/verify.h>
+#include <core/plan/plan.h>
+
+namespace korvane {
+
+struct MergedBar {
+    std::vector<PlanItem> items;
+    double total = 0;
+    std::string name;
+    std::string fileName;
+    std::string text;
+    BarCheck check;
+};
+
+struct MergeResult {
+    std::vector<MergedBar> bars;
+    double kerf = 0;
+    double stock = 0;
+    TabOptions tab;
+    std::chrono::system_clock::time_point date;
+};
+
+struct MergeOutcome {
+    std::optional<MergeResult> result; // set on success
+    std::vector<std::string> warnings; // the run's warnings (success only)
+    std::string okText;                // "✓ Fusion réussie : ..." (success only)
+    std::string error;                 // the single error text (failure only)
+    bool ok() const { return result.has_value(); }
+};
+
+using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+// The bar name of bar b (from 1) of `count` bars, from the custom name or the items' names.
+std::string barName(std::string_view customTrimmed, const Bar& bar, int b, int count);
+// Keeps A-Z, a-z, 0-9, "_" and "-"; "barre_fusionnee" when nothing remains; adds ".nc1".
+std::string barFileName(std::string_view name);
+
+MergeOutcome runMerge(const std::vector<FileEntry>& entries, const MergeParams& params,
+                      std::string_view barNameText, Unit unit, const Clock& clock);
+
+} // namespace korvane

@@ -1,0 +1,120 @@
+#pragma once
+// The plan preview's texts: statistic figures, bar summary line, ruler and bar drawing.
+// Every function is pure; the display unit is passed in.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <core/merge/merge.h>
+#include <core/plan/plan.h>
+#include <core/units/units.h>
+#include <report/svg.h>
+
+namespace korvane {
+
+// ---- Bar summary line ---------------------------------------------------------------------
+
+// "{count} pièce(s) | {total}", then " / {stock}" and the remnant or the overflow when a
+// stock length is set.
+std::string barMeta(std::size_t count, double total, double stock, Unit unit);
+std::string barMeta(const Bar& bar, double stock, Unit unit);
+std::string barMeta(const MergedBar& bar, double stock, Unit unit);
+
+// ---- Statistic boxes ----------------------------------------------------------------------
+
+struct PreviewStats {
+    std::string pieces;       // stPieces: piece copies over all bars
+    std::string files;        // stFiles: entries of the list, unreadable ones included
+    std::string bars;         // stBars
+    std::string barsCaption;  // "barre" or "barres"
+    std::string used;         // stLen: fmtLen of the summed bar totals
+    std::string usedCaption;  // "de barre, kerf inclus" (with the inches in millimetres)
+    bool showWaste = false;   // only with a stock length and at least one bar
+    std::string waste;        // stWaste
+    std::string wasteCaption; // "de chute, {pct} % de perte"
+};
+
+PreviewStats previewStats(const Plan& plan, std::size_t fileCount, Unit unit);
+
+// ---- Ruler --------------------------------------------------------------------------------
+
+struct RulerTicks {
+    double step = 0; // millimetres between two ticks
+    Unit unit = Unit::Mm;
+    // The label of the ruler position v (millimetres): whole millimetres, or whole feet and "'".
+    std::string label(double v) const;
+};
+
+RulerTicks rulerTicks(double span, Unit unit);
+
+// ---- Bar drawing --------------------------------------------------------------------------
+
+// Fixed measures of the bar drawing, in drawing units.
+inline constexpr double BAR_SVG_PAD = 14;
+inline constexpr double BAR_SVG_HEIGHT = 128;
+inline constexpr double BAR_SVG_TOP = 22;
+inline constexpr double BAR_SVG_BAR_HEIGHT = 50;
+
+enum class NameSpot { None, Inside, Above };
+
+// One piece copy as drawn: its rectangle, its tooltip and where its number and name go.
+struct PieceBox {
+    std::size_t item = 0; // index in the bar's items
+    double x = 0;
+    double y = BAR_SVG_TOP;
+    double w = 0;
+    double h = BAR_SVG_BAR_HEIGHT;
+    std::string_view color;
+    std::string title;
+    int num = 0;
+    std::string name;
+    bool showNum = false;
+    NameSpot nameSpot = NameSpot::None;
+
+    bool contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+};
+
+struct RulerMark {
+    double x = 0;
+    std::string label;
+    bool first = false; // the 0 label starts at its tick; the others are centred
+};
+
+// Everything barSvg draws, computed once so that the window's hit-test uses the same numbers.
+struct BarLayout {
+    double width = 0;
+    double height = BAR_SVG_HEIGHT;
+    double span = 1;       // millimetres drawn: the longer of bar and stock bar
+    double scale = 0;      // drawing units per millimetre
+    std::string patternId; // "hatch" and the key
+
+    bool remnant = false; // unused end of the stock bar, hatched
+    double remnantX = 0;
+    double remnantW = 0;
+    std::string remnantText; // "chute …", empty when the remnant is too narrow for it
+
+    bool overflow = false; // the part of the bar beyond the stock bar, and the stock-end marker
+    double overflowX = 0;
+    double overflowW = 0;
+    double stockEndX = 0;
+
+    std::vector<PieceBox> pieces;
+    std::vector<RulerMark> ruler;
+    std::string endLabel;
+};
+
+// A piece copy's tooltip: "N° {num} — {name}{copy} — {length}, de {start} à {end}".
+std::string pieceTitle(const PlanItem& item, Unit unit);
+
+BarLayout barLayout(const Bar& bar, double stock, std::string_view key, int baseW, Unit unit);
+// The whole document, or with a span only the elements that reach into those columns.
+std::string barSvg(const BarLayout& layout, const SvgSpan& span = {});
+std::string barSvg(const Bar& bar, double stock, std::string_view key, int baseW, Unit unit);
+
+// The piece drawn on top at (x, y) in drawing units, as an index into layout.pieces.
+std::optional<std::size_t> pieceAt(const BarLayout& layout, double x, double y);
+
+} // namespace korvane

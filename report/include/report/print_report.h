@@ -1,0 +1,43 @@
+#pragma once
+// The texts of the printed cutting report and the name proposed for the CSV report. The
+// window lays the printed report out on pages; this part only decides what it says.
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <core/merge/merge.h>
+
+namespace korvane {
+
+inline constexpr std::size_t PRINT_COLUMNS = 8;
+using PrintRow = std::array<std::string, PRINT_COLUMNS>;
+
+// The header of every bar's table; the last column is left empty for ticking pieces off.
+inline const PrintRow PRINT_TABLE_HEADER{
+    "N°", "Pièce", "Fichier", "Longueur (mm)", "Longueur (pi-po)", "Début (mm)", "Fin (mm)", "✓"};
+
+struct PrintBarSection {
+    std::string heading;        // "Barre {n} : {fileName}"
+    std::string lengthLine;     // length, waste when a stock bar was set, verification
+    std::vector<PrintRow> rows; // one per piece copy, in bar order; column 0 is shown bold
+};
+
+struct PrintReportContent {
+    std::string title;  // "Rapport de Korvane"
+    std::string date;   // the result's moment as the window formats it
+    std::string params; // profile, material, kerf, stock bar, micro-joint
+    std::string counts; // "{bars} barre(s), {pieces} pièce(s)"
+    std::vector<PrintBarSection> bars;
+};
+
+// The printed report of a merge result. Lengths are in millimetres whatever the display
+// unit, with feet-inches beside them. `dateText` is the result's date as shown to the user.
+PrintReportContent printReportContent(const MergeResult& result, std::string_view dateText);
+
+// "rapport_fusion_{YYYY-MM-DD}.csv", the calendar date of `date` in UTC.
+std::string csvReportName(std::chrono::system_clock::time_point date);
+
+} // namespace korvane

@@ -1,0 +1,85 @@
+#include <report/print_report.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <core/text/text.h>
+#include <core/units/units.h>
+
+namespace korvane {
+
+namespace {
+
+// Profile, material, kerf, then the stock bar and the micro-joint width when they were set.
+std::string paramsLine(const MergeResult& result) {
+    const PlanItem* first = nullptr;
+    if (!result.bars.empty() && !result.bars.front().items.empty())
+        first = &result.bars.front().items.front();
+    const Piece* src = first ? first->src.get() : nullptr;
+    std::string line = "Profilé : " + (src ? src->profile : std::string()) +
+                       " | Matériau : " + (src ? src->material : std::string()) +
+                       " | Kerf : " + plainNumber(result.kerf) + " mm";
+    if (result.stock > 0)
+        line += " | Barre en stock : " + plainNumber(result.stock) + " mm (" + toFtIn(result.stock) + ")";
+    if (result.tab.enabled)
+        line += " | Micro-joint " + plainNumber(result.tab.width) + " mm";
+    return line;
+}
+
+std::string lengthLine(const MergedBar& bar, double stock) {
+    std::string line = "Longueur " + fixed(bar.total, 2) + " mm (" + toFtIn(bar.total) + ")";
+    if (stock > 0) {
+        // A bar longer than its stock bar has no waste, never a negative one.
+        const double waste = std::max(0.0, stock - bar.total);
+        line += " | chute " + fixed(waste, 2) + " mm (" + fixed(waste / stock * 100, 1) + " %)";
+    }
+    line += " | Vérification : ";
+    line += bar.check.warns.empty() ? "conforme" : "écarts détectés";
+    return line;
+}
+
+PrintRow itemRow(const PlanItem& item) {
+    std::string name = item.name;
+    if (item.copy > 1)
+        name += " (copie " + std::to_string(item.copy) + ")";
+    return PrintRow{std::to_string(item.num), std::move(name),      item.fileName,      fixed(item.length, 2),
+                    toFtIn(item.length),      fixed(item.start, 2), fixed(item.end, 2), std::string()};
+}
+
+} // namespace
+
+PrintReportContent printReportContent(const MergeResult& result, std::string_view dateText) {
+    PrintReportContent report;
+    report.title = "Rapport de Korvane";
+    report.date = std::string(dateText);
+    report.params = paramsLine(result);
+
+    std::size_t pieces = 0;
+    for (const MergedBar& bar : result.bars)
+        pieces += bar.items.size();
+    report.counts = std::to_string(result.bars.size()) + " barre(s), " + std::to_string(pieces) + " pièce(s)";
+
+    report.bars.reserve(result.bars.size());
+    for (std::size_t b = 0; b < result.bars.size(); ++b) {
+        const MergedBar& bar = result.bars[b];
+        PrintBarSection section;
+        section.heading = "Barre " + std::to_string(b + 1) + " : " + bar.fileName;
+        section.lengthLine = lengthLine(bar, result.stock);
+        section.rows.reserve(bar.items.size());
+        for (const PlanItem& item : bar.items)
+            section.rows.push_back(itemRow(item));
+        report.bars.push_back(std::move(section));
+    }
+    return report;
+}
+
+std::string csvReportName(std::chrono::system_clock::time_point date) {
+    // The UTC calendar date: an evening run west of Greenwich may already carry tomorrow's date.
+    const std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(date)};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    return "rapport_fusion_" + std::string(text) + ".csv";
+}
+
+} // namespace korvane

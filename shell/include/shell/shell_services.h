@@ -1,0 +1,28 @@
+#pragma once
+// The native services as the shell offers them: the command handler and the system dialogs.
+
+#include <workbench/services.h>
+
+class QWidget;
+
+namespace korvane::shell {
+
+class ShellServices final : public Services {
+public:
+    ShellServices() = default;
+    Q_DISABLE_COPY_MOVE(ShellServices)
+
+    // The window the dialogs belong to.
+    void setDialogParent(QWidget* parent) { m_dialogParent = parent; }
+
+    void callCommand(const QString& name, const QByteArray& jsonArgs, QObject* context,
+                     CommandDone done) override;
+    void saveFileDialog(const QString& proposedName, const QString& filterLabel, const QString& ext,
+                        QObject* context, PathDone done) override;
+    void pickFolder(const QString& title, QObject* context, PathDone done) override;
+
+private:
+    QWidget* m_dialogParent = nullptr;
+};
+
+} // namespace korvane::shell

@@ -1,0 +1,162 @@
+#include <shell/command_handler.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <core/error.h>
+#include <save/save.h>
+
+namespace korvane::shell {
+namespace {
+
+CommandOutcome failure(const QString& text) {
+    return {false, QJsonValue(), text};
+}
+CommandOutcome success(QJsonValue value) {
+    return {true, std::move(value), QString()};
+}
+
+// The shell's own refusal of an argument: it names the argument and the command.
+QString missing(const char* arg, const char* command) {
+    return QStringLiteral("Argument « %1 » manquant pour la commande « %2 »")
+        .arg(QLatin1String(arg), QLatin1String(command));
+}
+
+QString mistyped(const char* arg, const char* command, const char* expected) {
+    return QStringLiteral("Argument « %1 » invalide pour la commande « %2 » : %3 attendu")
+        .arg(QLatin1String(arg), QLatin1String(command), QString::fromUtf8(expected));
+}
+
+// Reads a text argument; sets `error` when it is missing or not a text.
+std::optional<std::string> textArg(const QJsonObject& args, const char* arg, const char* command,
+                                   QString& error) {
+    const auto it = args.constFind(QLatin1String(arg));
+    if (it == args.constEnd()) {
+        error = missing(arg, command);
+        return std::nullopt;
+    }
+    if (!it->isString()) {
+        error = mistyped(arg, command, "texte");
+        return std::nullopt;
+    }
+    return it->toString().toStdString();
+}
+
+// Reads the list of [file name, content] pairs.
+std::optional<std::vector<std::pair<std::string, std::string>>>
+pairsArg(const QJsonObject& args, const char* arg, const char* command, QString& error) {
+    const auto it = args.constFind(QLatin1String(arg));
+    if (it == args.constEnd()) {
+        error = missing(arg, command);
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    bool ok = it->isArray();
+    if (ok) {
+        const QJsonArray list = it->toArray();
+        pairs.reserve(static_cast<std::size_t>(list.size()));
+        for (const QJsonValue& item : list) {
+            const QJsonArray pair = item.toArray();
+            if (!item.isArray() || pair.size() != 2 || !pair[0].isString() || !pair[1].isString()) {
+                ok = false;
+                break;
+            }
+            pairs.emplace_back(pair[0].toString().toStdString(), pair[1].toString().toStdString());
+        }
+    }
+    if (!ok) {
+        error = mistyped(arg, command, "liste de paires [nom, contenu]");
+        return std::nullopt;
+    }
+    return pairs;
+}
+
+CommandOutcome saveFileCommand(const QJsonObject& args) {
+    QString error;
+    const auto path = textArg(args, "chemin", SAVE_FILE, error);
+    if (!path)
+        return failure(error);
+    const auto content = textArg(args, "contenu", SAVE_FILE, error);
+    if (!content)
+        return failure(error);
+    save::saveFile(*path, *content);
+    return success(QJsonValue(QJsonValue::Null));
+}
+
+CommandOutcome saveInFolderCommand(const QJsonObject& args) {
+    QString error;
+    const auto folder = textArg(args, "dossier", SAVE_IN_FOLDER, error);
+    if (!folder)
+        return failure(error);
+    const auto files = pairsArg(args, "fichiers", SAVE_IN_FOLDER, error);
+    if (!files)
+        return failure(error);
+    QJsonArray written;
+    for (const std::string& path : save::saveInFolder(*folder, *files))
+        written.append(QString::fromStdString(path));
+    return success(written);
+}
+
+CommandOutcome run(const QString& name, const QByteArray& jsonArgs) {
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(jsonArgs, &parseError);
+    QJsonObject args;
+    const bool readable = parseError.error == QJsonParseError::NoError && doc.isObject();
+    if (readable)
+        args = doc.object();
+    std::optional<CommandOutcome> outcome;
+    const Reply keep = [&outcome](const CommandOutcome& o) { outcome = o; };
+    if (!readable) {
+        // Unreadable arguments: an unknown name is still refused as such.
+        if (name != QLatin1String(SAVE_FILE) && name != QLatin1String(SAVE_IN_FOLDER))
+            return failure(QStringLiteral("Commande inconnue : %1").arg(name));
+        return failure(
+            QStringLiteral("Arguments illisibles pour la commande « %1 » : objet JSON attendu").arg(name));
+    }
+    if (!handleCommand(name, args, keep))
+        return failure(QStringLiteral("Commande inconnue : %1").arg(name));
+    return outcome.value_or(failure(QStringLiteral("La commande « %1 » n'a rien répondu").arg(name)));
+}
+
+} // namespace
+
+bool handleCommand(const QString& name, const QJsonObject& args, const Reply& reply) {
+    CommandOutcome (*command)(const QJsonObject&) = nullptr;
+    if (name == QLatin1String(SAVE_FILE))
+        command = saveFileCommand;
+    else if (name == QLatin1String(SAVE_IN_FOLDER))
+        command = saveInFolderCommand;
+    else
+        return false;
+    CommandOutcome outcome;
+    try {
+        outcome = command(args);
+    } catch (const std::exception& e) {
+        // The writers' failures carry their complete message for the user.
+        outcome = failure(QString::fromUtf8(e.what()));
+    }
+    reply(outcome);
+    return true;
+}
+
+CommandOutcome callCommandNow(const QString& name, const QByteArray& jsonArgs) {
+    return run(name, jsonArgs);
+}
+
+void callCommand(const QString& name, const QByteArray& jsonArgs, QObject* context, Reply done) {
+    QMetaObject::invokeMethod(
+        context, [name, jsonArgs, done = std::move(done)] { done(run(name, jsonArgs)); },
+        Qt::QueuedConnection);
+}
+
+} // namespace korvane::shell

@@ -1,0 +1,54 @@
+#include <shell/shell_services.h>
+
+#include <QFileDialog>
+#include <QPointer>
+
+#include <shell/command_handler.h>
+
+namespace korvane::shell {
+namespace {
+
+// Shows a dialog without blocking the window and answers once, when it closes.
+void openDialog(QFileDialog* dialog, QObject* context, Services::PathDone done) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QObject> alive(context);
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [alive, done, answered](const QString& path) {
+                         *answered = true;
+                         if (alive)
+                             done(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+                     });
+    QObject::connect(dialog, &QDialog::finished, dialog, [alive, done, answered](int) {
+        if (!*answered && alive)
+            done(std::nullopt);
+    });
+    dialog->open();
+}
+
+} // namespace
+
+void ShellServices::callCommand(const QString& name, const QByteArray& jsonArgs, QObject* context,
+                                CommandDone done) {
+    shell::callCommand(name, jsonArgs, context, std::move(done));
+}
+
+void ShellServices::saveFileDialog(const QString& proposedName, const QString& filterLabel,
+                                   const QString& ext, QObject* context, PathDone done) {
+    auto* dialog = new QFileDialog(m_dialogParent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(filterLabel, ext));
+    dialog->setDefaultSuffix(ext);
+    dialog->selectFile(proposedName);
+    openDialog(dialog, context, std::move(done));
+}
+
+void ShellServices::pickFolder(const QString& title, QObject* context, PathDone done) {
+    auto* dialog = new QFileDialog(m_dialogParent, title);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    openDialog(dialog, context, std::move(done));
+}
+
+} // namespace korvane::shell

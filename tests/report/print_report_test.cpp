@@ -1,0 +1,96 @@
+#include <report/print_report.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/merge_fixtures.h"
+
+namespace {
+
+using namespace korvane;
+using namespace std::chrono;
+
+// Two bars of three and two pieces; the second is longer than a 6096 mm stock bar and its
+// read-back found a difference.
+MergeResult twoBars(double stock) {
+    MergeResult r = korvane::test::twoBarResult(stock);
+    r.bars[1].check.warns = {"Longueur d'en-tête incorrecte"};
+    return r;
+}
+
+TEST(PrintReport, TwoBarsWithStockAndMicroJoints) {
+    MergeResult r = twoBars(6096);
+    r.tab = TabOptions{true, 5};
+    const PrintReportContent report = printReportContent(r, "2024-03-01 14 h 05");
+
+    EXPECT_EQ(report.title, "Rapport de Korvane");
+    EXPECT_EQ(report.date, "2024-03-01 14 h 05");
+    EXPECT_EQ(report.params,
+              "Profilé : HEA200 | Matériau : S355 | Kerf : 12.7 mm | Barre en stock : 6096 mm (20' 0\") | "
+              "Micro-joint 5 mm");
+    EXPECT_EQ(report.counts, "2 barre(s), 5 pièce(s)");
+    ASSERT_EQ(report.bars.size(), 2u);
+
+    EXPECT_EQ(report.bars[0].heading, "Barre 1 : NEST_A1_B1.nc1");
+    EXPECT_EQ(report.bars[0].lengthLine,
+              "Longueur 1325.40 mm (4' 4-3/16\") | chute 4770.60 mm (78.3 %) | Vérification : conforme");
+    const std::vector<PrintRow> rows1{
+        {"1", "A1", "a.nc1", "500.00", "1' 7-11/16\"", "0.00", "500.00", ""},
+        {"2", "B1", "b.nc1", "300.00", "0' 11-13/16\"", "512.70", "812.70", ""},
+        {"3", "A1 (copie 2)", "a.nc1", "500.00", "1' 7-11/16\"", "825.40", "1325.40", ""},
+    };
+    EXPECT_EQ(report.bars[0].rows, rows1);
+
+    // Longer than the stock bar: no negative waste; a read-back difference is named.
+    EXPECT_EQ(report.bars[1].heading, "Barre 2 : NEST_C_D.nc1");
+    EXPECT_EQ(report.bars[1].lengthLine,
+              "Longueur 7012.70 mm (23' 1/16\") | chute 0.00 mm (0.0 %) | Vérification : écarts détectés");
+    ASSERT_EQ(report.bars[1].rows.size(), 2u);
+    EXPECT_EQ(report.bars[1].rows[1][0], "5");
+    EXPECT_EQ(report.bars[1].rows[1][6], "7012.70");
+
+    const PrintRow header{"N°",         "Pièce",    "Fichier", "Longueur (mm)", "Longueur (pi-po)",
+                          "Début (mm)", "Fin (mm)", "✓"};
+    EXPECT_EQ(PRINT_TABLE_HEADER, header);
+}
+
+TEST(PrintReport, WithoutStockNeitherStockNorWastePart) {
+    const PrintReportContent report = printReportContent(twoBars(0), "x");
+    EXPECT_EQ(report.params, "Profilé : HEA200 | Matériau : S355 | Kerf : 12.7 mm");
+    EXPECT_EQ(report.bars[0].lengthLine, "Longueur 1325.40 mm (4' 4-3/16\") | Vérification : conforme");
+}
+
+TEST(PrintReport, TextsAreKeptAsHeld) {
+    // The report is drawn as plain text: markup characters stay what they are.
+    MergeResult r = twoBars(0);
+    r.bars[0].items[0].name = "<b>A&1</b>";
+    r.bars[0].fileName = "A'\"B.nc1";
+    const PrintReportContent report = printReportContent(r, "");
+    EXPECT_EQ(report.bars[0].rows[0][1], "<b>A&1</b>");
+    EXPECT_EQ(report.bars[0].heading, "Barre 1 : A'\"B.nc1");
+}
+
+TEST(CsvReportName, CalendarDateInUtc) {
+    struct Case {
+        const char* name;
+        sys_time<milliseconds> date;
+        const char* want;
+    };
+    const Case cases[] = {
+        // 23:30 on 29 February in Montréal (UTC−5) is already 1 March in UTC.
+        {"evening west of UTC", sys_days{2024y / 3 / 1} + 4h + 30min, "rapport_fusion_2024-03-01.csv"},
+        {"last millisecond of a day", sys_days{2023y / 12 / 31} + 24h - 1ms, "rapport_fusion_2023-12-31.csv"},
+        {"midnight", sys_days{2024y / 1 / 1}, "rapport_fusion_2024-01-01.csv"},
+        {"before 1970", sys_days{1969y / 12 / 31} + 23h, "rapport_fusion_1969-12-31.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(csvReportName(time_point_cast<system_clock::duration>(c.date)), c.want);
+    }
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// The printed report on paper or in a PDF file: the report's texts laid out on pages in the
+// print layout (white page, Arial 10.5 pt, one table per bar with single grey borders and a
+// light grey header), then handed to the platform's print dialog. It is never shown on screen.
+//
+// The pages are laid out here rather than by a rich-text document so that a table row is
+// never cut across two pages: a row that does not fit goes whole to the next page, under a
+// repeated header row.
+
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <chrono>
+
+#include <report/print_report.h>
+
+class QPaintDevice;
+class QPrinter;
+class QWidget;
+
+namespace korvane {
+
+// The result's moment in local time as fr-CA writes it: year-month-day, then the time of day.
+QString reportDateText(std::chrono::system_clock::time_point date);
+
+// One thing drawn on a page. Positions are device pixels from the top left of the page's
+// printable area.
+struct PrintBox {
+    enum class Kind { Title, Paragraph, Heading, HeaderCell, Cell };
+    Kind kind = Kind::Paragraph;
+    int page = 0;
+    QRectF rect; // a text's area, or a cell's border box
+    QString text;
+    bool bold = false;
+    int table = -1; // the bar's index, for cells
+    int row = -1;   // the row in the bar's table, -1 for the header row
+};
+
+struct PrintLayout {
+    QList<PrintBox> boxes;
+    int pages = 0;
+};
+
+// Lays the report out on pages of `pageSize` device pixels of `device`.
+PrintLayout layoutPrintReport(const PrintReportContent& report, QPaintDevice* device, QSizeF pageSize);
+
+// Paints the report on the printer's pages; false when the printer cannot start.
+bool paintPrintReport(const PrintReportContent& report, QPrinter& printer);
+
+// Writes the report as a PDF file with the printer's default page.
+bool printReportToPdf(const PrintReportContent& report, const QString& path);
+
+// Opens the platform's print dialog (paper or PDF) and prints when the user accepts;
+// cancelling prints nothing.
+void openPrintDialog(const PrintReportContent& report, QWidget* parent);
+
+} // namespace korvane

@@ -1,0 +1,105 @@
+#pragma once
+// The whole content of the main window: one scrolling column of panels. It owns the working
+// state (the file list, the current merge result) and wires the panels' requests to it.
+
+#include <QScrollArea>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <core/merge/merge.h>
+#include <core/plan/file_entry.h>
+#include <core/plan/plan.h>
+#include <core/units/units.h>
+#include <report/print_report.h>
+#include <workbench/file_loader.h>
+
+namespace korvane {
+
+class FileLoader;
+class FilePanel;
+class FocusRing;
+class ParamsPanel;
+class PreviewPanel;
+class ResultPanel;
+class Services;
+
+class Workbench final : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit Workbench(Services& services, QWidget* parent = nullptr);
+    Q_DISABLE_COPY_MOVE(Workbench)
+    ~Workbench() override;
+
+    // Adds piece files given by the picker or a drop (read off the window's thread).
+    void handleFiles(const QStringList& paths);
+    void renderList();
+    void renderPreview();
+    void renderResult();
+    void moveFile(int from, int to);
+    void removeFile(int index);
+    void resetResult();
+    void onParamChange();
+    // The merge run started by "Fusionner", with the showing of its outcome.
+    void mergeRun();
+
+    MergeParams getParams() const;
+    Unit unit() const;
+    bool isImp() const { return korvane::isImp(unit()); }
+
+    const std::vector<FileEntry>& files() const { return m_files; }
+    int nextId() const;
+    const std::optional<MergeResult>& result() const { return m_result; }
+    // The last printed report, kept (never shown on screen) until the next print.
+    const std::optional<PrintReportContent>& printReport() const { return m_printReport; }
+
+    void setReader(FileReadFn reader);
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    // The native services (save dialogs and commands) the window works with.
+    Services& services() const { return m_services; }
+    FilePanel* filePanel() const { return m_filePanel; }
+    ParamsPanel* paramsPanel() const { return m_paramsPanel; }
+    PreviewPanel* previewPanel() const { return m_previewPanel; }
+    ResultPanel* resultPanel() const { return m_resultPanel; }
+    const QTimer& resizeTimer() const { return m_resizeTimer; }
+
+signals:
+    // What was redrawn or discarded, for whoever watches the window (tests, measurements).
+    void listRendered();
+    void previewRendered();
+    void resultRendered();
+    void resultDiscarded();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void appendBatch(const std::vector<FileEntry>& entries);
+    void commitQuantity(int index, int entryId, std::int64_t qty);
+    void onUnitChanged();
+    void onResized();
+    void saveResultFiles();
+    void saveBar(int barIndex);
+    void saveCsvReport();
+    void printResultReport();
+
+    Services& m_services;
+    std::vector<FileEntry> m_files;
+    std::optional<MergeResult> m_result;
+    std::optional<PrintReportContent> m_printReport;
+    Clock m_clock;
+    QTimer m_resizeTimer;
+    FileLoader* m_loader;
+    QWidget* m_column;
+    FilePanel* m_filePanel;
+    PreviewPanel* m_previewPanel;
+    ParamsPanel* m_paramsPanel;
+    ResultPanel* m_resultPanel;
+    FocusRing* m_focusRing;
+};
+
+} // namespace korvane

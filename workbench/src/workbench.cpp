@@ -1,0 +1,328 @@
+#include <workbench/workbench.h>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include <core/error.h>
+#include <report/csv_report.h>
+#include <workbench/drop_zone.h>
+#include <workbench/file_panel.h>
+#include <workbench/focus_ring.h>
+#include <workbench/message_box.h>
+#include <workbench/params_panel.h>
+#include <workbench/preview_panel.h>
+#include <workbench/print_report.h>
+#include <workbench/result_panel.h>
+#include <workbench/save_flow.h>
+#include <workbench/services.h>
+#include <workbench/style.h>
+
+namespace korvane {
+namespace {
+
+constexpr int COLUMN_MAX_WIDTH = 860;
+constexpr int NARROW_WIDTH = 600; // at most this wide, list rows put their buttons underneath
+constexpr int RESIZE_DELAY_MS = 150;
+
+const QString DOWNLOAD_ONE = QStringLiteral("Enregistrer le .nc1");
+
+QLabel* plainLabel(const QString& id, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(id);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+Workbench::Workbench(Services& services, QWidget* parent)
+    : QScrollArea(parent)
+    , m_services(services)
+    , m_clock([] { return std::chrono::system_clock::now(); }) {
+    setObjectName(QStringLiteral("workbench"));
+    setWindowTitle(QStringLiteral("Korvane — Nesting Barre"));
+    setLocale(QLocale(QLocale::French, QLocale::Canada));
+    setPalette(darkPalette());
+    QToolTip::setPalette(darkPalette());
+    setFont(themeFont(13));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("workbenchPage"));
+    page->setAutoFillBackground(true);
+    auto* pageLayout = new QHBoxLayout(page);
+    // 32 px above and below the column, 20 px at the sides, plus the last panel's 16 px.
+    pageLayout->setContentsMargins(20, 32, 20, 32 + 16);
+    pageLayout->setSpacing(0);
+    m_column = new QWidget(page);
+    m_column->setObjectName(QStringLiteral("workbenchColumn"));
+    m_column->setMaximumWidth(COLUMN_MAX_WIDTH);
+    pageLayout->addStretch(1);
+    pageLayout->addWidget(m_column, 1000);
+    pageLayout->addStretch(1);
+
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    auto* header = new QWidget(m_column);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 24 - 16);
+    headerLayout->setSpacing(4);
+    headerLayout->addWidget(
+        plainLabel(QStringLiteral("heading"), QStringLiteral("Korvane → Barre nesting"), header));
+    headerLayout->addWidget(plainLabel(
+        QStringLiteral("subline"),
+        QStringLiteral(
+            "Glissez vos fichiers .nc1 (même profilé). L'ordre de la liste = l'ordre de découpe sur la "
+            "barre, sauf en répartition automatique."),
+        header));
+    column->addWidget(header);
+
+    m_filePanel = new FilePanel(m_column);
+    m_previewPanel = new PreviewPanel(m_column);
+    m_paramsPanel = new ParamsPanel(m_column);
+    m_resultPanel = new ResultPanel(m_column);
+    column->addWidget(m_filePanel);
+    column->addWidget(m_previewPanel);
+    column->addWidget(m_paramsPanel);
+    column->addWidget(m_resultPanel);
+    column->addStretch(1);
+    setWidget(page);
+
+    // One style sheet for the panels and their controls. The file list's rows, possibly
+    // hundreds, are painted from the same colours instead: a style sheet over them made a
+    // drop of 200 files take several times longer to show.
+    const QString sheet = korvane::styleSheet(fonts());
+    const QWidgetList styled{header,        m_filePanel->dropZone(), m_previewPanel,
+                             m_paramsPanel, m_resultPanel,           verticalScrollBar()};
+    for (QWidget* w : styled)
+        w->setStyleSheet(sheet);
+
+    m_focusRing = new FocusRing(m_column);
+    m_loader = new FileLoader(this);
+
+    m_resizeTimer.setSingleShot(true);
+    m_resizeTimer.setInterval(RESIZE_DELAY_MS);
+
+    connect(m_loader, &FileLoader::batchReady, this, &Workbench::appendBatch);
+    connect(m_filePanel, &FilePanel::filesChosen, this, &Workbench::handleFiles);
+    connect(m_filePanel, &FilePanel::moveRequested, this, &Workbench::moveFile);
+    connect(m_filePanel, &FilePanel::removeRequested, this, &Workbench::removeFile);
+    connect(m_filePanel, &FilePanel::quantityCommitted, this, &Workbench::commitQuantity);
+    connect(m_paramsPanel, &ParamsPanel::planParamChanged, this, &Workbench::onParamChange);
+    connect(m_paramsPanel, &ParamsPanel::resultParamChanged, this, &Workbench::resetResult);
+    connect(m_paramsPanel, &ParamsPanel::unitChanged, this, &Workbench::onUnitChanged);
+    connect(m_paramsPanel, &ParamsPanel::mergeRequested, this, &Workbench::mergeRun);
+    connect(m_paramsPanel, &ParamsPanel::downloadRequested, this, &Workbench::saveResultFiles);
+    connect(m_resultPanel, &ResultPanel::zoomChanged, this, &Workbench::renderResult);
+    connect(m_resultPanel, &ResultPanel::csvRequested, this, &Workbench::saveCsvReport);
+    connect(m_resultPanel, &ResultPanel::printRequested, this, &Workbench::printResultReport);
+    connect(m_resultPanel, &ResultPanel::saveBarRequested, this, &Workbench::saveBar);
+    connect(&m_resizeTimer, &QTimer::timeout, this, &Workbench::onResized);
+    // The column's scroll bar coming or going narrows the drawings' area as a resize would.
+    connect(m_previewPanel, &PreviewPanel::barsWidthChanged, &m_resizeTimer, qOverload<>(&QTimer::start));
+    connect(m_resultPanel, &ResultPanel::barsWidthChanged, &m_resizeTimer, qOverload<>(&QTimer::start));
+}
+
+Workbench::~Workbench() = default;
+
+int Workbench::nextId() const {
+    return m_loader->nextId();
+}
+
+void Workbench::setReader(FileReadFn reader) {
+    m_loader->setReader(std::move(reader));
+}
+
+MergeParams Workbench::getParams() const {
+    return m_paramsPanel->params();
+}
+
+Unit Workbench::unit() const {
+    return m_paramsPanel->unit();
+}
+
+void Workbench::handleFiles(const QStringList& paths) {
+    m_loader->load(paths);
+}
+
+void Workbench::appendBatch(const std::vector<FileEntry>& entries) {
+    m_files.insert(m_files.end(), entries.begin(), entries.end());
+    renderList();
+    resetResult();
+}
+
+void Workbench::renderList() {
+    m_filePanel->renderList(m_files, unit());
+    m_paramsPanel->setMergeEnabled(!m_files.empty());
+    emit listRendered();
+    renderPreview();
+}
+
+void Workbench::renderPreview() {
+    if (m_files.empty()) {
+        m_previewPanel->hide();
+        emit previewRendered();
+        return;
+    }
+    m_previewPanel->show();
+    const MergeParams params = getParams();
+    const Plan p = plan(m_files, params, unit());
+    m_paramsPanel->setKerfInvalid(kerfInvalid(params));
+    m_previewPanel->showPlan(p, m_files, unit());
+    emit previewRendered();
+}
+
+void Workbench::renderResult() {
+    if (!m_result) {
+        m_resultPanel->hide();
+        emit resultRendered();
+        return;
+    }
+    m_resultPanel->show();
+    m_resultPanel->showResult(*m_result, unit());
+    emit resultRendered();
+}
+
+void Workbench::moveFile(int from, int to) {
+    const int count = static_cast<int>(m_files.size());
+    if (to < 0 || to >= count || from == to || from < 0 || from >= count)
+        return;
+    FileEntry moved = std::move(m_files[static_cast<std::size_t>(from)]);
+    m_files.erase(m_files.begin() + from);
+    m_files.insert(m_files.begin() + to, std::move(moved));
+    renderList();
+    resetResult();
+}
+
+void Workbench::removeFile(int index) {
+    if (index < 0 || index >= static_cast<int>(m_files.size()))
+        return;
+    m_files.erase(m_files.begin() + index);
+    renderList();
+    resetResult();
+}
+
+void Workbench::commitQuantity(int index, int entryId, std::int64_t qty) {
+    // The row may have been rebuilt for another entry meanwhile (a focus loss while the list
+    // changes): the quantity belongs to the entry it was typed for.
+    if (index < 0 || index >= static_cast<int>(m_files.size()) ||
+        m_files[static_cast<std::size_t>(index)].id != entryId)
+        return;
+    m_files[static_cast<std::size_t>(index)].qty = qty;
+    resetResult();
+    renderPreview();
+}
+
+void Workbench::resetResult() {
+    m_result.reset();
+    m_paramsPanel->setDownload(false, DOWNLOAD_ONE);
+    m_paramsPanel->saveMsg()->clear();
+    m_resultPanel->hide();
+    m_paramsPanel->status()->clear();
+    emit resultDiscarded();
+}
+
+void Workbench::onParamChange() {
+    resetResult();
+    renderPreview();
+}
+
+void Workbench::onUnitChanged() {
+    renderList();
+    renderResult();
+}
+
+void Workbench::mergeRun() {
+    resetResult();
+    const MergeParams params = getParams();
+    MergeOutcome outcome;
+    try {
+        outcome = runMerge(m_files, params, m_paramsPanel->barNameText().toStdString(), unit(), m_clock);
+    } catch (const std::exception& e) {
+        // The run reports its failures in its outcome; anything else still ends as one error.
+        outcome = MergeOutcome{};
+        outcome.error = e.what();
+    }
+    m_paramsPanel->setKerfInvalid(kerfInvalid(params));
+    if (!outcome.ok()) {
+        m_result.reset();
+        showMessages(m_paramsPanel->status(), {outcome.error}, {});
+        m_paramsPanel->setDownload(false, DOWNLOAD_ONE);
+        m_resultPanel->hide();
+        return;
+    }
+    m_result = std::move(outcome.result);
+    showMessages(m_paramsPanel->status(), {}, outcome.warnings, outcome.okText);
+    const auto bars = m_result->bars.size();
+    m_paramsPanel->setDownload(true,
+                               bars > 1 ? QStringLiteral("Enregistrer les %1 .nc1").arg(bars) : DOWNLOAD_ONE);
+    renderResult();
+}
+
+// Every save takes its names and texts from the result as it is when the button is pressed;
+// the outcome goes to saveMsg whenever it arrives, even if the result was discarded meanwhile.
+void Workbench::saveResultFiles() {
+    if (!m_result)
+        return;
+    const auto& bars = m_result->bars;
+    if (bars.size() == 1) {
+        saveBar(0);
+        return;
+    }
+    QList<NamedText> files;
+    files.reserve(qsizetype(bars.size()));
+    for (const MergedBar& bar : bars)
+        files.append({QString::fromStdString(bar.fileName), textToSave(bar.text)});
+    saveMany(m_services, this, files, saveFeedback(m_paramsPanel->saveMsg()));
+}
+
+void Workbench::saveBar(int barIndex) {
+    if (!m_result || barIndex < 0 || barIndex >= static_cast<int>(m_result->bars.size()))
+        return;
+    const MergedBar& bar = m_result->bars[static_cast<std::size_t>(barIndex)];
+    saveOne(m_services, this, QString::fromStdString(bar.fileName), textToSave(bar.text),
+            QStringLiteral("Fichier DSTV"), QStringLiteral("nc1"), saveFeedback(m_paramsPanel->saveMsg()));
+}
+
+void Workbench::saveCsvReport() {
+    if (!m_result)
+        return;
+    saveOne(m_services, this, QString::fromStdString(csvReportName(m_result->date)),
+            textToSave(csvReport(*m_result)), QStringLiteral("Rapport CSV"), QStringLiteral("csv"),
+            saveFeedback(m_paramsPanel->saveMsg()));
+}
+
+void Workbench::printResultReport() {
+    if (!m_result)
+        return;
+    m_printReport = printReportContent(*m_result, reportDateText(m_result->date).toStdString());
+    openPrintDialog(*m_printReport, this);
+}
+
+void Workbench::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    m_filePanel->setNarrow(width() <= NARROW_WIDTH);
+    // A drag of the window's edge redraws once, after it stops.
+    m_resizeTimer.start();
+}
+
+void Workbench::onResized() {
+    if (!m_files.empty())
+        renderPreview();
+    if (m_result)
+        renderResult();
+}
+
+} // namespace korvane
