@@ -99,7 +99,10 @@ std::string barFileName(std::string_view name) {
 
 MergeOutcome runMerge(const std::vector<FileEntry>& entries, const MergeParams& params,
                       std::string_view barNameText, Unit unit, const Clock& clock) {
-    const Plan p = plan(entries, params, unit);
+    return runMerge(plan(entries, params, unit), barNameText, unit, clock);
+}
+
+MergeOutcome runMerge(const Plan& p, std::string_view barNameText, Unit unit, const Clock& clock) {
     if (!p.errors.empty())
         return failure(joined(p.errors, " "));
     if (p.bars.empty())

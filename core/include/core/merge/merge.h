@@ -47,5 +47,8 @@ std::string barFileName(std::string_view name);
 
 MergeOutcome runMerge(const std::vector<FileEntry>& entries, const MergeParams& params,
                       std::string_view barNameText, Unit unit, const Clock& clock);
+// The same run on a plan made beforehand, so that the bars written are exactly the bars
+// the user was shown (an optimised distribution is not recomputed here).
+MergeOutcome runMerge(const Plan& ready, std::string_view barNameText, Unit unit, const Clock& clock);
 
 } // namespace korvane
