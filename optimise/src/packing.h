@@ -1,0 +1,48 @@
+#pragma once
+// Bin-oriented packing on the integer problem: bars filled one at a time as full as a
+// bounded search can make them, then a local search that empties the emptiest bars by
+// moving and exchanging copies.
+
+#include <cstdint>
+#include <vector>
+
+#include "problem.h"
+
+namespace korvane::opt {
+
+class Packer final {
+public:
+    Packer(const Problem& problem, Work& work) : m_problem(problem), m_work(work) {}
+
+    // Whether `bin` takes one more copy of `kind`.
+    bool fits(const Bin& bin, int kind) const;
+    void add(Bin& bin, int kind) const;
+
+    // Packs `counts[k]` copies of every kind: each bar starts with the heaviest copy left
+    // and is completed by the fullest subset a bounded search finds.
+    Packing fill(std::vector<int> counts);
+
+    // Tries to bring the packing down to `target` bars, one bar at a time.
+    void improve(Packing& packing, std::size_t target);
+
+private:
+    void fillSearch(std::size_t k, std::int64_t room, int starts, int ends);
+    bool emptyOne(Packing& packing, std::size_t victim);
+    bool exchange(Bin& bin, std::vector<int>& pool) const;
+    bool allowed(std::int64_t load, int starts, int ends) const {
+        return load <= m_problem.capacity && starts <= 1 && ends <= 1;
+    }
+
+    const Problem& m_problem;
+    Work& m_work;
+    // The bar search of fill().
+    std::vector<int> m_left;
+    std::vector<std::int64_t> m_tail; // weight of every copy left from kind k on
+    std::vector<int> m_take;
+    std::vector<int> m_bestTake;
+    std::int64_t m_bestLoad = 0;
+    std::int64_t m_fillLoad = 0;
+    std::int64_t m_binNodes = 0;
+};
+
+} // namespace korvane::opt
