@@ -84,8 +84,11 @@ int main(int argc, char** argv) {
             std::printf("! %s not optimised\n", in.name.c_str());
         }
         if (argc > 2) {
-            std::printf("%-20s bars %4d lb %4d ff %4d %8.2f ms\n", in.name.c_str(), out.bars, out.lowerBound,
-                        out.firstFitBars, ms);
+            std::printf("%-20s bars %4d lb %4d ff %4d %8.2f ms  rounds %lld columns %lld nodes %lld moves %lld dives %lld\n",
+                        in.name.c_str(), out.bars, out.lowerBound, out.firstFitBars, ms,
+                        static_cast<long long>(out.work.lpRounds), static_cast<long long>(out.work.columns),
+                        static_cast<long long>(out.work.packingNodes), static_cast<long long>(out.work.moves),
+                        static_cast<long long>(out.work.dives));
         }
     }
     std::printf("%-14s %5s %8s %6s %5s %8s %8s %8s %8s %7s %7s %7s %4s\n", "family", "jobs", "proven", "extra",

@@ -36,7 +36,7 @@ public:
 
     bool solve(std::int64_t maxPivots) override {
         m_model.setMaximumIterations(static_cast<int>(maxPivots));
-        m_model.primal();
+        m_model.primal(0, 1 | 2);
         return m_model.isProvenOptimal();
     }
 

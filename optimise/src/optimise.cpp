@@ -30,6 +30,8 @@ using opt::Work;
 constexpr double PRICE_EPS = 1e-9;
 // Bounds are rounded up after giving way to this much floating-point error.
 constexpr double BOUND_EPS = 1e-6;
+// Dives tried from the top before the search settles for its best.
+constexpr int DIVE_ATTEMPTS = 8;
 
 // The copies of the job grouped by kind; copies with both cuts apart.
 struct Job {
@@ -207,6 +209,7 @@ public:
     }
 
     std::size_t bound() const { return m_bound; }
+    std::int64_t columns() const { return static_cast<std::int64_t>(m_columns.size()); }
     std::size_t bestCount() const { return m_bestCount; }
     // Empty when first fit's bars were never beaten.
     const Packing& best() const { return m_best; }
@@ -273,7 +276,22 @@ private:
             return;
         }
         round({}, m_demand);
-        dive();
+        // A dive that ends without reaching the bound is retried from the top with the
+        // first pattern it picked on its own left out, a little like backtracking.
+        for (int attempt = 0; attempt < DIVE_ATTEMPTS && !done() && !m_work.stoppedNow(); ++attempt) {
+            if (attempt > 0) {
+                for (std::size_t k = 0; k < m_demand.size(); ++k) {
+                    m_lp->setDemand(static_cast<int>(k), m_demand[k]);
+                }
+                std::size_t again = 0;
+                if (!generate(m_demand, m_bestCount, again)) {
+                    return;
+                }
+            }
+            if (!dive()) {
+                return;
+            }
+        }
     }
 
     // Column generation on the demands `demand`, until no pattern prices out, the bound
@@ -379,43 +397,62 @@ private:
         consider(std::move(bars));
     }
 
-    // Fixes one bar of the most used pattern at a time and solves the rest again, as
-    // long as the rest's bound leaves room for fewer bars than the best so far.
-    void dive() {
+    // Fixes bars of the LP solution and solves the rest again, as long as the rest's
+    // bound leaves room for fewer bars than the best so far: first every whole bar of
+    // the solution, then one bar of the most used pattern at a time.
+    // False when there is nothing left to try.
+    bool dive() {
         std::vector<int> residual = m_demand;
         Packing fixed;
+        bool banned = false;
         while (!done() && m_work.dives < m_work.limits.maxDives && !m_work.stoppedNow()) {
             const std::vector<double> x = m_lp->values();
-            std::size_t pick = x.size();
-            double most = 0;
+            const std::size_t before = fixed.size();
             for (std::size_t j = 0; j < x.size(); ++j) {
-                bool useful = false;
-                for (const auto& [kind, count] : m_columns[j]) {
-                    useful = useful || residual[static_cast<std::size_t>(kind)] > 0;
-                }
-                if (useful && x[j] > most + BOUND_EPS) {
-                    most = x[j];
-                    pick = j;
+                const auto whole = static_cast<std::int64_t>(std::floor(x[j] + BOUND_EPS));
+                for (std::int64_t t = 0; t < whole && takeBar(m_columns[j], residual, fixed); ++t) {
                 }
             }
-            if (pick == x.size()) {
-                return;
+            if (fixed.size() == before) {
+                std::size_t pick = x.size();
+                double most = 0;
+                for (std::size_t j = 0; j < x.size(); ++j) {
+                    bool useful = false;
+                    for (const auto& [kind, count] : m_columns[j]) {
+                        useful = useful || residual[static_cast<std::size_t>(kind)] > 0;
+                    }
+                    if (useful && x[j] > most + BOUND_EPS && m_banned.count(j) == 0) {
+                        most = x[j];
+                        pick = j;
+                    }
+                }
+                if (pick == x.size()) {
+                    return false;
+                }
+                if (!banned) {
+                    m_banned.insert(pick);
+                    banned = true;
+                }
+                takeBar(m_columns[pick], residual, fixed);
             }
             ++m_work.dives;
-            takeBar(m_columns[pick], residual, fixed);
             for (std::size_t k = 0; k < residual.size(); ++k) {
                 m_lp->setDemand(static_cast<int>(k), residual[k]);
             }
             if (fixed.size() >= m_bestCount) {
-                return;
+                return banned;
             }
             std::size_t restBound = 0;
             const std::size_t target = m_bestCount - fixed.size();
-            if (!generate(residual, target, restBound) || restBound >= target) {
-                return;
+            if (!generate(residual, target, restBound)) {
+                return false;
+            }
+            if (restBound >= target) {
+                return banned;
             }
             round(fixed, residual);
         }
+        return false;
     }
 
     const Problem& m_problem;
@@ -431,6 +468,7 @@ private:
     std::unique_ptr<opt::MasterLp> m_lp;
     std::vector<Pattern> m_columns;
     std::set<Pattern> m_known;
+    std::set<std::size_t> m_banned; // columns no dive picks alone any more
 };
 
 } // namespace
@@ -470,6 +508,7 @@ OptimiseOutcome optimisePlan(const Plan& firstFit, const OptimiseLimits& limits,
     }
     Search search(problem, work, job.firstFitBins);
     search.run();
+    out.work = {work.lpRounds, search.columns(), work.packingNodes, work.moves, work.dives};
     if (work.cancelled()) {
         out.status = OptimiseStatus::Cancelled;
         return out;

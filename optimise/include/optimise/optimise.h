@@ -38,6 +38,15 @@ enum class OptimiseStatus {
     Cancelled,   // the caller asked to stop
 };
 
+// The work an optimisation did, in the units of OptimiseLimits.
+struct OptimiseWork {
+    std::int64_t lpRounds = 0;
+    std::int64_t columns = 0;
+    std::int64_t packingNodes = 0;
+    std::int64_t moves = 0;
+    std::int64_t dives = 0;
+};
+
 struct OptimiseOutcome {
     Plan plan;                 // the optimised plan, or first fit's
     OptimiseStatus status = OptimiseStatus::NotAutomatic;
@@ -47,6 +56,7 @@ struct OptimiseOutcome {
     int firstFitBars = 0;
     std::int64_t copies = 0;   // piece copies placed by first fit
     bool safetyStop = false;   // the safety clock stopped the search (never expected)
+    OptimiseWork work;
 };
 
 // Optimises first fit's plan (made by plan() with automatic distribution). A plan with
