@@ -4,6 +4,7 @@
 // licence, so only their recipes are followed here.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -134,7 +135,7 @@ inline Instance schwerin(int n, int seed) {
 }
 
 // A shop job: `pieces` copies on 12 m stock with a 3 mm kerf, lengths 0.2 to 11 m in whole
-// millimetres drawn from a pool so that lengths repeat, quantities 1 to 4 per file, and
+// millimetres (log-uniform) drawn from a pool so that lengths repeat, quantities 1 to 4 per file, and
 // about `anglePercent` % of the copies with an angle cut (start or end, a few both).
 inline Instance steelJob(int pieces, int anglePercent, int seed) {
     Rng rng(5000 + static_cast<std::uint64_t>(pieces) * 1000 + static_cast<std::uint64_t>(anglePercent) * 10 +
@@ -145,8 +146,11 @@ inline Instance steelJob(int pieces, int anglePercent, int seed) {
                 autoParams(3, 12000)};
     std::vector<int> pool;
     const int distinct = std::max(3, pieces / 4);
+    // Log-uniform: a shop cuts many short parts (cleats, bracing, purlins) for every
+    // long beam, so short lengths are common and a bar holds several pieces.
     for (int i = 0; i < distinct; ++i) {
-        pool.push_back(rng.between(200, 11000));
+        const double u = static_cast<double>(rng.next() % 1000001) / 1000000.0;
+        pool.push_back(static_cast<int>(std::lround(200.0 * std::pow(11000.0 / 200.0, u))));
     }
     int placed = 0;
     int id = 0;

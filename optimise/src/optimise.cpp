@@ -30,6 +30,12 @@ using opt::Work;
 constexpr double PRICE_EPS = 1e-9;
 // Bounds are rounded up after giving way to this much floating-point error.
 constexpr double BOUND_EPS = 1e-6;
+// Work of the packing heuristics: the first packing of the whole job searches more for
+// each bar than the completions of LP roundings, which are many and small.
+constexpr std::int64_t FIRST_NODES_PER_BAR = 3000;
+constexpr std::int64_t FIRST_MOVES = 200000;
+constexpr std::int64_t ROUND_NODES_PER_BAR = 3000;
+constexpr std::int64_t ROUND_MOVES = 20000;
 // Dives tried from the top before the search settles for its best.
 constexpr int DIVE_ATTEMPTS = 8;
 
@@ -198,8 +204,8 @@ public:
         if (done()) {
             return;
         }
-        Packing p = m_packer.fill(m_demand);
-        m_packer.improve(p, m_bound);
+        Packing p = m_packer.fill(m_demand, FIRST_NODES_PER_BAR);
+        m_packer.improve(p, m_bound, FIRST_MOVES);
         m_seed = p;
         consider(std::move(p));
         if (done() || m_work.stoppedNow()) {
@@ -331,6 +337,11 @@ private:
                 if (bound >= target) {
                     return true;
                 }
+                // The master's value only falls from here, so once the bound is its
+                // ceiling no further round can raise the bound.
+                if (static_cast<double>(bound) >= std::ceil(m_lp->objective() - BOUND_EPS)) {
+                    return true;
+                }
                 if (priced.value <= 1 + PRICE_EPS) {
                     return true;
                 }
@@ -338,6 +349,9 @@ private:
             if (m_work.stopped() || priced.value <= 1 + PRICE_EPS || !addColumn(priced.pattern)) {
                 // A pattern met before means the LP's noise, not progress.
                 return !m_work.stopped();
+            }
+            for (const Pattern& other : priced.others) {
+                addColumn(other);
             }
         }
     }
@@ -389,11 +403,11 @@ private:
                 }
             }
         }
-        Packing rest = m_packer.fill(residual);
+        Packing rest = m_packer.fill(residual, ROUND_NODES_PER_BAR);
         for (Bin& b : rest) {
             bars.push_back(std::move(b));
         }
-        m_packer.improve(bars, m_bound);
+        m_packer.improve(bars, m_bound, ROUND_MOVES);
         consider(std::move(bars));
     }
 

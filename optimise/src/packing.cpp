@@ -6,9 +6,6 @@ namespace korvane::opt {
 
 namespace {
 
-// Search nodes spent on filling one bar: enough to find an exact fill among a few
-// dozen kinds, small enough that a thousand bars stay quick.
-constexpr std::int64_t NODES_PER_BAR = 3000;
 // Bars tried as the one to empty, emptiest first, before the search gives up a round.
 constexpr std::size_t VICTIMS = 6;
 
@@ -30,7 +27,8 @@ void Packer::add(Bin& bin, int kind) const {
     bin.ends += endsOf(k.end);
 }
 
-Packing Packer::fill(std::vector<int> counts) {
+Packing Packer::fill(std::vector<int> counts, std::int64_t nodesPerBar) {
+    m_nodesPerBar = nodesPerBar;
     const std::vector<Kind>& kinds = m_problem.kinds;
     const std::size_t n = kinds.size();
     Packing out;
@@ -77,7 +75,7 @@ void Packer::fillSearch(std::size_t k, std::int64_t room, int starts, int ends) 
         m_bestLoad = load;
         m_bestTake = m_take;
     }
-    if (room == 0 || k == m_left.size() || m_binNodes >= NODES_PER_BAR ||
+    if (room == 0 || k == m_left.size() || m_binNodes >= m_nodesPerBar ||
         m_work.packingNodes >= m_work.limits.maxPackingNodes || m_work.stopped()) {
         return;
     }
@@ -105,8 +103,9 @@ void Packer::fillSearch(std::size_t k, std::int64_t room, int starts, int ends) 
     m_take[k] = 0;
 }
 
-void Packer::improve(Packing& packing, std::size_t target) {
-    while (packing.size() > target && !m_work.stopped() && m_work.moves < m_work.limits.maxMoves) {
+void Packer::improve(Packing& packing, std::size_t target, std::int64_t moves) {
+    m_moveLimit = std::min(m_work.limits.maxMoves, m_work.moves + moves);
+    while (packing.size() > target && !m_work.stopped() && m_work.moves < m_moveLimit) {
         // The emptiest bars are the easiest to do without.
         std::vector<std::size_t> order(packing.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
@@ -142,7 +141,7 @@ bool Packer::emptyOne(Packing& packing, std::size_t victim) {
     while (!pool.empty() && progress) {
         progress = false;
         for (Bin& bin : trial) {
-            if (m_work.moves >= m_work.limits.maxMoves || m_work.stopped()) {
+            if (m_work.moves >= m_moveLimit || m_work.stopped()) {
                 return false;
             }
             ++m_work.moves;

@@ -20,10 +20,12 @@ public:
 
     // Packs `counts[k]` copies of every kind: each bar starts with the heaviest copy left
     // and is completed by the fullest subset a bounded search finds.
-    Packing fill(std::vector<int> counts);
+    // `nodesPerBar` bounds the search for each bar.
+    Packing fill(std::vector<int> counts, std::int64_t nodesPerBar);
 
-    // Tries to bring the packing down to `target` bars, one bar at a time.
-    void improve(Packing& packing, std::size_t target);
+    // Tries to bring the packing down to `target` bars, one bar at a time, within
+    // `moves` moves.
+    void improve(Packing& packing, std::size_t target, std::int64_t moves);
 
 private:
     void fillSearch(std::size_t k, std::int64_t room, int starts, int ends);
@@ -43,6 +45,8 @@ private:
     std::int64_t m_bestLoad = 0;
     std::int64_t m_fillLoad = 0;
     std::int64_t m_binNodes = 0;
+    std::int64_t m_nodesPerBar = 0;
+    std::int64_t m_moveLimit = 0; // in Work::moves
 };
 
 } // namespace korvane::opt

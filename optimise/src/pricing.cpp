@@ -15,6 +15,9 @@ constexpr double VALUE_EPS = 1e-12;
 constexpr std::int64_t TABLE_CELLS = 3000000;
 // When branch and bound runs out of nodes, a table this large still gives the exact answer.
 constexpr std::int64_t FALLBACK_TABLE_CELLS = 20000000;
+// Bars handed back besides the best, when the table has them for free: fewer rounds of
+// column generation for jobs with angle cuts.
+constexpr std::size_t OTHER_BARS = 8;
 
 // Copies of one kind split into chunks of 1, 2, 4, ... copies and the rest, so that any
 // count up to the most is a sum of distinct chunks.
@@ -93,6 +96,8 @@ Priced Pricer::best(const std::vector<double>& values, const std::vector<int>& l
     Priced out;
     out.value = m_best;
     out.pattern = m_bestPattern;
+    out.others = std::move(m_others);
+    m_others.clear();
     out.exact = !m_aborted;
     out.nodes = m_nodes;
     return out;
@@ -106,32 +111,29 @@ void Pricer::runTable(const std::vector<double>& values, const std::vector<int>&
     const auto weightOf = [&](int k) {
         return relaxed ? kinds[static_cast<std::size_t>(k)].relaxed : kinds[static_cast<std::size_t>(k)].weight;
     };
-    struct Chunk {
-        std::size_t plain;
-        int count;
-    };
-    std::vector<Chunk> chunks;
+    m_chunks.clear();
     for (std::size_t i = 0; i < m_kind.size(); ++i) {
         int left = m_most[i];
         for (int size = 1; left > 0; size *= 2) {
             const int c = std::min(size, left);
-            chunks.push_back({i, c});
+            m_chunks.emplace_back(static_cast<int>(i), c);
             left -= c;
         }
     }
     const std::size_t width = static_cast<std::size_t>(capacity) + 1;
     m_table.assign(width, 0.0);
-    m_taken.assign(chunks.size() * width, 0);
-    for (std::size_t j = 0; j < chunks.size(); ++j) {
-        const std::size_t w = static_cast<std::size_t>(chunks[j].count * m_weight[chunks[j].plain]);
-        const double v = chunks[j].count * m_value[chunks[j].plain];
+    // Every cell a chunk can reach is written below; the others are never read.
+    m_taken.resize(m_chunks.size() * width);
+    for (std::size_t j = 0; j < m_chunks.size(); ++j) {
+        const auto [i, count] = m_chunks[j];
+        const std::size_t w = static_cast<std::size_t>(count * m_weight[static_cast<std::size_t>(i)]);
+        const double v = count * m_value[static_cast<std::size_t>(i)];
         std::uint8_t* taken = m_taken.data() + j * width;
         for (std::size_t c = width - 1; c >= w; --c) {
             const double with = m_table[c - w] + v;
-            if (with > m_table[c]) {
-                m_table[c] = with;
-                taken[c] = 1;
-            }
+            const bool take = with > m_table[c];
+            m_table[c] = take ? with : m_table[c];
+            taken[c] = take ? 1 : 0;
             if (c == w) {
                 break;
             }
@@ -142,7 +144,13 @@ void Pricer::runTable(const std::vector<double>& values, const std::vector<int>&
             return;
         }
     }
-    std::int64_t bestRoom = -1;
+    struct Pair {
+        double value;
+        std::int64_t room;
+        int start;
+        int end;
+    };
+    std::vector<Pair> pairs;
     for (int s : starts) {
         for (int e : ends) {
             const std::int64_t room = capacity - (s >= 0 ? weightOf(s) : 0) - (e >= 0 ? weightOf(e) : 0);
@@ -152,26 +160,48 @@ void Pricer::runTable(const std::vector<double>& values, const std::vector<int>&
             const double v = (s >= 0 ? values[static_cast<std::size_t>(s)] : 0) +
                              (e >= 0 ? values[static_cast<std::size_t>(e)] : 0) +
                              m_table[static_cast<std::size_t>(room)];
-            if (v > m_best) {
-                m_best = v;
-                m_start = s;
-                m_end = e;
-                bestRoom = room;
-            }
+            pairs.push_back({v, room, s, e});
         }
     }
-    if (bestRoom < 0) {
+    // Best first; the pair order breaks ties the same way on every run.
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.value > b.value; });
+    if (pairs.empty() || pairs.front().value <= 0) {
         return;
     }
-    m_take.assign(m_kind.size(), 0);
-    std::size_t c = static_cast<std::size_t>(bestRoom);
-    for (std::size_t j = chunks.size(); j-- > 0;) {
-        if (m_taken[j * width + c] != 0) {
-            m_take[chunks[j].plain] += chunks[j].count;
-            c -= static_cast<std::size_t>(chunks[j].count * m_weight[chunks[j].plain]);
+    m_best = pairs.front().value;
+    m_bestPattern = tableBar(pairs.front().room, pairs.front().start, pairs.front().end);
+    for (std::size_t p = 1; p < pairs.size() && p <= OTHER_BARS && pairs[p].value > 1; ++p) {
+        m_others.push_back(tableBar(pairs[p].room, pairs[p].start, pairs[p].end));
+    }
+}
+
+// The bar the table holds for `room`, with the angle-cut copies given.
+Pattern Pricer::tableBar(std::int64_t room, int start, int end) const {
+    const std::size_t width = m_table.size();
+    std::vector<int> take(m_kind.size(), 0);
+    std::size_t c = static_cast<std::size_t>(room);
+    for (std::size_t j = m_chunks.size(); j-- > 0;) {
+        const auto [i, count] = m_chunks[j];
+        const std::size_t w = static_cast<std::size_t>(count * m_weight[static_cast<std::size_t>(i)]);
+        if (c >= w && m_taken[j * width + c] != 0) {
+            take[static_cast<std::size_t>(i)] += count;
+            c -= w;
         }
     }
-    record(m_best);
+    Pattern bar;
+    for (std::size_t i = 0; i < take.size(); ++i) {
+        if (take[i] > 0) {
+            bar.emplace_back(m_kind[i], take[i]);
+        }
+    }
+    if (start >= 0) {
+        bar.emplace_back(start, 1);
+    }
+    if (end >= 0) {
+        bar.emplace_back(end, 1);
+    }
+    std::sort(bar.begin(), bar.end());
+    return bar;
 }
 
 void Pricer::runSearch(const std::vector<double>& values, const std::vector<int>& starts,

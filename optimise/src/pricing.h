@@ -13,6 +13,8 @@ namespace korvane::opt {
 struct Priced {
     double value = 0;
     Pattern pattern;
+    // Other valuable bars met on the way (other angle-cut pairs), best first.
+    std::vector<Pattern> others;
     bool exact = true; // false when the node limit cut the search short
     std::int64_t nodes = 0;
 };
@@ -35,6 +37,7 @@ private:
     void search(std::size_t k, std::int64_t room, double value);
     double bound(std::size_t k, std::int64_t room) const;
     void record(double value);
+    Pattern tableBar(std::int64_t room, int start, int end) const;
 
     const Problem& m_problem;
     // Plain kinds worth taking, best value per weight first.
@@ -52,6 +55,8 @@ private:
     int m_end = -1;
     double m_best = 0;
     Pattern m_bestPattern;
+    std::vector<Pattern> m_others;
+    std::vector<std::pair<int, int>> m_chunks; // runTable(): (plain index, copies)
     std::int64_t m_nodes = 0;
     std::int64_t m_maxNodes = 0;
     bool m_aborted = false;
