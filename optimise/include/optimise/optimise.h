@@ -25,7 +25,7 @@ struct OptimiseLimits {
     std::int64_t maxPricingNodes = 2000000; // knapsack search nodes per pricing
     std::int64_t maxPackingNodes = 4000000; // bin-filling search nodes, whole run
     std::int64_t maxMoves = 2000000;      // local-search moves, whole run
-    std::int64_t maxDives = 200;          // patterns fixed by diving, whole run
+    std::int64_t maxDives = 100;          // patterns fixed by diving, whole run
     // A safety net only: the work limits stop every job well before it.
     double safetySeconds = 2.0;
 };
