@@ -21,9 +21,15 @@ void run(benchmark::State& state, const bench::Instance& in) {
     state.counters["firstFit"] = out.firstFitBars;
 }
 
-void BM_FalkenauerU(benchmark::State& state) { run(state, bench::falkenauerU(static_cast<int>(state.range(0)), 0)); }
-void BM_Schwerin(benchmark::State& state) { run(state, bench::schwerin(100, static_cast<int>(state.range(0)))); }
-void BM_Triplets(benchmark::State& state) { run(state, bench::triplets(static_cast<int>(state.range(0)), 0)); }
+void BM_FalkenauerU(benchmark::State& state) {
+    run(state, bench::falkenauerU(static_cast<int>(state.range(0)), 0));
+}
+void BM_Schwerin(benchmark::State& state) {
+    run(state, bench::schwerin(100, static_cast<int>(state.range(0))));
+}
+void BM_Triplets(benchmark::State& state) {
+    run(state, bench::triplets(static_cast<int>(state.range(0)), 0));
+}
 void BM_Steel(benchmark::State& state) {
     run(state, bench::steelJob(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0));
 }
@@ -31,8 +37,8 @@ void BM_Steel(benchmark::State& state) {
 BENCHMARK(BM_FalkenauerU)->Arg(120)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Schwerin)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Triplets)->Arg(60)->Arg(501)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Steel)->Args({100, 0})->Args({100, 50})->Args({500, 0})->Args({500, 30})->Args({500, 50})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Steel)->Args({100, 0})->Args({100, 50})->Args({500, 0})->Args({500, 30})->Args({500, 50})->Unit(
+    benchmark::kMillisecond);
 
 } // namespace
 } // namespace korvane

@@ -25,7 +25,8 @@ std::string cat(const Parts&... parts) {
 
 class Rng final {
 public:
-    explicit Rng(std::uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ULL + 1) {}
+    explicit Rng(std::uint64_t seed)
+        : m_state(seed * 0x9E3779B97F4A7C15ULL + 1) {}
     std::uint64_t next() {
         std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -33,7 +34,9 @@ public:
         return z ^ (z >> 31);
     }
     // Uniform in [lo, hi].
-    int between(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1)); }
+    int between(int lo, int hi) {
+        return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
+    }
 
 private:
     std::uint64_t m_state;
@@ -140,10 +143,11 @@ inline Instance schwerin(int n, int seed) {
 inline Instance steelJob(int pieces, int anglePercent, int seed) {
     Rng rng(5000 + static_cast<std::uint64_t>(pieces) * 1000 + static_cast<std::uint64_t>(anglePercent) * 10 +
             static_cast<std::uint64_t>(seed));
-    Instance in{cat("steel-", std::to_string(anglePercent)),
-                cat("j", std::to_string(pieces), "a", std::to_string(anglePercent), "_", std::to_string(seed)),
-                {},
-                autoParams(3, 12000)};
+    Instance in{
+        cat("steel-", std::to_string(anglePercent)),
+        cat("j", std::to_string(pieces), "a", std::to_string(anglePercent), "_", std::to_string(seed)),
+        {},
+        autoParams(3, 12000)};
     std::vector<int> pool;
     const int distinct = std::max(3, pieces / 4);
     // Log-uniform: a shop cuts many short parts (cleats, bracing, purlins) for every

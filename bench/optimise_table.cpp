@@ -18,11 +18,11 @@ namespace {
 struct Row {
     int instances = 0;
     int proven = 0;
-    long extra = 0;     // bars over the lower bound, all instances
+    long extra = 0; // bars over the lower bound, all instances
     int withGap = 0;
     long bars = 0;
     long firstFit = 0;
-    double length = 0;  // of all copies
+    double length = 0; // of all copies
     double stockUsed = 0, stockFirstFit = 0;
     int safetyStops = 0;
     std::vector<double> ms;
@@ -39,8 +39,8 @@ std::string sizeOf(const korvane::bench::Instance& in) {
 void print(const std::string& name, Row& r) {
     std::sort(r.ms.begin(), r.ms.end());
     const double median = r.ms[r.ms.size() / 2];
-    std::printf("%-14s %5d %7.1f%% %6ld %5d %7.2f%% %7.2f%% %8.2f %8.2f %7ld %7ld %6.1f%% %4d\n", name.c_str(),
-                r.instances, 100.0 * r.proven / r.instances, r.extra, r.withGap,
+    std::printf("%-14s %5d %7.1f%% %6ld %5d %7.2f%% %7.2f%% %8.2f %8.2f %7ld %7ld %6.1f%% %4d\n",
+                name.c_str(), r.instances, 100.0 * r.proven / r.instances, r.extra, r.withGap,
                 100.0 * (1 - r.length / r.stockUsed), 100.0 * (1 - r.length / r.stockFirstFit), median,
                 r.ms.back(), r.bars, r.firstFit, 100.0 * (r.firstFit - r.bars) / r.firstFit, r.safetyStops);
 }
@@ -84,15 +84,16 @@ int main(int argc, char** argv) {
             std::printf("! %s not optimised\n", in.name.c_str());
         }
         if (argc > 2) {
-            std::printf("%-20s bars %4d lb %4d ff %4d %8.2f ms  rounds %lld columns %lld nodes %lld moves %lld dives %lld\n",
+            std::printf("%-20s bars %4d lb %4d ff %4d %8.2f ms  rounds %lld columns %lld nodes %lld moves "
+                        "%lld dives %lld\n",
                         in.name.c_str(), out.bars, out.lowerBound, out.firstFitBars, ms,
                         static_cast<long long>(out.work.lpRounds), static_cast<long long>(out.work.columns),
                         static_cast<long long>(out.work.packingNodes), static_cast<long long>(out.work.moves),
                         static_cast<long long>(out.work.dives));
         }
     }
-    std::printf("%-14s %5s %8s %6s %5s %8s %8s %8s %8s %7s %7s %7s %4s\n", "family", "jobs", "proven", "extra",
-                "gap", "waste", "wasteFF", "med ms", "max ms", "bars", "barsFF", "fewer", "safe");
+    std::printf("%-14s %5s %8s %6s %5s %8s %8s %8s %8s %7s %7s %7s %4s\n", "family", "jobs", "proven",
+                "extra", "gap", "waste", "wasteFF", "med ms", "max ms", "bars", "barsFF", "fewer", "safe");
     for (auto& [name, r] : byFamily) {
         print(name, r);
     }

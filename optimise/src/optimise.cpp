@@ -41,13 +41,15 @@ constexpr int DIVE_ATTEMPTS = 8;
 
 // The copies of the job grouped by kind; copies with both cuts apart.
 struct Job {
-    std::vector<Kind> kinds;                         // heaviest first
+    std::vector<Kind> kinds;                          // heaviest first
     std::vector<std::vector<const PlanItem*>> copies; // per kind, in sequence order
-    std::vector<const PlanItem*> bothCuts;           // in sequence order
-    std::vector<std::vector<int>> firstFitBins;      // first fit's bars without both cuts, as kinds
+    std::vector<const PlanItem*> bothCuts;            // in sequence order
+    std::vector<std::vector<int>> firstFitBins;       // first fit's bars without both cuts, as kinds
 };
 
-bool usable(double v) { return std::isfinite(v) && v > 0; }
+bool usable(double v) {
+    return std::isfinite(v) && v > 0;
+}
 
 // Groups first fit's copies by (length, angle cuts). Lengths are compared exactly.
 Job makeJob(const Plan& ff) {
@@ -158,8 +160,7 @@ std::vector<std::vector<PlanItem>> layOut(const Job& job, const std::vector<std:
         for (const PlanItem& it : groups[i]) {
             sum = sum + it.length;
         }
-        groupTotals[i] =
-            groups[i].size() > 1 ? sum + kerf * static_cast<double>(groups[i].size() - 1) : sum;
+        groupTotals[i] = groups[i].size() > 1 ? sum + kerf * static_cast<double>(groups[i].size() - 1) : sum;
     }
     std::vector<std::size_t> final(groups.size());
     for (std::size_t i = 0; i < final.size(); ++i) {
@@ -192,8 +193,12 @@ std::vector<std::vector<PlanItem>> layOut(const Job& job, const std::vector<std:
 class Search final {
 public:
     Search(const Problem& problem, Work& work, const std::vector<std::vector<int>>& firstFitBins)
-        : m_problem(problem), m_work(work), m_packer(problem, work), m_pricer(problem),
-          m_firstFit(firstFitBins), m_bestCount(firstFitBins.size()) {
+        : m_problem(problem)
+        , m_work(work)
+        , m_packer(problem, work)
+        , m_pricer(problem)
+        , m_firstFit(firstFitBins)
+        , m_bestCount(firstFitBins.size()) {
         for (const Kind& k : problem.kinds) {
             m_demand.push_back(k.demand);
         }
@@ -269,7 +274,8 @@ private:
         for (std::size_t k = 0; k < m_problem.kinds.size(); ++k) {
             const Kind& kind = m_problem.kinds[k];
             const std::int64_t most =
-                kind.end == End::Plain ? std::min<std::int64_t>(kind.demand, m_problem.capacity / kind.weight) : 1;
+                kind.end == End::Plain ? std::min<std::int64_t>(kind.demand, m_problem.capacity / kind.weight)
+                                       : 1;
             addColumn({{static_cast<int>(k), static_cast<int>(most)}});
         }
         std::size_t residualBound = 0;
@@ -332,7 +338,8 @@ private:
                 }
                 if (sound) {
                     const double value = sum / std::max(1.0, most);
-                    bound = std::max(bound, static_cast<std::size_t>(std::max(0.0, std::ceil(value - BOUND_EPS))));
+                    bound = std::max(bound,
+                                     static_cast<std::size_t>(std::max(0.0, std::ceil(value - BOUND_EPS))));
                 }
                 if (bound >= target) {
                     return true;
@@ -495,8 +502,8 @@ OptimiseOutcome optimisePlan(const Plan& firstFit, const OptimiseLimits& limits,
     for (const Bar& bar : firstFit.bars) {
         out.copies += static_cast<std::int64_t>(bar.items.size());
     }
-    if (!firstFit.autoSplit || !firstFit.errors.empty() || firstFit.bars.empty() ||
-        !usable(firstFit.stock) || !std::isfinite(firstFit.kerf) || firstFit.kerf < 0) {
+    if (!firstFit.autoSplit || !firstFit.errors.empty() || firstFit.bars.empty() || !usable(firstFit.stock) ||
+        !std::isfinite(firstFit.kerf) || firstFit.kerf < 0) {
         return out;
     }
     for (const Bar& bar : firstFit.bars) {

@@ -9,8 +9,12 @@ namespace {
 // Bars tried as the one to empty, emptiest first, before the search gives up a round.
 constexpr std::size_t VICTIMS = 6;
 
-int startsOf(End end) { return end == End::Start ? 1 : 0; }
-int endsOf(End end) { return end == End::End ? 1 : 0; }
+int startsOf(End end) {
+    return end == End::Start ? 1 : 0;
+}
+int endsOf(End end) {
+    return end == End::End ? 1 : 0;
+}
 
 } // namespace
 
@@ -111,9 +115,8 @@ void Packer::improve(Packing& packing, std::size_t target, std::int64_t moves) {
         for (std::size_t i = 0; i < order.size(); ++i) {
             order[i] = i;
         }
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return packing[a].load < packing[b].load;
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return packing[a].load < packing[b].load; });
         bool emptied = false;
         for (std::size_t v = 0; v < std::min(VICTIMS, order.size()) && !emptied; ++v) {
             emptied = emptyOne(packing, order[v]);

@@ -12,7 +12,9 @@ namespace korvane::opt {
 
 class Packer final {
 public:
-    Packer(const Problem& problem, Work& work) : m_problem(problem), m_work(work) {}
+    Packer(const Problem& problem, Work& work)
+        : m_problem(problem)
+        , m_work(work) {}
 
     // Whether `bin` takes one more copy of `kind`.
     bool fits(const Bin& bin, int kind) const;

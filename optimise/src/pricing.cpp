@@ -109,7 +109,8 @@ void Pricer::runTable(const std::vector<double>& values, const std::vector<int>&
                       const std::vector<int>& ends, std::int64_t capacity, bool relaxed) {
     const std::vector<Kind>& kinds = m_problem.kinds;
     const auto weightOf = [&](int k) {
-        return relaxed ? kinds[static_cast<std::size_t>(k)].relaxed : kinds[static_cast<std::size_t>(k)].weight;
+        return relaxed ? kinds[static_cast<std::size_t>(k)].relaxed
+                       : kinds[static_cast<std::size_t>(k)].weight;
     };
     m_chunks.clear();
     for (std::size_t i = 0; i < m_kind.size(); ++i) {
@@ -164,7 +165,8 @@ void Pricer::runTable(const std::vector<double>& values, const std::vector<int>&
         }
     }
     // Best first; the pair order breaks ties the same way on every run.
-    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.value > b.value; });
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const Pair& a, const Pair& b) { return a.value > b.value; });
     if (pairs.empty() || pairs.front().value <= 0) {
         return;
     }
@@ -208,7 +210,8 @@ void Pricer::runSearch(const std::vector<double>& values, const std::vector<int>
                        const std::vector<int>& ends, std::int64_t capacity, bool relaxed) {
     const std::vector<Kind>& kinds = m_problem.kinds;
     const auto weightOf = [&](int k) {
-        return relaxed ? kinds[static_cast<std::size_t>(k)].relaxed : kinds[static_cast<std::size_t>(k)].weight;
+        return relaxed ? kinds[static_cast<std::size_t>(k)].relaxed
+                       : kinds[static_cast<std::size_t>(k)].weight;
     };
     const std::size_t n = m_kind.size();
     m_weightSum.assign(n + 1, 0);

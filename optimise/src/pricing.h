@@ -21,7 +21,8 @@ struct Priced {
 
 class Pricer final {
 public:
-    explicit Pricer(const Problem& problem) : m_problem(problem) {}
+    explicit Pricer(const Problem& problem)
+        : m_problem(problem) {}
 
     // `limits`: the most copies of each kind a bar may take (the demands, or less).
     // `relaxed`: the loose weights and capacity, under which every bar the fit test

@@ -9,8 +9,8 @@ namespace {
 
 // Grid steps tried from the coarsest: shop lengths are usually whole millimetres or
 // tenths, and a coarse exact grid keeps every sum exact.
-constexpr double GRID_STEPS[] = {1, 0.5, 0.25, 0.2, 0.1, 0.05, 0.025, 0.02, 0.01,
-                                 0.005, 0.002, 0.001, 1e-4, 1e-5};
+constexpr double GRID_STEPS[] = {1,    0.5,  0.25,  0.2,   0.1,   0.05, 0.025,
+                                 0.02, 0.01, 0.005, 0.002, 0.001, 1e-4, 1e-5};
 // Grid values stay far below 2^53 so that every sum of weights is exact in a double too.
 constexpr double MAX_GRID_VALUE = 1e15;
 
@@ -59,8 +59,7 @@ Problem makeProblem(std::vector<Kind> kinds, double kerf, double stock) {
         // tolerance shared among the most copies a bar can hold.
         const double give = 0.5 * FIT_TOLERANCE / most;
         pb.capacity = static_cast<std::int64_t>(std::floor((stock + kerf) / step));
-        pb.relaxedCapacity =
-            static_cast<std::int64_t>(std::floor((stock + kerf + 2 * FIT_TOLERANCE) / step));
+        pb.relaxedCapacity = static_cast<std::int64_t>(std::floor((stock + kerf + 2 * FIT_TOLERANCE) / step));
         for (Kind& k : kinds) {
             k.weight = static_cast<std::int64_t>(std::ceil((k.length + kerf - give) / step));
             k.relaxed = static_cast<std::int64_t>(std::floor((k.length + kerf) / step * (1 - 1e-12)));

@@ -51,8 +51,9 @@ using Pattern = std::vector<std::pair<int, int>>;
 class Work final {
 public:
     Work(const OptimiseLimits& limits, const std::atomic<bool>* cancel)
-        : limits(limits), m_cancel(cancel),
-          m_deadline(std::chrono::steady_clock::now() +
+        : limits(limits)
+        , m_cancel(cancel)
+        , m_deadline(std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                          std::chrono::duration<double>(limits.safetySeconds))) {}
 

@@ -47,7 +47,9 @@ MergeParams autoParams(double kerf, double stock) {
     return mp;
 }
 
-int barCount(const OptimiseOutcome& o) { return static_cast<int>(o.plan.bars.size()); }
+int barCount(const OptimiseOutcome& o) {
+    return static_cast<int>(o.plan.bars.size());
+}
 
 // Everything an optimised plan must satisfy, checked against first fit's plan.
 void expectValidPlan(const Plan& ff, const OptimiseOutcome& o) {
@@ -120,7 +122,8 @@ void expectValidPlan(const Plan& ff, const OptimiseOutcome& o) {
                 EXPECT_TRUE(prev.length > it.length || (prev.length == it.length && prev.order < it.order));
             }
         }
-        EXPECT_EQ(bar.total, bar.items.size() > 1 ? sum + p.kerf * static_cast<double>(bar.items.size() - 1) : sum);
+        EXPECT_EQ(bar.total,
+                  bar.items.size() > 1 ? sum + p.kerf * static_cast<double>(bar.items.size() - 1) : sum);
         // Bars by decreasing length, ties by their first copy's place in the sequence.
         if (b > 0) {
             const Bar& prev = p.bars[b - 1];
@@ -285,10 +288,16 @@ TEST(Optimise, BadInputLeavesFirstFitStanding) {
     MergeParams badKerf = autoParams(3, 12000);
     badKerf.kerfRaw = -1;
     const Case cases[] = {
-        {"100 000 copies", {entry("A", 1000, 100000)}, autoParams(3, 12000), OptimiseStatus::TooLarge,
+        {"100 000 copies",
+         {entry("A", 1000, 100000)},
+         autoParams(3, 12000),
+         OptimiseStatus::TooLarge,
          "Répartition optimisée indisponible pour 100000 pièces : répartition simple."},
-        {"too long: the plan's error", {entry("A", 13000), entry("B", 500, 3)}, autoParams(3, 12000),
-         OptimiseStatus::NotAutomatic, ""},
+        {"too long: the plan's error",
+         {entry("A", 13000), entry("B", 500, 3)},
+         autoParams(3, 12000),
+         OptimiseStatus::NotAutomatic,
+         ""},
         {"invalid kerf: the plan's error", {entry("A", 1000, 3)}, badKerf, OptimiseStatus::NotAutomatic, ""},
         {"manual order", {entry("A", 1000, 3)}, manual, OptimiseStatus::NotAutomatic, ""},
         {"no piece", {}, autoParams(3, 12000), OptimiseStatus::NotAutomatic, ""},
@@ -308,7 +317,8 @@ TEST(Optimise, BadInputLeavesFirstFitStanding) {
 
 TEST(Optimise, HandMadeLengthsAreNotOptimised) {
     // Lengths the reader never yields: first fit places them; the optimiser leaves it be.
-    const std::vector<FileEntry> files{entry("N", std::nan(""), 2), entry("Z", 0), entry("M", -50), entry("A", 3000)};
+    const std::vector<FileEntry> files{entry("N", std::nan(""), 2), entry("Z", 0), entry("M", -50),
+                                       entry("A", 3000)};
     const Plan ff = plan(files, autoParams(10, 6096), Unit::Mm);
     ASSERT_TRUE(ff.errors.empty());
     const OptimiseOutcome o = optimisePlan(ff);
@@ -359,11 +369,13 @@ TEST(Optimise, OkTexts) {
     };
     const Case cases[] = {
         {5, 5, 5, "Répartition optimisée : 5 barre(s), le minimum possible."},
-        {5, 5, 7, "Répartition optimisée : 5 barre(s), le minimum possible. 2 barre(s) de moins qu'en répartition "
-                  "simple."},
+        {5, 5, 7,
+         "Répartition optimisée : 5 barre(s), le minimum possible. 2 barre(s) de moins qu'en répartition "
+         "simple."},
         {6, 5, 6, "Répartition optimisée : 6 barre(s) ; minimum possible : 5."},
-        {6, 5, 8, "Répartition optimisée : 6 barre(s) ; minimum possible : 5. 2 barre(s) de moins qu'en "
-                  "répartition simple."},
+        {6, 5, 8,
+         "Répartition optimisée : 6 barre(s) ; minimum possible : 5. 2 barre(s) de moins qu'en "
+         "répartition simple."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
@@ -379,14 +391,18 @@ TEST(Optimise, OkTexts) {
 // writes it.
 std::string nc1Text(const std::string& name, double length, bool startCut, bool endCut) {
     const std::string len = std::to_string(length);
-    std::string t = "ST\n** " + name + ".nc1\n  ORDRE-7\n  DA1\n  1\n  " + name + "\n  S355\n  1\n  PL10*100\n  B\n  " +
-                    len + "\n  100.00\n  10.00\n  10.00\n  10.00\n  0.00\n  7.850\n  0.200\n";
+    std::string t = "ST\n** " + name + ".nc1\n  ORDRE-7\n  DA1\n  1\n  " + name +
+                    "\n  S355\n  1\n  PL10*100\n  B\n  " + len +
+                    "\n  100.00\n  10.00\n  10.00\n  10.00\n  0.00\n  7.850\n  0.200\n";
     t += startCut ? "  30.00\n" : "  0\n";
     t += endCut ? "  30.00\n" : "  0\n";
     t += "  0\n  0\n";
-    t += "AK\n  v       0.00u      0.00       0.00\n        " + len + "       0.00       0.00\n        " + len +
-         "     100.00       0.00\n          0.00     100.00       0.00\n          0.00       0.00       0.00\n";
-    t += "BO\n  v      50.00s     50.00      18.00\n  v     " + std::to_string(length - 50) + "s     50.00      18.00\n";
+    t += "AK\n  v       0.00u      0.00       0.00\n        " + len + "       0.00       0.00\n        " +
+         len +
+         "     100.00       0.00\n          0.00     100.00       0.00\n          0.00       0.00       "
+         "0.00\n";
+    t += "BO\n  v      50.00s     50.00      18.00\n  v     " + std::to_string(length - 50) +
+         "s     50.00      18.00\n";
     t += "EN\n";
     return t;
 }
@@ -398,13 +414,15 @@ TEST(Optimise, MergedBarsOfAnOptimisedPlanReadBackWithoutFinding) {
         std::int64_t qty;
         bool sc, ec;
     };
-    const Spec specs[] = {{"S1", 7000, 2, true, false}, {"S2", 6000, 1, true, false}, {"E1", 3500, 2, false, true},
-                          {"P1", 5000, 3, false, false}, {"P2", 4900, 2, false, false}, {"P3", 1234.5, 4, false, false},
+    const Spec specs[] = {{"S1", 7000, 2, true, false},  {"S2", 6000, 1, true, false},
+                          {"E1", 3500, 2, false, true},  {"P1", 5000, 3, false, false},
+                          {"P2", 4900, 2, false, false}, {"P3", 1234.5, 4, false, false},
                           {"X1", 800, 1, true, true}};
     std::vector<FileEntry> files;
     int id = 0;
     for (const Spec& s : specs) {
-        FileEntry e = makeFileEntry(++id, std::string(s.name) + ".nc1", nc1Text(s.name, s.length, s.sc, s.ec));
+        FileEntry e =
+            makeFileEntry(++id, std::string(s.name) + ".nc1", nc1Text(s.name, s.length, s.sc, s.ec));
         ASSERT_TRUE(e.parsed) << e.parseErr.value_or("");
         ASSERT_EQ(e.parsed->hasStartCut, s.sc);
         ASSERT_EQ(e.parsed->hasEndCut, s.ec);
@@ -415,7 +433,8 @@ TEST(Optimise, MergedBarsOfAnOptimisedPlanReadBackWithoutFinding) {
     const OptimiseOutcome o = optimisePlan(ff);
     expectValidPlan(ff, o);
     EXPECT_LT(o.bars, o.firstFitBars);
-    const MergeOutcome merged = runMerge(o.plan, "", Unit::Mm, [] { return std::chrono::system_clock::time_point{}; });
+    const MergeOutcome merged =
+        runMerge(o.plan, "", Unit::Mm, [] { return std::chrono::system_clock::time_point{}; });
     ASSERT_TRUE(merged.ok()) << merged.error;
     EXPECT_TRUE(merged.warnings.empty());
     ASSERT_EQ(merged.result->bars.size(), o.plan.bars.size());
