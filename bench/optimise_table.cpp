@@ -1,10 +1,14 @@
 // Hand-run: optimises every generated instance once and prints one line per family and
 // size: proven share, bars over the bound, waste, times, and bars against first fit.
-// Usage: optimise_table [family-prefix]. Build in Release for figures.
+// Usage: optimise_table [prefix of family/size, e.g. steel-30/500, or one job's name]
+// [any: one line per job].
+// Build in Release for figures; times are the processor time of the search.
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,22 +49,34 @@ void print(const std::string& name, Row& r) {
                 r.ms.back(), r.bars, r.firstFit, 100.0 * (r.firstFit - r.bars) / r.firstFit, r.safetyStops);
 }
 
+// The processor time of this thread: the machine is shared, and wall time under load says
+// more about the neighbours than about the search.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace korvane;
     const std::string only = argc > 1 ? argv[1] : "";
+    // Under a profiler the safety clock would stop every search: KORVANE_NO_SAFETY=1 turns it off.
+    OptimiseLimits limits;
+    if (std::getenv("KORVANE_NO_SAFETY") != nullptr) {
+        limits.safetySeconds = 1e9;
+    }
     std::map<std::string, Row> byFamily;
     std::map<std::string, Row> bySize;
     for (const bench::Instance& in : bench::allFamilies()) {
-        if (in.family.rfind(only, 0) != 0) {
+        if (bench::cat(in.family, "/", sizeOf(in)).rfind(only, 0) != 0 && in.name != only) {
             continue;
         }
         const Plan ff = plan(in.files, in.params, Unit::Mm);
-        const auto t0 = std::chrono::steady_clock::now();
-        const OptimiseOutcome out = optimisePlan(ff);
-        const auto t1 = std::chrono::steady_clock::now();
-        const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        const double c0 = cpuMs();
+        const OptimiseOutcome out = optimisePlan(ff, limits);
+        const double ms = cpuMs() - c0;
         double length = 0;
         for (const Bar& b : ff.bars) {
             for (const PlanItem& it : b.items) {
