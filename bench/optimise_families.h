@@ -14,7 +14,6 @@
 
 namespace korvane::bench {
 
-// A small generator of our own: the same numbers on every standard library.
 // Joins texts by appending: g++ 12 warns falsely on "literal" + std::string at -O3.
 template <class... Parts>
 std::string cat(const Parts&... parts) {
@@ -23,10 +22,15 @@ std::string cat(const Parts&... parts) {
     return out;
 }
 
+// A small generator of our own (splitmix64): the same numbers on every standard library.
 class Rng final {
 public:
+    // The seed is mixed once: seeded with s and s + 1 as plain states, two generators would
+    // give the same stream shifted by one draw, and neighbouring instances would be copies.
     explicit Rng(std::uint64_t seed)
-        : m_state(seed * 0x9E3779B97F4A7C15ULL + 1) {}
+        : m_state(seed) {
+        m_state = next();
+    }
     std::uint64_t next() {
         std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -137,24 +141,38 @@ inline Instance schwerin(int n, int seed) {
     return itemsInstance("schwerin", cat("s", std::to_string(n), "_", std::to_string(seed)), sizes, 1000);
 }
 
+// How the lengths of a steel job are drawn between 0.2 and 11 m.
+enum class Lengths {
+    // Log-uniform: a shop cuts many short parts (cleats, bracing, purlins) for every long
+    // beam, so short lengths are common and a bar holds several pieces. The main family.
+    LogUniform,
+    // Uniform: as many 10 m beams as 1 m cleats. First fit is then within about 1 % of the
+    // optimum without angle cuts; kept to show the optimiser on jobs that give it little.
+    Uniform,
+};
+
 // A shop job: `pieces` copies on 12 m stock with a 3 mm kerf, lengths 0.2 to 11 m in whole
-// millimetres (log-uniform) drawn from a pool so that lengths repeat, quantities 1 to 4 per file, and
-// about `anglePercent` % of the copies with an angle cut (start or end, a few both).
-inline Instance steelJob(int pieces, int anglePercent, int seed) {
+// millimetres drawn from a pool of pieces / 4 lengths so that lengths repeat, quantities 1
+// to 4 per file, and about `anglePercent` % of the files with an angle cut (of those 45 %
+// start, 45 % end, 10 % both).
+inline Instance steelJob(int pieces, int anglePercent, int seed, Lengths lengths = Lengths::LogUniform) {
+    const bool uniform = lengths == Lengths::Uniform;
     Rng rng(5000 + static_cast<std::uint64_t>(pieces) * 1000 + static_cast<std::uint64_t>(anglePercent) * 10 +
-            static_cast<std::uint64_t>(seed));
-    Instance in{
-        cat("steel-", std::to_string(anglePercent)),
-        cat("j", std::to_string(pieces), "a", std::to_string(anglePercent), "_", std::to_string(seed)),
-        {},
-        autoParams(3, 12000)};
+            static_cast<std::uint64_t>(seed) + (uniform ? 7000000 : 0));
+    Instance in{cat(uniform ? "steel-uniform-" : "steel-", std::to_string(anglePercent)),
+                cat(uniform ? "k" : "j", std::to_string(pieces), "a", std::to_string(anglePercent), "_",
+                    std::to_string(seed)),
+                {},
+                autoParams(3, 12000)};
     std::vector<int> pool;
     const int distinct = std::max(3, pieces / 4);
-    // Log-uniform: a shop cuts many short parts (cleats, bracing, purlins) for every
-    // long beam, so short lengths are common and a bar holds several pieces.
     for (int i = 0; i < distinct; ++i) {
-        const double u = static_cast<double>(rng.next() % 1000001) / 1000000.0;
-        pool.push_back(static_cast<int>(std::lround(200.0 * std::pow(11000.0 / 200.0, u))));
+        if (uniform) {
+            pool.push_back(rng.between(200, 11000));
+        } else {
+            const double u = static_cast<double>(rng.next() % 1000001) / 1000000.0;
+            pool.push_back(static_cast<int>(std::lround(200.0 * std::pow(11000.0 / 200.0, u))));
+        }
     }
     int placed = 0;
     int id = 0;
@@ -199,10 +217,12 @@ inline std::vector<Instance> allFamilies() {
             out.push_back(triplets(n, s));
         }
     }
-    for (int a : {0, 30, 50}) {
-        for (int n : {20, 50, 100, 200, 500}) {
-            for (int s = 0; s < 20; ++s) {
-                out.push_back(steelJob(n, a, s));
+    for (Lengths lengths : {Lengths::LogUniform, Lengths::Uniform}) {
+        for (int a : {0, 30, 50}) {
+            for (int n : {20, 50, 100, 200, 500}) {
+                for (int s = 0; s < 20; ++s) {
+                    out.push_back(steelJob(n, a, s, lengths));
+                }
             }
         }
     }

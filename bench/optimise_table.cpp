@@ -43,7 +43,7 @@ std::string sizeOf(const korvane::bench::Instance& in) {
 void print(const std::string& name, Row& r) {
     std::sort(r.ms.begin(), r.ms.end());
     const double median = r.ms[r.ms.size() / 2];
-    std::printf("%-14s %5d %7.1f%% %6ld %5d %7.2f%% %7.2f%% %8.2f %8.2f %7ld %7ld %6.1f%% %4d\n",
+    std::printf("%-22s %5d %7.1f%% %6ld %5d %7.2f%% %7.2f%% %8.2f %8.2f %7ld %7ld %6.1f%% %4d\n",
                 name.c_str(), r.instances, 100.0 * r.proven / r.instances, r.extra, r.withGap,
                 100.0 * (1 - r.length / r.stockUsed), 100.0 * (1 - r.length / r.stockFirstFit), median,
                 r.ms.back(), r.bars, r.firstFit, 100.0 * (r.firstFit - r.bars) / r.firstFit, r.safetyStops);
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
                         static_cast<long long>(out.work.dives));
         }
     }
-    std::printf("%-14s %5s %8s %6s %5s %8s %8s %8s %8s %7s %7s %7s %4s\n", "family", "jobs", "proven",
+    std::printf("%-22s %5s %8s %6s %5s %8s %8s %8s %8s %7s %7s %7s %4s\n", "family", "jobs", "proven",
                 "extra", "gap", "waste", "wasteFF", "med ms", "max ms", "bars", "barsFF", "fewer", "safe");
     for (auto& [name, r] : byFamily) {
         print(name, r);
