@@ -36,6 +36,9 @@ constexpr std::int64_t FIRST_NODES_PER_BAR = 3000;
 constexpr std::int64_t FIRST_MOVES = 200000;
 constexpr std::int64_t ROUND_NODES_PER_BAR = 3000;
 constexpr std::int64_t ROUND_MOVES = 20000;
+// Shares of the slack per bar (percent) the first packings allow.
+constexpr int FIRST_ALLOWANCES[] = {100, 200, 50};
+constexpr int ROUND_ALLOWANCE = 100;
 // Dives tried from the top before the search settles for its best.
 constexpr int DIVE_ATTEMPTS = 8;
 
@@ -209,12 +212,17 @@ public:
         if (done()) {
             return;
         }
-        Packing p = m_packer.fill(m_demand, FIRST_NODES_PER_BAR);
-        m_packer.improve(p, m_bound, FIRST_MOVES);
-        m_seed = p;
-        consider(std::move(p));
-        if (done() || m_work.stoppedNow()) {
-            return;
+        // Bars filled one by one, each within a share of the slack the bound leaves per
+        // bar: a bar may stay a little short so that short copies are kept for the bars
+        // that need them. Shares tried in turn, each pass then improved by local search.
+        for (const int allowance : FIRST_ALLOWANCES) {
+            Packing p = m_packer.fill(m_demand, FIRST_NODES_PER_BAR, m_bound, allowance);
+            m_packer.improve(p, m_bound, FIRST_MOVES);
+            m_seeds.push_back(p);
+            consider(std::move(p));
+            if (done() || m_work.stoppedNow()) {
+                return;
+            }
         }
         columnGeneration();
     }
@@ -236,19 +244,53 @@ private:
     }
 
     // Every bar holds at most one start-cut and one end-cut copy, and at most the
-    // capacity in (loose) weight.
+    // capacity in (loose) weight; and a copy longer than half a bar shares it with no
+    // other such copy (Martello and Toth's L2).
     std::size_t simpleBound() const {
         std::int64_t starts = 0;
         std::int64_t ends = 0;
-        long double weight = 0;
         for (const Kind& k : m_problem.kinds) {
             starts += k.end == End::Start ? k.demand : 0;
             ends += k.end == End::End ? k.demand : 0;
-            weight += static_cast<long double>(k.relaxed) * k.demand;
         }
-        const auto byWeight = static_cast<std::int64_t>(
-            std::ceil(weight / static_cast<long double>(m_problem.relaxedCapacity) - 1e-9L));
-        return static_cast<std::size_t>(std::max({starts, ends, byWeight}));
+        return static_cast<std::size_t>(std::max({starts, ends, weightBound()}));
+    }
+
+    // For each threshold a (0, then every loose weight up to half the capacity): copies
+    // heavier than C - a each fill a bar no copy of a or more joins; copies in (C/2, C - a]
+    // each need a bar of their own too, and the copies in [a, C/2] go into the room those
+    // leave or into further bars.
+    std::int64_t weightBound() const {
+        const std::int64_t c = m_problem.relaxedCapacity;
+        std::vector<std::int64_t> thresholds{0};
+        for (const Kind& k : m_problem.kinds) {
+            if (2 * k.relaxed <= c) {
+                thresholds.push_back(k.relaxed);
+            }
+        }
+        std::int64_t best = 0;
+        for (std::int64_t a : thresholds) {
+            std::int64_t big = 0;        // copies heavier than C - a
+            std::int64_t large = 0;      // in (C/2, C - a]
+            long double room = 0;        // left beside the `large` copies
+            long double small = 0;       // weight in [a, C/2]
+            for (const Kind& k : m_problem.kinds) {
+                const std::int64_t w = k.relaxed;
+                if (w > c - a) {
+                    big += k.demand;
+                } else if (2 * w > c) {
+                    large += k.demand;
+                    room += static_cast<long double>(c - w) * k.demand;
+                } else if (w >= a) {
+                    small += static_cast<long double>(w) * k.demand;
+                }
+            }
+            const long double over = small - room;
+            const auto extra =
+                over > 0 ? static_cast<std::int64_t>(std::ceil(over / static_cast<long double>(c) - 1e-9L)) : 0;
+            best = std::max(best, big + large + extra);
+        }
+        return best;
     }
 
     void columnGeneration() {
@@ -257,8 +299,10 @@ private:
         // Start from the bars found so far and one single-kind bar per kind, so that the
         // master is feasible from the first round. First fit's bars join when they are
         // within the strict capacity (a fit within the tolerance may not be).
-        for (const Bin& bin : m_seed) {
-            addColumn(patternOf(bin.items));
+        for (const Packing& seed : m_seeds) {
+            for (const Bin& bin : seed) {
+                addColumn(patternOf(bin.items));
+            }
         }
         for (const std::vector<int>& items : m_firstFit) {
             Bin bin;
@@ -410,7 +454,9 @@ private:
                 }
             }
         }
-        Packing rest = m_packer.fill(residual, ROUND_NODES_PER_BAR);
+        // The rest aims at one bar fewer than the best so far.
+        const std::size_t aim = m_bestCount > bars.size() + 1 ? m_bestCount - 1 - bars.size() : 0;
+        Packing rest = m_packer.fill(residual, ROUND_NODES_PER_BAR, aim, ROUND_ALLOWANCE);
         for (Bin& b : rest) {
             bars.push_back(std::move(b));
         }
@@ -482,7 +528,7 @@ private:
     opt::Pricer m_pricer;
     const std::vector<std::vector<int>>& m_firstFit;
     std::vector<int> m_demand;
-    Packing m_seed;
+    std::vector<Packing> m_seeds; // the first packings, whose bars start the master
     std::size_t m_bound = 0;
     std::size_t m_bestCount;
     Packing m_best;

@@ -31,15 +31,20 @@ void Packer::add(Bin& bin, int kind) const {
     bin.ends += endsOf(k.end);
 }
 
-Packing Packer::fill(std::vector<int> counts, std::int64_t nodesPerBar) {
+Packing Packer::fill(std::vector<int> counts, std::int64_t nodesPerBar, std::size_t target, int allowPercent) {
     m_nodesPerBar = nodesPerBar;
     const std::vector<Kind>& kinds = m_problem.kinds;
     const std::size_t n = kinds.size();
     Packing out;
     m_left = std::move(counts);
-    m_tail.assign(n + 1, 0);
     m_take.assign(n, 0);
     std::size_t first = 0;
+    int startsLeft = 0;
+    int endsLeft = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        startsLeft += kinds[k].end == End::Start ? m_left[k] : 0;
+        endsLeft += kinds[k].end == End::End ? m_left[k] : 0;
+    }
     for (;;) {
         while (first < n && m_left[first] == 0) {
             ++first;
@@ -52,43 +57,88 @@ Packing Packer::fill(std::vector<int> counts, std::int64_t nodesPerBar) {
         Bin bin;
         add(bin, static_cast<int>(first));
         --m_left[first];
-        for (std::size_t k = n; k-- > 0;) {
-            m_tail[k] = m_tail[k + 1] + m_left[k] * kinds[k].weight;
+        // Each bar holds one start-cut and one end-cut copy at most: once as many are left
+        // as bars remain within the target, every bar must take one.
+        const std::int64_t barsLeft = static_cast<std::int64_t>(target) - static_cast<std::int64_t>(out.size());
+        const bool needStart = bin.starts == 0 && startsLeft > 0 && startsLeft >= barsLeft;
+        const bool needEnd = bin.ends == 0 && endsLeft > 0 && endsLeft >= barsLeft;
+        std::int64_t weightLeft = bin.load;
+        for (std::size_t k = first; k < n; ++k) {
+            weightLeft += m_left[k] * kinds[k].weight;
         }
-        m_fillLoad = bin.load;
-        m_bestLoad = bin.load;
-        m_bestTake.assign(n, 0);
-        std::fill(m_take.begin(), m_take.end(), 0);
-        m_binNodes = 0;
-        fillSearch(first, m_problem.capacity - bin.load, bin.starts, bin.ends);
+        m_allow = -1;
+        if (allowPercent > 0 && barsLeft > 0) {
+            const std::int64_t budget = barsLeft * m_problem.capacity - weightLeft;
+            m_allow = budget >= 0 ? budget * allowPercent / (100 * barsLeft) : -1;
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            m_needStarts = attempt == 0 && needStart ? 1 : 0;
+            m_needEnds = attempt == 0 && needEnd ? 1 : 0;
+            // A copy the bar must take is chosen first, so the search never runs out of
+            // nodes before it reaches one.
+            m_order.clear();
+            for (std::size_t k = first; k < n; ++k) {
+                if (m_left[k] > 0 && ((m_needStarts && kinds[k].end == End::Start) ||
+                                      (m_needEnds && kinds[k].end == End::End))) {
+                    m_order.push_back(static_cast<int>(k));
+                }
+            }
+            for (std::size_t k = first; k < n; ++k) {
+                if (m_left[k] > 0 && !((m_needStarts && kinds[k].end == End::Start) ||
+                                       (m_needEnds && kinds[k].end == End::End))) {
+                    m_order.push_back(static_cast<int>(k));
+                }
+            }
+            m_tail.assign(m_order.size() + 1, 0);
+            for (std::size_t i = m_order.size(); i-- > 0;) {
+                const std::size_t k = static_cast<std::size_t>(m_order[i]);
+                m_tail[i] = m_tail[i + 1] + m_left[k] * kinds[k].weight;
+            }
+            m_bestLoad = -1;
+            m_bestAngles = -1;
+            m_found = false;
+            m_bestTake.assign(n, 0);
+            m_binNodes = 0;
+            fillSearch(0, m_problem.capacity - bin.load, bin.starts, bin.ends);
+            if (m_bestLoad >= 0) {
+                break;
+            }
+        }
         for (std::size_t k = 0; k < n; ++k) {
             for (int c = 0; c < m_bestTake[k]; ++c) {
                 add(bin, static_cast<int>(k));
             }
             m_left[k] -= m_bestTake[k];
         }
+        startsLeft -= bin.starts;
+        endsLeft -= bin.ends;
         out.push_back(std::move(bin));
     }
     return out;
 }
 
-// Depth-first over the kinds, heaviest first, most copies first; stops at a full bar.
-void Packer::fillSearch(std::size_t k, std::int64_t room, int starts, int ends) {
+// Depth-first over m_order, most copies first; stops at a full bar, or at the first bar
+// within the allowance.
+void Packer::fillSearch(std::size_t i, std::int64_t room, int starts, int ends) {
     const std::int64_t load = m_problem.capacity - room;
-    if (load > m_bestLoad) {
+    if (starts >= m_needStarts && ends >= m_needEnds &&
+        (load > m_bestLoad || (load == m_bestLoad && starts + ends > m_bestAngles))) {
         m_bestLoad = load;
+        m_bestAngles = starts + ends;
         m_bestTake = m_take;
+        m_found = m_allow >= 0 && room <= m_allow;
     }
-    if (room == 0 || k == m_left.size() || m_binNodes >= m_nodesPerBar ||
+    if (m_found || room == 0 || i == m_order.size() || m_binNodes >= m_nodesPerBar ||
         m_work.packingNodes >= m_work.limits.maxPackingNodes || m_work.stopped()) {
         return;
     }
     // Even every copy left would not beat the best fill.
-    if (load + m_tail[k] <= m_bestLoad) {
+    if (load + m_tail[i] <= m_bestLoad) {
         return;
     }
     ++m_binNodes;
     ++m_work.packingNodes;
+    const std::size_t k = static_cast<std::size_t>(m_order[i]);
     const Kind& kind = m_problem.kinds[k];
     int most = static_cast<int>(std::min<std::int64_t>(m_left[k], room / kind.weight));
     if ((kind.end == End::Start && starts > 0) || (kind.end == End::End && ends > 0)) {
@@ -98,9 +148,8 @@ void Packer::fillSearch(std::size_t k, std::int64_t room, int starts, int ends) 
     }
     for (int c = most; c >= 0; --c) {
         m_take[k] = c;
-        fillSearch(k + 1, room - c * kind.weight, starts + c * startsOf(kind.end),
-                   ends + c * endsOf(kind.end));
-        if (m_bestLoad == m_problem.capacity) {
+        fillSearch(i + 1, room - c * kind.weight, starts + c * startsOf(kind.end), ends + c * endsOf(kind.end));
+        if (m_bestLoad == m_problem.capacity || m_found) {
             break;
         }
     }

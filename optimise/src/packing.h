@@ -21,9 +21,12 @@ public:
     void add(Bin& bin, int kind) const;
 
     // Packs `counts[k]` copies of every kind: each bar starts with the heaviest copy left
-    // and is completed by the fullest subset a bounded search finds.
-    // `nodesPerBar` bounds the search for each bar.
-    Packing fill(std::vector<int> counts, std::int64_t nodesPerBar);
+    // and is completed by the fullest subset a bounded search finds, or by the first one
+    // found that leaves at most `allowPercent` % of the slack per bar that `target` bars
+    // would leave (0: always the fullest). Once as many start-cut (end-cut) copies are left
+    // as bars remain within `target`, every bar takes one. `nodesPerBar` bounds the search
+    // for each bar.
+    Packing fill(std::vector<int> counts, std::int64_t nodesPerBar, std::size_t target, int allowPercent);
 
     // Tries to bring the packing down to `target` bars, one bar at a time, within
     // `moves` moves.
@@ -41,11 +44,16 @@ private:
     Work& m_work;
     // The bar search of fill().
     std::vector<int> m_left;
-    std::vector<std::int64_t> m_tail; // weight of every copy left from kind k on
+    std::vector<int> m_order; // kinds in search order
+    std::vector<std::int64_t> m_tail; // weight of every copy left from m_order[i] on
     std::vector<int> m_take;
     std::vector<int> m_bestTake;
     std::int64_t m_bestLoad = 0;
-    std::int64_t m_fillLoad = 0;
+    int m_needStarts = 0;
+    int m_needEnds = 0;
+    int m_bestAngles = -1;
+    std::int64_t m_allow = -1;
+    bool m_found = false;
     std::int64_t m_binNodes = 0;
     std::int64_t m_nodesPerBar = 0;
     std::int64_t m_moveLimit = 0; // in Work::moves
