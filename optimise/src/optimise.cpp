@@ -270,10 +270,10 @@ private:
         }
         std::int64_t best = 0;
         for (std::int64_t a : thresholds) {
-            std::int64_t big = 0;        // copies heavier than C - a
-            std::int64_t large = 0;      // in (C/2, C - a]
-            long double room = 0;        // left beside the `large` copies
-            long double small = 0;       // weight in [a, C/2]
+            std::int64_t big = 0;   // copies heavier than C - a
+            std::int64_t large = 0; // in (C/2, C - a]
+            long double room = 0;   // left beside the `large` copies
+            long double small = 0;  // weight in [a, C/2]
             for (const Kind& k : m_problem.kinds) {
                 const std::int64_t w = k.relaxed;
                 if (w > c - a) {
@@ -287,7 +287,8 @@ private:
             }
             const long double over = small - room;
             const auto extra =
-                over > 0 ? static_cast<std::int64_t>(std::ceil(over / static_cast<long double>(c) - 1e-9L)) : 0;
+                over > 0 ? static_cast<std::int64_t>(std::ceil(over / static_cast<long double>(c) - 1e-9L))
+                         : 0;
             best = std::max(best, big + large + extra);
         }
         return best;
@@ -598,6 +599,7 @@ OptimiseOutcome optimisePlan(const Plan& firstFit, const OptimiseLimits& limits,
         return out;
     }
     out.plan.bars = numberBars(std::move(groups), firstFit.kerf);
+    out.plan.optimised = true;
     out.status = OptimiseStatus::Optimised;
     out.bars = static_cast<int>(out.plan.bars.size());
     out.lowerBound = static_cast<int>(search.bound() + job.bothCuts.size());

@@ -31,7 +31,8 @@ void Packer::add(Bin& bin, int kind) const {
     bin.ends += endsOf(k.end);
 }
 
-Packing Packer::fill(std::vector<int> counts, std::int64_t nodesPerBar, std::size_t target, int allowPercent) {
+Packing Packer::fill(std::vector<int> counts, std::int64_t nodesPerBar, std::size_t target,
+                     int allowPercent) {
     m_nodesPerBar = nodesPerBar;
     const std::vector<Kind>& kinds = m_problem.kinds;
     const std::size_t n = kinds.size();
@@ -59,7 +60,8 @@ Packing Packer::fill(std::vector<int> counts, std::int64_t nodesPerBar, std::siz
         --m_left[first];
         // Each bar holds one start-cut and one end-cut copy at most: once as many are left
         // as bars remain within the target, every bar must take one.
-        const std::int64_t barsLeft = static_cast<std::int64_t>(target) - static_cast<std::int64_t>(out.size());
+        const std::int64_t barsLeft =
+            static_cast<std::int64_t>(target) - static_cast<std::int64_t>(out.size());
         const bool needStart = bin.starts == 0 && startsLeft > 0 && startsLeft >= barsLeft;
         const bool needEnd = bin.ends == 0 && endsLeft > 0 && endsLeft >= barsLeft;
         std::int64_t weightLeft = bin.load;
@@ -148,7 +150,8 @@ void Packer::fillSearch(std::size_t i, std::int64_t room, int starts, int ends) 
     }
     for (int c = most; c >= 0; --c) {
         m_take[k] = c;
-        fillSearch(i + 1, room - c * kind.weight, starts + c * startsOf(kind.end), ends + c * endsOf(kind.end));
+        fillSearch(i + 1, room - c * kind.weight, starts + c * startsOf(kind.end),
+                   ends + c * endsOf(kind.end));
         if (m_bestLoad == m_problem.capacity || m_found) {
             break;
         }

@@ -44,7 +44,7 @@ private:
     Work& m_work;
     // The bar search of fill().
     std::vector<int> m_left;
-    std::vector<int> m_order; // kinds in search order
+    std::vector<int> m_order;         // kinds in search order
     std::vector<std::int64_t> m_tail; // weight of every copy left from m_order[i] on
     std::vector<int> m_take;
     std::vector<int> m_bestTake;

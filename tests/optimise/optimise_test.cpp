@@ -20,6 +20,8 @@
 #include <core/plan/file_entry.h>
 #include <optimise/optimise.h>
 
+#include "support/nc1_text.h"
+
 namespace korvane {
 namespace {
 
@@ -63,6 +65,7 @@ void expectValidPlan(const Plan& ff, const OptimiseOutcome& o) {
     EXPECT_LE(o.lowerBound, o.bars);
     EXPECT_EQ(o.optimal, o.bars == o.lowerBound);
     EXPECT_FALSE(o.safetyStop);
+    EXPECT_TRUE(p.optimised);
 
     // Each copy of first fit exactly once, with its own fields unchanged.
     std::map<int, const PlanItem*> before;
@@ -311,6 +314,7 @@ TEST(Optimise, BadInputLeavesFirstFitStanding) {
         EXPECT_EQ(o.plan.errors, ff.errors);
         EXPECT_EQ(o.plan.warnings, ff.warnings);
         expectSamePlan(o.plan, ff);
+        EXPECT_FALSE(o.plan.optimised);
         EXPECT_EQ(o.firstFitBars, static_cast<int>(ff.bars.size()));
     }
 }
@@ -387,26 +391,6 @@ TEST(Optimise, OkTexts) {
     }
 }
 
-// A piece file with a contour, two holes and the angles given, as a detailing program
-// writes it.
-std::string nc1Text(const std::string& name, double length, bool startCut, bool endCut) {
-    const std::string len = std::to_string(length);
-    std::string t = "ST\n** " + name + ".nc1\n  ORDRE-7\n  DA1\n  1\n  " + name +
-                    "\n  S355\n  1\n  PL10*100\n  B\n  " + len +
-                    "\n  100.00\n  10.00\n  10.00\n  10.00\n  0.00\n  7.850\n  0.200\n";
-    t += startCut ? "  30.00\n" : "  0\n";
-    t += endCut ? "  30.00\n" : "  0\n";
-    t += "  0\n  0\n";
-    t += "AK\n  v       0.00u      0.00       0.00\n        " + len + "       0.00       0.00\n        " +
-         len +
-         "     100.00       0.00\n          0.00     100.00       0.00\n          0.00       0.00       "
-         "0.00\n";
-    t += "BO\n  v      50.00s     50.00      18.00\n  v     " + std::to_string(length - 50) +
-         "s     50.00      18.00\n";
-    t += "EN\n";
-    return t;
-}
-
 TEST(Optimise, MergedBarsOfAnOptimisedPlanReadBackWithoutFinding) {
     struct Spec {
         const char* name;
@@ -422,7 +406,7 @@ TEST(Optimise, MergedBarsOfAnOptimisedPlanReadBackWithoutFinding) {
     int id = 0;
     for (const Spec& s : specs) {
         FileEntry e =
-            makeFileEntry(++id, std::string(s.name) + ".nc1", nc1Text(s.name, s.length, s.sc, s.ec));
+            makeFileEntry(++id, std::string(s.name) + ".nc1", test::plateNc1(s.name, s.length, s.sc, s.ec));
         ASSERT_TRUE(e.parsed) << e.parseErr.value_or("");
         ASSERT_EQ(e.parsed->hasStartCut, s.sc);
         ASSERT_EQ(e.parsed->hasEndCut, s.ec);
@@ -437,6 +421,7 @@ TEST(Optimise, MergedBarsOfAnOptimisedPlanReadBackWithoutFinding) {
         runMerge(o.plan, "", Unit::Mm, [] { return std::chrono::system_clock::time_point{}; });
     ASSERT_TRUE(merged.ok()) << merged.error;
     EXPECT_TRUE(merged.warnings.empty());
+    EXPECT_TRUE(merged.result->optimised);
     ASSERT_EQ(merged.result->bars.size(), o.plan.bars.size());
     for (std::size_t b = 0; b < o.plan.bars.size(); ++b) {
         const MergedBar& bar = merged.result->bars[b];

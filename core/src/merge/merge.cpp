@@ -138,6 +138,7 @@ MergeOutcome runMerge(const Plan& p, std::string_view barNameText, Unit unit, co
 
     result.kerf = p.kerf;
     result.stock = p.stock;
+    result.optimised = p.optimised;
     result.tab = p.tab;
     result.date = clock ? clock() : std::chrono::system_clock::now();
 

@@ -26,6 +26,7 @@ struct MergeResult {
     std::vector<MergedBar> bars;
     double kerf = 0;
     double stock = 0;
+    bool optimised = false; // made from an optimised distribution
     TabOptions tab;
     std::chrono::system_clock::time_point date;
 };

@@ -42,6 +42,7 @@ struct Plan {
     double kerf = 0;
     double stock = 0;
     bool autoSplit = false;
+    bool optimised = false; // the bars are the optimised distribution's, not first fit's
     TabOptions tab;
 };
 
