@@ -1,7 +1,7 @@
 #pragma once
-// Bin-oriented packing on the integer problem: bars filled one at a time as full as a
-// bounded search can make them, then a local search that empties the emptiest bars by
-// moving and exchanging copies.
+// Bin-oriented packing on the integer problem: bars filled one at a time, each as full as a
+// bounded search can make it or just full enough for a target number of bars, then a local
+// search that empties the emptiest bars by moving and exchanging copies.
 
 #include <cstdint>
 #include <vector>
@@ -33,7 +33,7 @@ public:
     void improve(Packing& packing, std::size_t target, std::int64_t moves);
 
 private:
-    void fillSearch(std::size_t k, std::int64_t room, int starts, int ends);
+    void fillSearch(std::size_t i, std::int64_t room, int starts, int ends);
     bool emptyOne(Packing& packing, std::size_t victim);
     bool exchange(Bin& bin, std::vector<int>& pool) const;
     bool allowed(std::int64_t load, int starts, int ends) const {
@@ -43,17 +43,17 @@ private:
     const Problem& m_problem;
     Work& m_work;
     // The bar search of fill().
-    std::vector<int> m_left;
-    std::vector<int> m_order;         // kinds in search order
+    std::vector<int> m_left;          // copies left per kind
+    std::vector<int> m_order;         // kinds in search order, those the bar must take first
     std::vector<std::int64_t> m_tail; // weight of every copy left from m_order[i] on
-    std::vector<int> m_take;
+    std::vector<int> m_take;          // copies per kind on the bar being searched
     std::vector<int> m_bestTake;
     std::int64_t m_bestLoad = 0;
-    int m_needStarts = 0;
-    int m_needEnds = 0;
-    int m_bestAngles = -1;
-    std::int64_t m_allow = -1;
-    bool m_found = false;
+    int m_bestAngles = -1;     // angle-cut copies of the best fill: more wins a tie
+    int m_needStarts = 0;      // 1: the bar must take a start-cut copy
+    int m_needEnds = 0;        // 1: the bar must take an end-cut copy
+    std::int64_t m_allow = -1; // slack at which a fill is good enough; -1: only a full bar
+    bool m_found = false;      // a fill within m_allow was found
     std::int64_t m_binNodes = 0;
     std::int64_t m_nodesPerBar = 0;
     std::int64_t m_moveLimit = 0; // in Work::moves
