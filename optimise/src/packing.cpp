@@ -101,6 +101,7 @@ Packing Packer::fill(std::vector<int> counts, std::int64_t nodesPerBar, std::siz
             m_found = false;
             m_bestTake.assign(n, 0);
             m_binNodes = 0;
+            m_greedy = true;
             fillSearch(0, m_problem.capacity - bin.load, bin.starts, bin.ends);
             if (m_bestLoad >= 0) {
                 break;
@@ -130,12 +131,19 @@ void Packer::fillSearch(std::size_t i, std::int64_t room, int starts, int ends) 
         m_bestTake = m_take;
         m_found = m_allow >= 0 && room <= m_allow;
     }
-    if (m_found || room == 0 || i == m_order.size() || m_binNodes >= m_nodesPerBar ||
-        m_work.packingNodes >= m_work.limits.maxPackingNodes || m_work.stopped()) {
+    if (room == 0 || i == m_order.size()) {
+        m_greedy = false;
+        return;
+    }
+    // The first path down, most copies first, is always walked: with the work spent, every
+    // bar is still filled greedily instead of being left with its first copy alone.
+    if (m_found ||
+        (!m_greedy && (m_binNodes >= m_nodesPerBar || m_work.packingNodes >= m_work.limits.maxPackingNodes ||
+                       m_work.stopped()))) {
         return;
     }
     // Even every copy left would not beat the best fill.
-    if (load + m_tail[i] <= m_bestLoad) {
+    if (!m_greedy && load + m_tail[i] <= m_bestLoad) {
         return;
     }
     ++m_binNodes;

@@ -54,6 +54,7 @@ private:
     int m_needEnds = 0;        // 1: the bar must take an end-cut copy
     std::int64_t m_allow = -1; // slack at which a fill is good enough; -1: only a full bar
     bool m_found = false;      // a fill within m_allow was found
+    bool m_greedy = false;     // still on the search's first path down
     std::int64_t m_binNodes = 0;
     std::int64_t m_nodesPerBar = 0;
     std::int64_t m_moveLimit = 0; // in Work::moves
