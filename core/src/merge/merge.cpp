@@ -129,6 +129,8 @@ MergeOutcome runMerge(const Plan& p, std::string_view barNameText, Unit unit, co
             merged.text = std::move(built.text);
             merged.items = bar.items;
             merged.total = bar.total;
+            merged.stock = bar.stock;
+            merged.remnant = bar.remnant;
             merged.check = verifyBar(merged.fileName, merged.text, merged.total, merged.items, unit);
             result.bars.push_back(std::move(merged));
         }
