@@ -1,6 +1,7 @@
 #include <optimise/stock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -360,8 +361,8 @@ std::vector<const PlanItem*> fillRemnants(const std::vector<const PlanItem*>& co
 // length alone, its bars then moved to the shortest lengths that hold them; the cheapest
 // way is added to `base`. False when no length gave a plan within the quantities.
 bool newBars(const Layout& base, const std::vector<const PlanItem*>& copies, const std::vector<Offer>& news,
-             const Plan& like, const OptimiseLimits& limits, const std::atomic<bool>* cancel, Layout& best,
-             bool& found) {
+             const Plan& like, const OptimiseLimits& limits, std::chrono::steady_clock::time_point started,
+             const std::atomic<bool>* cancel, Layout& best, bool& found) {
     if (copies.empty()) {
         if (!found || base.betterThan(best)) {
             best = base;
@@ -410,7 +411,14 @@ bool newBars(const Layout& base, const std::vector<const PlanItem*>& copies, con
         ff.stock = length;
         ff.autoSplit = true;
         ff.bars = numberBars(std::move(groups), like.kerf);
-        const OptimiseOutcome o = optimisePlan(ff, limits, cancel);
+        // One safety clock for the whole plan, not one per run of the optimiser.
+        OptimiseLimits lim = limits;
+        lim.safetySeconds -=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (lim.safetySeconds <= 0) {
+            return any;
+        }
+        const OptimiseOutcome o = optimisePlan(ff, lim, cancel);
         if (o.status == OptimiseStatus::Cancelled) {
             return false;
         }
@@ -428,6 +436,107 @@ bool newBars(const Layout& base, const std::vector<const PlanItem*>& copies, con
         }
     }
     return any;
+}
+
+// The layout with its new bars replaced by `groups`, each moved to the shortest new length
+// that holds it. False when the quantities do not allow it.
+bool withNewBars(const Layout& from, std::vector<std::vector<PlanItem>> groups,
+                 const std::vector<Offer>& news, double kerf, Layout& out) {
+    out = Layout{};
+    out.unplaced = from.unplaced;
+    for (const Layout::Cut& cut : from.bars) {
+        if (cut.remnant) {
+            out.add(cut.items, cut.stock, true);
+        }
+    }
+    return addNewBars(out, std::move(groups), news, kerf);
+}
+
+// Remnants the plan leaves idle, longest first, each given the contents of a new bar it
+// holds, or else the copies of a new bar that let the rest drop to a shorter new length:
+// a move is kept only when it buys less new steel.
+void useIdleRemnants(Layout& layout, const std::vector<Offer>& remnants, const std::vector<Offer>& news,
+                     double kerf) {
+    std::vector<Offer> idle = remnants;
+    std::sort(idle.begin(), idle.end(), [](const Offer& a, const Offer& b) { return a.length > b.length; });
+    for (const Layout::Cut& cut : layout.bars) {
+        for (Offer& r : idle) {
+            if (cut.remnant && r.length == cut.stock && r.left > 0) {
+                --r.left;
+                break;
+            }
+        }
+    }
+    for (Offer& r : idle) {
+        while (r.left > 0) {
+            std::vector<std::vector<PlanItem>> groups;
+            std::vector<double> stocks;
+            for (const Layout::Cut& cut : layout.bars) {
+                if (!cut.remnant) {
+                    groups.push_back(cut.items);
+                    stocks.push_back(cut.stock);
+                }
+            }
+            std::vector<std::size_t> byStock(groups.size());
+            for (std::size_t i = 0; i < byStock.size(); ++i) {
+                byStock[i] = i;
+            }
+            std::stable_sort(byStock.begin(), byStock.end(),
+                             [&](std::size_t a, std::size_t b) { return stocks[a] > stocks[b]; });
+            bool moved = false;
+            for (std::size_t i : byStock) {
+                // Copies of this bar into the remnant, longest first, until the bar's rest
+                // gives new steel back (or the bar is empty).
+                OpenBar into;
+                into.length = r.length;
+                std::vector<const PlanItem*> sorted;
+                for (const PlanItem& it : groups[i]) {
+                    sorted.push_back(&it);
+                }
+                sorted = decreasing(sorted);
+                std::vector<bool> taken(sorted.size(), false);
+                for (std::size_t k = 0; k < sorted.size() && !moved; ++k) {
+                    if (!accepts(into, *sorted[k], kerf)) {
+                        continue;
+                    }
+                    put(into, *sorted[k], kerf);
+                    taken[k] = true;
+                    std::vector<const PlanItem*> rest;
+                    for (std::size_t m = 0; m < sorted.size(); ++m) {
+                        if (!taken[m]) {
+                            rest.push_back(sorted[m]);
+                        }
+                    }
+                    std::vector<PlanItem> onRemnant = cuttingOrder(into.items);
+                    if (!holds(onRemnant, kerf, r.length)) {
+                        break;
+                    }
+                    std::vector<std::vector<PlanItem>> trialGroups;
+                    for (std::size_t g = 0; g < groups.size(); ++g) {
+                        if (g != i) {
+                            trialGroups.push_back(groups[g]);
+                        } else if (!rest.empty()) {
+                            trialGroups.push_back(cuttingOrder(rest));
+                        }
+                    }
+                    Layout trial;
+                    if (withNewBars(layout, std::move(trialGroups), news, kerf, trial) &&
+                        trial.newStock < layout.newStock) {
+                        trial.add(std::move(onRemnant), r.length, true);
+                        layout = std::move(trial);
+                        moved = true;
+                    }
+                }
+                if (moved) {
+                    break;
+                }
+            }
+            if (!moved) {
+                break;
+            }
+            --r.left;
+        }
+    }
 }
 
 std::string stockShortText(std::int64_t unplaced) {
@@ -465,6 +574,7 @@ std::vector<StockOffer> mergeOffers(const std::vector<StockOffer>& offers) {
 StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergeParams& params,
                            const std::vector<StockOffer>& offers, Unit unit, const OptimiseLimits& limits,
                            const std::atomic<bool>* cancel) {
+    const auto started = std::chrono::steady_clock::now();
     StockOutcome out;
     const std::vector<StockOffer> merged = mergeOffers(offers);
     MergeParams p = params;
@@ -504,7 +614,7 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
         bool cancelled = work.cancelled();
         if (!cancelled) {
             // The remnants filled to the brim, and as the simple distribution filled them.
-            newBars(filled, rest, news, base, limits, cancel, best, found);
+            newBars(filled, rest, news, base, limits, started, cancel, best, found);
             Layout asFallback;
             std::vector<const PlanItem*> fallbackRest;
             std::map<int, const PlanItem*> byOrder;
@@ -521,7 +631,7 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
                 }
             }
             if (!asFallback.bars.empty()) {
-                newBars(asFallback, fallbackRest, news, base, limits, cancel, best, found);
+                newBars(asFallback, fallbackRest, news, base, limits, started, cancel, best, found);
             }
             cancelled = cancel != nullptr && cancel->load();
         }
@@ -529,6 +639,9 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
         out.searched = !cancelled;
         if (!cancelled && found && best.betterThan(chosen)) {
             chosen = std::move(best);
+        }
+        if (!cancelled) {
+            useIdleRemnants(chosen, remnants, news, base.kerf);
         }
     }
 
