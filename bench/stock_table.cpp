@@ -4,7 +4,7 @@
 // longest length, each bar moved to the shortest length that holds it), the share of
 // usable remnants cut (a remnant is usable when it is cut or when it holds a copy the plan
 // put on a new bar), and the times.
-// Usage: stock_table [any: one line per job]. Build in Release for figures; times are the
+// Usage: stock_table [x: one line per job | a job's name, e.g. j500a50_9: that job alone]. Build in Release for figures; times are the
 // processor time of the whole plan, first fit and messages included.
 
 #include <algorithm>
@@ -32,7 +32,9 @@ struct Row {
     int jobs = 0;
     int overFallback = 0; // jobs where the plan bought more new steel than the simple one
     double firstFit12 = 0, fallback = 0, bought = 0;
+    double bound = 0;         // no plan buys less: the copies' length beyond every remnant's, kerfs left out
     int usable = 0, used = 0; // remnants that hold a copy of the job, and those cut
+    int jobsUsable = 0, jobsUsing = 0; // jobs with a remnant that holds a copy, and those that cut one
     std::vector<double> ms;
 };
 
@@ -46,23 +48,28 @@ double median(std::vector<double> v) {
 }
 
 void print(const std::string& label, const Row& r) {
-    std::printf("%-10s %5d %9.0f %9.0f %9.0f %7.2f %% %7.2f %% %5d %5.1f %% %8.1f %8.1f\n", label.c_str(),
-                r.jobs, r.firstFit12 / 1000, r.fallback / 1000, r.bought / 1000,
-                (1 - r.bought / r.firstFit12) * 100, (1 - r.bought / r.fallback) * 100, r.overFallback,
-                r.usable ? 100.0 * r.used / r.usable : 100.0, median(r.ms),
+    std::printf("%-10s %5d %9.0f %9.0f %9.0f %9.0f %7.2f %% %7.2f %% %5d %5.1f %% %5.1f %% %8.1f %8.1f\n",
+                label.c_str(), r.jobs, r.firstFit12 / 1000, r.fallback / 1000, r.bought / 1000,
+                r.bound / 1000, (1 - r.bought / r.firstFit12) * 100, (1 - r.bought / r.fallback) * 100,
+                r.overFallback, r.usable ? 100.0 * r.used / r.usable : 100.0,
+                r.jobsUsable ? 100.0 * r.jobsUsing / r.jobsUsable : 100.0, median(r.ms),
                 r.ms.empty() ? 0 : *std::max_element(r.ms.begin(), r.ms.end()));
 }
 
 } // namespace
 
-int main(int argc, char** /*argv*/) {
+int main(int argc, char** argv) {
     const bool perJob = argc > 1;
+    const std::string only = argc > 1 ? argv[1] : "";
     std::map<int, Row> rows;
     Row all;
     for (int a : {0, 30, 50}) {
         for (int n : {20, 50, 100, 200, 500}) {
             for (int s = 0; s < 20; ++s) {
                 const bench::Instance in = bench::steelJob(n, a, s);
+                if (only.size() > 1 && in.name != only) {
+                    continue;
+                }
                 bench::Rng rng(900000 + static_cast<std::uint64_t>(n) * 100 +
                                static_cast<std::uint64_t>(a) * 7 + static_cast<std::uint64_t>(s));
                 std::vector<StockOffer> offers{{12000, -1, false}, {6000, -1, false}};
@@ -72,11 +79,15 @@ int main(int argc, char** /*argv*/) {
                     offers.push_back({remnants.back(), 1, true});
                 }
                 const Plan ff = plan(in.files, in.params, Unit::Mm);
-                double shortest = 1e300;
+                double pieces = 0;
                 for (const Bar& b : ff.bars) {
                     for (const PlanItem& it : b.items) {
-                        shortest = std::min(shortest, it.length);
+                        pieces += it.length;
                     }
+                }
+                double free = 0;
+                for (double r : remnants) {
+                    free += r;
                 }
                 const double c0 = cpuMs();
                 const StockOutcome o = planWithStock(in.files, in.params, offers, Unit::Mm);
@@ -103,15 +114,17 @@ int main(int argc, char** /*argv*/) {
                         ++usable;
                     }
                 }
-                (void)shortest;
                 for (Row* row : {&rows[n], &all}) {
                     ++row->jobs;
                     row->overFallback += o.newStock > o.fallbackNewStock ? 1 : 0;
                     row->firstFit12 += 12000.0 * static_cast<double>(ff.bars.size());
                     row->fallback += o.fallbackNewStock;
                     row->bought += o.newStock;
+                    row->bound += std::max(0.0, pieces - free);
                     row->usable += usable;
                     row->used += o.remnantBars;
+                    row->jobsUsable += usable > 0 ? 1 : 0;
+                    row->jobsUsing += o.remnantBars > 0 ? 1 : 0;
                     row->ms.push_back(ms);
                 }
                 if (perJob) {
@@ -123,8 +136,9 @@ int main(int argc, char** /*argv*/) {
             }
         }
     }
-    std::printf("%-10s %5s %9s %9s %9s %9s %9s %5s %7s %8s %8s\n", "copies", "jobs", "ff12 m", "simple m",
-                "bought m", "vs ff12", "vs simple", "worse", "remn.", "med ms", "max ms");
+    std::printf("%-10s %5s %9s %9s %9s %9s %9s %9s %5s %7s %7s %8s %8s\n", "copies", "jobs", "ff12 m",
+                "simple m", "bought m", "bound m", "vs ff12", "vs simple", "worse", "remn.", "jobs", "med ms",
+                "max ms");
     for (const auto& [n, r] : rows) {
         print(std::to_string(n), r);
     }

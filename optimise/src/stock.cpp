@@ -20,6 +20,14 @@ namespace {
 // New lengths the search tries as the one length of the optimiser, longest first. The
 // shorter ones only win when the job's copies share short bars well.
 constexpr std::size_t BASE_LENGTHS = 2;
+// The optimiser runs several times on parts of the job, whose bound it rarely proves: each
+// run stops sooner than a run on a whole job would.
+constexpr std::int64_t RUN_LP_ROUNDS = 400;
+constexpr std::int64_t RUN_DIVES = 20;
+// Remnants filled by an exact search, whole plan; the others by first fit decreasing.
+constexpr std::int64_t REMNANT_PRICINGS = 100;
+// Bars looked at while idle remnants are given copies, whole plan.
+constexpr std::int64_t IDLE_BUDGET = 200000;
 
 struct Offer {
     double length = 0;
@@ -274,6 +282,7 @@ std::vector<const PlanItem*> fillRemnants(const std::vector<const PlanItem*>& co
               [](const Offer& a, const Offer& b) { return a.length > b.length; });
 
     bool anyLeft = !copies.empty();
+    std::int64_t pricings = 0;
     for (Offer& r : remnants) {
         if (!anyLeft || work.stoppedNow()) {
             break;
@@ -293,7 +302,28 @@ std::vector<const PlanItem*> fillRemnants(const std::vector<const PlanItem*>& co
                     limit[k] = 0;
                 }
             }
-            const opt::Priced priced = pricer.best(values, limit, false, limits.maxPricingNodes, work);
+            opt::Priced priced;
+            if (pricings < REMNANT_PRICINGS) {
+                ++pricings;
+                priced = pricer.best(values, limit, false, limits.maxPricingNodes, work);
+            } else {
+                // Past the budget, first fit decreasing fills the remnant.
+                OpenBar bar;
+                bar.length = r.length;
+                for (std::size_t k = 0; k < kinds.size(); ++k) {
+                    int count = 0;
+                    for (; count < limit[k]; ++count) {
+                        const PlanItem& copy = *kindCopies[k][next[k] + static_cast<std::size_t>(count)];
+                        if (!accepts(bar, copy, kerf)) {
+                            break;
+                        }
+                        put(bar, copy, kerf);
+                    }
+                    if (count > 0) {
+                        priced.pattern.emplace_back(static_cast<int>(k), count);
+                    }
+                }
+            }
             std::vector<const PlanItem*> chosen;
             double usedLength = -kerf;
             for (const auto& [kind, count] : priced.pattern) {
@@ -413,6 +443,8 @@ bool newBars(const Layout& base, const std::vector<const PlanItem*>& copies, con
         ff.bars = numberBars(std::move(groups), like.kerf);
         // One safety clock for the whole plan, not one per run of the optimiser.
         OptimiseLimits lim = limits;
+        lim.maxLpRounds = std::min(lim.maxLpRounds, RUN_LP_ROUNDS);
+        lim.maxDives = std::min(lim.maxDives, RUN_DIVES);
         lim.safetySeconds -=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (lim.safetySeconds <= 0) {
@@ -452,11 +484,21 @@ bool withNewBars(const Layout& from, std::vector<std::vector<PlanItem>> groups,
     return addNewBars(out, std::move(groups), news, kerf);
 }
 
-// Remnants the plan leaves idle, longest first, each given the contents of a new bar it
-// holds, or else the copies of a new bar that let the rest drop to a shorter new length:
-// a move is kept only when it buys less new steel.
+// Remnants the plan leaves idle, longest first, each given copies of one new bar, longest
+// first. `saving`: a move is kept only when it buys less new steel (the whole bar, or
+// enough for the rest to drop to a shorter length). Otherwise the remnant takes as many
+// copies of the bar as it holds while no more new steel is bought: a remnant is used
+// before new bars, even when that adds a bar to cut. `budget` counts the bars looked at,
+// so that hundreds of idle remnants on a large job stay quick.
 void useIdleRemnants(Layout& layout, const std::vector<Offer>& remnants, const std::vector<Offer>& news,
-                     double kerf) {
+                     double kerf, bool saving, std::int64_t& budget) {
+    bool limited = false;
+    for (const Offer& o : news) {
+        limited = limited || o.left >= 0;
+    }
+    std::vector<Offer> shortestFirst = news;
+    std::sort(shortestFirst.begin(), shortestFirst.end(),
+              [](const Offer& a, const Offer& b) { return a.length < b.length; });
     std::vector<Offer> idle = remnants;
     std::sort(idle.begin(), idle.end(), [](const Offer& a, const Offer& b) { return a.length > b.length; });
     for (const Layout::Cut& cut : layout.bars) {
@@ -468,34 +510,36 @@ void useIdleRemnants(Layout& layout, const std::vector<Offer>& remnants, const s
         }
     }
     for (Offer& r : idle) {
-        while (r.left > 0) {
-            std::vector<std::vector<PlanItem>> groups;
-            std::vector<double> stocks;
-            for (const Layout::Cut& cut : layout.bars) {
-                if (!cut.remnant) {
-                    groups.push_back(cut.items);
-                    stocks.push_back(cut.stock);
+        while (r.left > 0 && budget > 0) {
+            std::vector<std::size_t> byStock; // the new bars, longest stock first
+            for (std::size_t i = 0; i < layout.bars.size(); ++i) {
+                if (!layout.bars[i].remnant) {
+                    byStock.push_back(i);
                 }
             }
-            std::vector<std::size_t> byStock(groups.size());
-            for (std::size_t i = 0; i < byStock.size(); ++i) {
-                byStock[i] = i;
-            }
-            std::stable_sort(byStock.begin(), byStock.end(),
-                             [&](std::size_t a, std::size_t b) { return stocks[a] > stocks[b]; });
+            std::stable_sort(byStock.begin(), byStock.end(), [&](std::size_t a, std::size_t b) {
+                return layout.bars[a].stock > layout.bars[b].stock;
+            });
             bool moved = false;
             for (std::size_t i : byStock) {
-                // Copies of this bar into the remnant, longest first, until the bar's rest
-                // gives new steel back (or the bar is empty).
+                if (--budget <= 0) {
+                    break;
+                }
+                const Layout::Cut& source = layout.bars[i];
                 OpenBar into;
                 into.length = r.length;
                 std::vector<const PlanItem*> sorted;
-                for (const PlanItem& it : groups[i]) {
+                for (const PlanItem& it : source.items) {
                     sorted.push_back(&it);
                 }
                 sorted = decreasing(sorted);
                 std::vector<bool> taken(sorted.size(), false);
-                for (std::size_t k = 0; k < sorted.size() && !moved; ++k) {
+                // The best move found on this bar: the copies it takes, and what stays.
+                std::vector<PlanItem> keptOnRemnant;
+                std::vector<PlanItem> keptLeft;
+                double keptLength = 0; // of what stays, unlimited lengths
+                Layout kept;           // the whole layout, limited lengths
+                for (std::size_t k = 0; k < sorted.size() && !(moved && saving); ++k) {
                     if (!accepts(into, *sorted[k], kerf)) {
                         continue;
                     }
@@ -511,23 +555,59 @@ void useIdleRemnants(Layout& layout, const std::vector<Offer>& remnants, const s
                     if (!holds(onRemnant, kerf, r.length)) {
                         break;
                     }
-                    std::vector<std::vector<PlanItem>> trialGroups;
-                    for (std::size_t g = 0; g < groups.size(); ++g) {
+                    std::vector<PlanItem> left = cuttingOrder(rest);
+                    if (!limited) {
+                        // Unlimited lengths: only this bar changes, to the shortest length
+                        // that holds what stays on it.
+                        double length = 0;
+                        for (const Offer& o : shortestFirst) {
+                            if (!left.empty() && holds(left, kerf, o.length)) {
+                                length = o.length;
+                                break;
+                            }
+                        }
+                        const bool ok = left.empty() || length > 0;
+                        if (ok && (saving ? length < source.stock : length <= source.stock)) {
+                            keptOnRemnant = std::move(onRemnant);
+                            keptLeft = std::move(left);
+                            keptLength = length;
+                            moved = true;
+                        }
+                        continue;
+                    }
+                    budget -= static_cast<std::int64_t>(layout.bars.size());
+                    std::vector<std::vector<PlanItem>> groups;
+                    for (std::size_t g = 0; g < layout.bars.size(); ++g) {
+                        if (layout.bars[g].remnant) {
+                            continue;
+                        }
                         if (g != i) {
-                            trialGroups.push_back(groups[g]);
-                        } else if (!rest.empty()) {
-                            trialGroups.push_back(cuttingOrder(rest));
+                            groups.push_back(layout.bars[g].items);
+                        } else if (!left.empty()) {
+                            groups.push_back(std::move(left));
                         }
                     }
                     Layout trial;
-                    if (withNewBars(layout, std::move(trialGroups), news, kerf, trial) &&
-                        trial.newStock < layout.newStock) {
-                        trial.add(std::move(onRemnant), r.length, true);
-                        layout = std::move(trial);
+                    if (withNewBars(layout, std::move(groups), news, kerf, trial) &&
+                        (saving ? trial.newStock < layout.newStock : trial.newStock <= layout.newStock)) {
+                        keptOnRemnant = std::move(onRemnant);
+                        kept = std::move(trial);
                         moved = true;
                     }
                 }
                 if (moved) {
+                    if (!limited) {
+                        layout.newStock += keptLength - source.stock;
+                        if (keptLeft.empty()) {
+                            layout.bars.erase(layout.bars.begin() + static_cast<std::ptrdiff_t>(i));
+                        } else {
+                            layout.bars[i].items = std::move(keptLeft);
+                            layout.bars[i].stock = keptLength;
+                        }
+                    } else {
+                        layout = std::move(kept);
+                    }
+                    layout.add(std::move(keptOnRemnant), r.length, true);
                     break;
                 }
             }
@@ -641,7 +721,9 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
             chosen = std::move(best);
         }
         if (!cancelled) {
-            useIdleRemnants(chosen, remnants, news, base.kerf);
+            std::int64_t budget = IDLE_BUDGET;
+            useIdleRemnants(chosen, remnants, news, base.kerf, true, budget);
+            useIdleRemnants(chosen, remnants, news, base.kerf, false, budget);
         }
     }
 

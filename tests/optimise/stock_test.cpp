@@ -198,6 +198,13 @@ TEST(Stock, ChoosesTheCheapestStock) {
          12000,
          2,
          {2000, 2000, 12000}},
+        // Moving the short copy saves no steel but uses the remnant before the new bar.
+        {"an idle remnant takes what it holds",
+         {entry("A", 5000), entry("B", 2000)},
+         {fresh(12000), remnant(2500)},
+         12000,
+         1,
+         {2500, 12000}},
         {"remnants of one length merged",
          {entry("A", 2000, 3)},
          {fresh(6000), remnant(2000), remnant(2000)},
