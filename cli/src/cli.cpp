@@ -473,6 +473,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                   onStock     ? stockOkText(*onStock, o.unit)
                   : optimised ? optimiseOkText(*optimised)
                               : std::string());
+    if (onStock) {
+        // Which stock bar each bar is cut from, new or a remnant.
+        for (std::size_t b = 0; b < thePlan.bars.size(); ++b) {
+            const Bar& bar = thePlan.bars[b];
+            out << "Barre " << (b + 1) << " : " << (bar.remnant ? "chute de " : "barre de ")
+                << fmtLen(bar.stock, o.unit) << '\n';
+        }
+    }
     printPieceTable(out, thePlan, o.unit);
     if (outcome) {
         out << '\n';
