@@ -2,11 +2,15 @@
 // The distribution over several stock lengths and remnants: the copies of the job spread
 // so that as little new steel as possible is bought. Remnants cost nothing but are counted;
 // new lengths may be limited too. Among plans that buy as much new steel, fewer bars win,
-// then more remnant length used.
+// then more remnant length used; but a remnant never stays idle while a copy it holds is
+// cut from a new bar, even if taking it adds a bar: offcuts in the rack go first.
 //
 // The plan never buys more new steel than the simple distribution it starts from:
 // remnants first, then first fit decreasing on the longest length, each bar then moved to
-// the shortest offered length that holds it.
+// the shortest offered length that holds it. The search beside it fills the remnants with
+// the fullest sets of copies they hold (exact knapsack), spreads the rest over one new
+// length with the one-length optimiser and moves each bar to the shortest length that
+// holds it; the cheapest of these plans wins.
 
 #include <atomic>
 #include <cstdint>
