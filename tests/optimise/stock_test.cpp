@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -159,6 +160,26 @@ TEST(Stock, RandomJobsKeepEveryCopyWithinTheirOwnBarsAndQuantitiesAndAreTheSameT
         EXPECT_TRUE(a.searched);
         const StockOutcome b = planWithStock(files, mp, offers, Unit::Mm);
         expectSamePlan(a.plan, b.plan);
+        // No remnant stays idle while a copy it holds is cut from a new bar.
+        std::map<double, std::int64_t> idle;
+        for (const StockOffer& o : mergeOffers(offers)) {
+            if (o.remnant) {
+                idle[o.length] = o.quantity;
+            }
+        }
+        double shortestOnNew = INFINITY;
+        for (const Bar& bar : a.plan.bars) {
+            if (bar.remnant) {
+                --idle[bar.stock];
+            } else {
+                for (const PlanItem& it : bar.items) {
+                    shortestOnNew = std::min(shortestOnNew, it.length);
+                }
+            }
+        }
+        for (const auto& [length, left] : idle) {
+            EXPECT_TRUE(left == 0 || length < shortestOnNew) << "remnant " << length;
+        }
     }
 }
 
