@@ -24,6 +24,8 @@ constexpr std::size_t BASE_LENGTHS = 2;
 // run stops sooner than a run on a whole job would.
 constexpr std::int64_t RUN_LP_ROUNDS = 400;
 constexpr std::int64_t RUN_DIVES = 20;
+// How many of the least filled new bars are packed again together, in turn.
+constexpr std::size_t TAIL_BARS[] = {2, 3, 4, 6};
 // Remnants filled by an exact search, whole plan; the others by first fit decreasing.
 constexpr std::int64_t REMNANT_PRICINGS = 100;
 // Bars looked at while idle remnants are given copies, whole plan.
@@ -387,6 +389,54 @@ std::vector<const PlanItem*> fillRemnants(const std::vector<const PlanItem*>& co
     return rest;
 }
 
+// The copies spread over bars of one length by the optimiser, starting from first fit on
+// that length. False when the caller cancelled or the safety clock is spent.
+bool optimiseOn(const std::vector<const PlanItem*>& copies, double length, double kerf,
+                const OptimiseLimits& limits, std::chrono::steady_clock::time_point started,
+                const std::atomic<bool>* cancel, std::vector<std::vector<PlanItem>>& out) {
+    std::vector<OpenBar> bars;
+    for (const PlanItem* p : decreasing(copies)) {
+        OpenBar* target = nullptr;
+        for (OpenBar& b : bars) {
+            if (accepts(b, *p, kerf)) {
+                target = &b;
+                break;
+            }
+        }
+        if (target == nullptr) {
+            target = &bars.emplace_back();
+            target->length = length;
+        }
+        put(*target, *p, kerf);
+    }
+    std::vector<std::vector<PlanItem>> groups;
+    for (const OpenBar& b : bars) {
+        groups.push_back(cuttingOrder(b.items));
+    }
+    Plan ff;
+    ff.kerf = kerf;
+    ff.stock = length;
+    ff.autoSplit = true;
+    ff.bars = numberBars(std::move(groups), kerf);
+    // One safety clock for the whole plan, not one per run of the optimiser.
+    OptimiseLimits lim = limits;
+    lim.maxLpRounds = std::min(lim.maxLpRounds, RUN_LP_ROUNDS);
+    lim.maxDives = std::min(lim.maxDives, RUN_DIVES);
+    lim.safetySeconds -= std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (lim.safetySeconds <= 0) {
+        return false;
+    }
+    const OptimiseOutcome o = optimisePlan(ff, lim, cancel);
+    if (o.status == OptimiseStatus::Cancelled) {
+        return false;
+    }
+    out.clear();
+    for (const Bar& b : o.plan.bars) {
+        out.push_back(b.items);
+    }
+    return true;
+}
+
 // The copies on new bars: for a few lengths that hold every copy, the optimiser on that
 // length alone, its bars then moved to the shortest lengths that hold them; the cheapest
 // way is added to `base`. False when no length gave a plan within the quantities.
@@ -416,47 +466,9 @@ bool newBars(const Layout& base, const std::vector<const PlanItem*>& copies, con
     }
     bool any = false;
     for (double length : lengths) {
-        // First fit on this length alone, the optimiser's starting point.
-        std::vector<OpenBar> bars;
-        for (const PlanItem* p : decreasing(copies)) {
-            OpenBar* target = nullptr;
-            for (OpenBar& b : bars) {
-                if (accepts(b, *p, like.kerf)) {
-                    target = &b;
-                    break;
-                }
-            }
-            if (target == nullptr) {
-                target = &bars.emplace_back();
-                target->length = length;
-            }
-            put(*target, *p, like.kerf);
-        }
-        std::vector<std::vector<PlanItem>> groups;
-        for (const OpenBar& b : bars) {
-            groups.push_back(cuttingOrder(b.items));
-        }
-        Plan ff;
-        ff.kerf = like.kerf;
-        ff.stock = length;
-        ff.autoSplit = true;
-        ff.bars = numberBars(std::move(groups), like.kerf);
-        // One safety clock for the whole plan, not one per run of the optimiser.
-        OptimiseLimits lim = limits;
-        lim.maxLpRounds = std::min(lim.maxLpRounds, RUN_LP_ROUNDS);
-        lim.maxDives = std::min(lim.maxDives, RUN_DIVES);
-        lim.safetySeconds -=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (lim.safetySeconds <= 0) {
-            return any;
-        }
-        const OptimiseOutcome o = optimisePlan(ff, lim, cancel);
-        if (o.status == OptimiseStatus::Cancelled) {
-            return false;
-        }
         std::vector<std::vector<PlanItem>> optimised;
-        for (const Bar& b : o.plan.bars) {
-            optimised.push_back(b.items);
+        if (!optimiseOn(copies, length, like.kerf, limits, started, cancel, optimised)) {
+            return any;
         }
         Layout candidate = base;
         if (addNewBars(candidate, std::move(optimised), news, like.kerf)) {
@@ -468,6 +480,80 @@ bool newBars(const Layout& base, const std::vector<const PlanItem*>& copies, con
         }
     }
     return any;
+}
+
+// The least filled new bars packed again together, on each length that holds their
+// copies: a few half-empty long bars may go onto fewer or shorter ones. Only with
+// unlimited lengths, where the other bars keep theirs.
+void repackTail(Layout& layout, const std::vector<Offer>& news, double kerf, const OptimiseLimits& limits,
+                std::chrono::steady_clock::time_point started, const std::atomic<bool>* cancel) {
+    for (const Offer& o : news) {
+        if (o.left >= 0) {
+            return;
+        }
+    }
+    for (const std::size_t m : TAIL_BARS) {
+        std::vector<std::size_t> fresh;
+        std::vector<double> fill(layout.bars.size(), 0);
+        for (std::size_t i = 0; i < layout.bars.size(); ++i) {
+            if (!layout.bars[i].remnant) {
+                fresh.push_back(i);
+                double sum = 0;
+                for (const PlanItem& it : layout.bars[i].items) {
+                    sum += it.length;
+                }
+                fill[i] = sum / layout.bars[i].stock;
+            }
+        }
+        if (fresh.size() < 2) {
+            return;
+        }
+        std::stable_sort(fresh.begin(), fresh.end(),
+                         [&](std::size_t a, std::size_t b) { return fill[a] < fill[b]; });
+        fresh.resize(std::min(m, fresh.size()));
+        std::vector<PlanItem> items;
+        double cost = 0;
+        double longest = 0;
+        for (std::size_t i : fresh) {
+            cost += layout.bars[i].stock;
+            for (const PlanItem& it : layout.bars[i].items) {
+                items.push_back(it);
+                longest = std::max(longest, it.length);
+            }
+        }
+        std::vector<const PlanItem*> copies;
+        for (const PlanItem& it : items) {
+            copies.push_back(&it);
+        }
+        std::vector<double> lengths;
+        for (const Offer& o : news) {
+            if (o.length >= longest) {
+                lengths.push_back(o.length);
+            }
+        }
+        for (double length : lengths) {
+            std::vector<std::vector<PlanItem>> groups;
+            if (!optimiseOn(copies, length, kerf, limits, started, cancel, groups)) {
+                return;
+            }
+            Layout packed;
+            if (!addNewBars(packed, std::move(groups), news, kerf) || !(packed.newStock < cost)) {
+                continue;
+            }
+            Layout next;
+            next.unplaced = layout.unplaced;
+            for (std::size_t i = 0; i < layout.bars.size(); ++i) {
+                if (std::find(fresh.begin(), fresh.end(), i) == fresh.end()) {
+                    next.add(std::move(layout.bars[i].items), layout.bars[i].stock, layout.bars[i].remnant);
+                }
+            }
+            for (Layout::Cut& cut : packed.bars) {
+                next.add(std::move(cut.items), cut.stock, false);
+            }
+            layout = std::move(next);
+            break;
+        }
+    }
 }
 
 // The layout with its new bars replaced by `groups`, each moved to the shortest new length
@@ -717,6 +803,9 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
         }
         out.cancelled = cancelled;
         out.searched = !cancelled;
+        if (!cancelled && found) {
+            repackTail(best, news, base.kerf, limits, started, cancel);
+        }
         if (!cancelled && found && best.betterThan(chosen)) {
             chosen = std::move(best);
         }
