@@ -232,6 +232,7 @@ double parseInteger(std::string_view text) {
 
 namespace {
 
+#ifdef __SIZEOF_INT128__
 __extension__ typedef unsigned __int128 Uint128;
 
 // Writes the decimal digits of v into the end of buf, returns the first digit.
@@ -287,6 +288,13 @@ bool fixedFast(double ax, int n, std::string& out) {
     }
     return true;
 }
+#else
+// Without a 128-bit integer type (MSVC) every value takes the exact path below: the same
+// digits, more slowly.
+bool fixedFast(double, int, std::string&) {
+    return false;
+}
+#endif
 
 // fixed() for everything else: the exact decimal expansion of the double (every
 // finite double has one, at most 1074 fractional digits), rounded by hand.
