@@ -7,7 +7,11 @@ set(KORVANE_MINGW_PREFIX x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${KORVANE_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${KORVANE_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${KORVANE_MINGW_PREFIX}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${KORVANE_MINGW_PREFIX})
+# Libraries cross-built for the target outside the MinGW tree (scripts/test-windows puts
+# GoogleTest and CLP in build-windows/deps) are searched for there too.
+set(KORVANE_WINDOWS_DEPS "" CACHE STRING "Folders of libraries built for Windows (a list)")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KORVANE_WINDOWS_DEPS)
+set(CMAKE_FIND_ROOT_PATH /usr/${KORVANE_MINGW_PREFIX} ${KORVANE_WINDOWS_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
