@@ -232,6 +232,8 @@ double parseInteger(std::string_view text) {
 
 namespace {
 
+constexpr int MAX_FRACTION_DIGITS = 1075;
+
 #ifdef __SIZEOF_INT128__
 __extension__ typedef unsigned __int128 Uint128;
 
@@ -245,7 +247,6 @@ char* writeDigits(char* end, Uint128 v) {
 }
 
 constexpr int FAST_MAX_DECIMALS = 19;
-constexpr int MAX_FRACTION_DIGITS = 1075;
 
 // fixed() through exact integer arithmetic, for the common case: a finite value below
 // 2^64 and at most 19 decimals. x = m * 2^e with m < 2^53, so m * 10^n < 2^117.
