@@ -1,12 +1,8 @@
 #include <cli/cli.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <ostream>
 #include <utility>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cli/json.h>
 #include <core/error.h>
@@ -14,6 +10,7 @@
 #include <report/csv_report.h>
 #include <report/result_texts.h>
 #include <save/save.h>
+#include <save/system.h>
 
 namespace korvane::cli {
 
@@ -49,34 +46,11 @@ bool endsWithNc1(std::string_view arg) {
            tail[3] == '1';
 }
 
-// Reads a whole file; false when it cannot be opened or read (a folder, a missing file).
-bool readBytes(const std::string& path, std::string& bytes) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return false;
-    bytes.clear();
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 std::string fileNameOf(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    // Through char8_t: on Windows a plain std::string path is read in the ANSI code page.
+    const std::u8string name =
+        std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
+    return std::string(name.begin(), name.end());
 }
 
 // ---- Text output ----------------------------------------------------------------------------
@@ -268,8 +242,8 @@ std::vector<FileEntry> readEntries(const std::vector<FileArg>& files) {
     int id = 1;
     for (const FileArg& f : files) {
         std::string bytes;
-        FileEntry entry = readBytes(f.path, bytes) ? makeFileEntry(id, fileNameOf(f.path), bytes)
-                                                   : makeUnreadableEntry(id, fileNameOf(f.path));
+        FileEntry entry = save::readWholeFile(f.path, bytes) ? makeFileEntry(id, fileNameOf(f.path), bytes)
+                                                             : makeUnreadableEntry(id, fileNameOf(f.path));
         if (f.qtyText)
             entry.qty = quantityFromText(*f.qtyText);
         entries.push_back(std::move(entry));

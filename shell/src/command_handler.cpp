@@ -1,11 +1,11 @@
 #include <shell/command_handler.h>
 
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <optional>
@@ -81,7 +81,7 @@ pairsArg(const QJsonObject& args, const char* arg, const char* command, QString&
     return pairs;
 }
 
-CommandOutcome saveFileCommand(const QJsonObject& args) {
+CommandOutcome saveFileCommand(const QJsonObject& args, const Writer& writer) {
     QString error;
     const auto path = textArg(args, "chemin", SAVE_FILE, error);
     if (!path)
@@ -89,11 +89,11 @@ CommandOutcome saveFileCommand(const QJsonObject& args) {
     const auto content = textArg(args, "contenu", SAVE_FILE, error);
     if (!content)
         return failure(error);
-    save::saveFile(*path, *content);
+    writer.saveFile(*path, *content);
     return success(QJsonValue(QJsonValue::Null));
 }
 
-CommandOutcome saveInFolderCommand(const QJsonObject& args) {
+CommandOutcome saveInFolderCommand(const QJsonObject& args, const Writer& writer) {
     QString error;
     const auto folder = textArg(args, "dossier", SAVE_IN_FOLDER, error);
     if (!folder)
@@ -102,12 +102,12 @@ CommandOutcome saveInFolderCommand(const QJsonObject& args) {
     if (!files)
         return failure(error);
     QJsonArray written;
-    for (const std::string& path : save::saveInFolder(*folder, *files))
+    for (const std::string& path : writer.saveInFolder(*folder, *files))
         written.append(QString::fromStdString(path));
     return success(written);
 }
 
-CommandOutcome run(const QString& name, const QByteArray& jsonArgs) {
+CommandOutcome run(const QString& name, const QByteArray& jsonArgs, const Writer& writer) {
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(jsonArgs, &parseError);
     QJsonObject args;
@@ -123,15 +123,19 @@ CommandOutcome run(const QString& name, const QByteArray& jsonArgs) {
         return failure(
             QStringLiteral("Arguments illisibles pour la commande « %1 » : objet JSON attendu").arg(name));
     }
-    if (!handleCommand(name, args, keep))
+    if (!handleCommand(name, args, keep, writer))
         return failure(QStringLiteral("Commande inconnue : %1").arg(name));
     return outcome.value_or(failure(QStringLiteral("La commande « %1 » n'a rien répondu").arg(name)));
 }
 
 } // namespace
 
-bool handleCommand(const QString& name, const QJsonObject& args, const Reply& reply) {
-    CommandOutcome (*command)(const QJsonObject&) = nullptr;
+Writer systemWriter() {
+    return {save::saveFile, save::saveInFolder};
+}
+
+bool handleCommand(const QString& name, const QJsonObject& args, const Reply& reply, const Writer& writer) {
+    CommandOutcome (*command)(const QJsonObject&, const Writer&) = nullptr;
     if (name == QLatin1String(SAVE_FILE))
         command = saveFileCommand;
     else if (name == QLatin1String(SAVE_IN_FOLDER))
@@ -140,7 +144,7 @@ bool handleCommand(const QString& name, const QJsonObject& args, const Reply& re
         return false;
     CommandOutcome outcome;
     try {
-        outcome = command(args);
+        outcome = command(args, writer);
     } catch (const std::exception& e) {
         // The writers' failures carry their complete message for the user.
         outcome = failure(QString::fromUtf8(e.what()));
@@ -149,14 +153,31 @@ bool handleCommand(const QString& name, const QJsonObject& args, const Reply& re
     return true;
 }
 
-CommandOutcome callCommandNow(const QString& name, const QByteArray& jsonArgs) {
-    return run(name, jsonArgs);
+CommandOutcome callCommandNow(const QString& name, const QByteArray& jsonArgs, const Writer& writer) {
+    return run(name, jsonArgs, writer);
 }
 
-void callCommand(const QString& name, const QByteArray& jsonArgs, QObject* context, Reply done) {
-    QMetaObject::invokeMethod(
-        context, [name, jsonArgs, done = std::move(done)] { done(run(name, jsonArgs)); },
-        Qt::QueuedConnection);
+CommandRunner::CommandRunner(Writer writer)
+    : m_writer(std::move(writer)) {
+    // Saves mostly wait on the disk: more of them may run at once than there are cores, and
+    // one stuck on a lost network drive must not hold back a save to the local disk.
+    m_pool.setMaxThreadCount(8);
+}
+
+CommandRunner::~CommandRunner() {
+    m_pool.waitForDone();
+}
+
+void CommandRunner::call(const QString& name, const QByteArray& jsonArgs, QObject* context, Reply done) {
+    // The watcher lives on the calling thread as a child of `context`: it delivers the outcome
+    // there, and never once `context` is gone.
+    auto* watcher = new QFutureWatcher<CommandOutcome>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(
+        &m_pool, [name, jsonArgs, writer = m_writer] { return run(name, jsonArgs, writer); }));
 }
 
 } // namespace korvane::shell

@@ -8,6 +8,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <shell/command_handler.h>
 #include <shell/main_window.h>
@@ -38,6 +41,7 @@ private slots:
     void commands_refusals();
     void commands_runWithGoodArguments();
     void commands_writerFailureIsText();
+    void call_writesOnAWorkerThreadAndRepliesOnTheCaller();
     void call_isAsynchronousAndNeedsItsContext();
 };
 
@@ -171,7 +175,8 @@ void ShellTest::call_isAsynchronousAndNeedsItsContext() {
     int replies = 0;
     CommandOutcome last;
     QObject context;
-    callCommand(QStringLiteral("inconnue"), "{}", &context, [&](const CommandOutcome& o) {
+    CommandRunner runner;
+    runner.call(QStringLiteral("inconnue"), "{}", &context, [&](const CommandOutcome& o) {
         ++replies;
         last = o;
     });
@@ -180,10 +185,35 @@ void ShellTest::call_isAsynchronousAndNeedsItsContext() {
     QCOMPARE(last.error, QStringLiteral("Commande inconnue : inconnue"));
 
     auto gone = std::make_unique<QObject>();
-    callCommand(QStringLiteral("inconnue"), "{}", gone.get(), [&](const CommandOutcome&) { ++replies; });
+    runner.call(QStringLiteral("inconnue"), "{}", gone.get(), [&](const CommandOutcome&) { ++replies; });
     gone.reset();
     QTest::qWait(20);
     QCOMPARE(replies, 1);
+}
+
+void ShellTest::call_writesOnAWorkerThreadAndRepliesOnTheCaller() {
+    // The writer notes the thread it runs on; the reply must come back on this one.
+    std::atomic<QThread*> writerThread = nullptr;
+    Writer writer = systemWriter();
+    writer.saveFile = [&writerThread](std::string_view, std::string_view) {
+        writerThread = QThread::currentThread();
+    };
+    QThread* replyThread = nullptr;
+    CommandOutcome outcome;
+    QObject context;
+    {
+        CommandRunner runner(writer);
+        runner.call(QLatin1String(SAVE_FILE), json({{"chemin", "x.nc1"}, {"contenu", "x"}}), &context,
+                    [&](const CommandOutcome& o) {
+                        replyThread = QThread::currentThread();
+                        outcome = o;
+                    });
+        QTRY_VERIFY(replyThread);
+    }
+    QVERIFY2(outcome.ok, qPrintable(outcome.error));
+    QVERIFY(writerThread.load());
+    QVERIFY(writerThread.load() != QThread::currentThread());
+    QCOMPARE(replyThread, QThread::currentThread());
 }
 
 QTEST_MAIN(ShellTest)

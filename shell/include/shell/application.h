@@ -7,7 +7,8 @@ class QString;
 namespace korvane::shell {
 
 inline constexpr const char* PRODUCT_NAME = "Korvane";
-inline constexpr const char* APPLICATION_ID = "ca.korvane.desktop";
+// Also the name of the desktop entry and icon installed on Linux (packaging/linux).
+inline constexpr const char* APPLICATION_ID = "ca.korvane.Korvane";
 
 // Identity, style and icon of the application.
 void configureApplication(QApplication& app);
