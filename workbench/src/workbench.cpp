@@ -33,6 +33,11 @@ constexpr int RESIZE_DELAY_MS = 150;
 
 const QString DOWNLOAD_ONE = QStringLiteral("Enregistrer le .nc1");
 
+// The encoding a bar is saved in, as the save commands name it.
+QString encodingToSave(const MergedBar& bar) {
+    return QString::fromLatin1(encodingName(bar.encoding));
+}
+
 QLabel* plainLabel(const QString& id, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(id);
@@ -283,9 +288,17 @@ void Workbench::saveResultFiles() {
     }
     QList<NamedText> files;
     files.reserve(qsizetype(bars.size()));
-    for (const MergedBar& bar : bars)
+    QStringList encodings;
+    bool allUtf8 = true;
+    for (const MergedBar& bar : bars) {
         files.append({QString::fromStdString(bar.fileName), textToSave(bar.text)});
-    saveMany(m_services, this, files, saveFeedback(m_paramsPanel->saveMsg()));
+        encodings.append(encodingToSave(bar));
+        allUtf8 = allUtf8 && bar.encoding == TextEncoding::Utf8;
+    }
+    // Bars of UTF-8 files only are saved by the very same call as always.
+    if (allUtf8)
+        encodings.clear();
+    saveMany(m_services, this, files, saveFeedback(m_paramsPanel->saveMsg()), encodings);
 }
 
 void Workbench::saveBar(int barIndex) {
@@ -293,7 +306,8 @@ void Workbench::saveBar(int barIndex) {
         return;
     const MergedBar& bar = m_result->bars[static_cast<std::size_t>(barIndex)];
     saveOne(m_services, this, QString::fromStdString(bar.fileName), textToSave(bar.text),
-            QStringLiteral("Fichier DSTV"), QStringLiteral("nc1"), saveFeedback(m_paramsPanel->saveMsg()));
+            QStringLiteral("Fichier DSTV"), QStringLiteral("nc1"), saveFeedback(m_paramsPanel->saveMsg()),
+            bar.encoding == TextEncoding::Utf8 ? QString() : encodingToSave(bar));
 }
 
 void Workbench::saveCsvReport() {
