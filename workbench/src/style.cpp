@@ -172,10 +172,6 @@ QFrame[msgLook="ok"] QLabel { color: @ok; font-size: 13px; }
 QFrame[msgLook="warn"] QLabel { color: @warn; font-size: 13px; }
 QFrame[msgLook="err"] QLabel { color: @err; font-size: 13px; }
 
-QFrame#drop {
-    background: transparent; border: 2px dashed @border; border-radius: 10px;
-}
-QFrame#drop:hover, QFrame#drop[dragOver="true"] { background: @drophover; border-color: @accent; }
 QLabel#dropTitle { font-size: 14px; color: @text; }
 QLabel#dropHint { font-size: 12px; color: @muted; }
 
@@ -213,7 +209,6 @@ QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none;
         {"@disbg", qs(DISABLED_BG)},
         {"@distext", qs(DISABLED_TEXT)},
         {"@sechover", qs(SECONDARY_HOVER)},
-        {"@drophover", qs(DROP_HOVER)},
     };
     // Longer keys first where one key is the prefix of another (@accent2 before @accent).
     for (const auto& [key, value] : keys)

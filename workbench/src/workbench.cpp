@@ -159,7 +159,10 @@ Unit Workbench::unit() const {
 }
 
 void Workbench::handleFiles(const QStringList& paths) {
-    m_loader->load(paths);
+    // Each drop or choice replaces the line about the files it left out.
+    QStringList ignored;
+    m_loader->load(paths, &ignored);
+    m_filePanel->showIgnoredFiles(ignored);
 }
 
 void Workbench::appendBatch(const std::vector<FileEntry>& entries) {
@@ -207,6 +210,7 @@ void Workbench::moveFile(int from, int to) {
     FileEntry moved = std::move(m_files[static_cast<std::size_t>(from)]);
     m_files.erase(m_files.begin() + from);
     m_files.insert(m_files.begin() + to, std::move(moved));
+    m_filePanel->showIgnoredFiles({});
     renderList();
     resetResult();
 }
@@ -215,6 +219,7 @@ void Workbench::removeFile(int index) {
     if (index < 0 || index >= static_cast<int>(m_files.size()))
         return;
     m_files.erase(m_files.begin() + index);
+    m_filePanel->showIgnoredFiles({});
     renderList();
     resetResult();
 }
