@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace korvane {
 
@@ -15,6 +16,22 @@ constexpr std::array<char16_t, 32> CP1252_HIGH = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The end of the run of ASCII bytes starting at i. Eight bytes are looked at together: an NC1
+// file is ASCII nearly throughout, and every reading goes over it once or twice.
+std::size_t asciiRunEnd(std::string_view in, std::size_t i) {
+    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+    while (i + 8 <= in.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, in.data() + i, 8);
+        if (word & HIGH_BITS)
+            break;
+        i += 8;
+    }
+    while (i < in.size() && static_cast<std::uint8_t>(in[i]) < 0x80)
+        ++i;
+    return i;
+}
 
 // Length of the well-formed UTF-8 sequence at i, or 0 when the bytes there are malformed.
 // ASCII is handled by the callers.
@@ -170,10 +187,9 @@ bool isWellFormedUtf8(std::string_view bytes) {
     const std::size_t size = bytes.size();
     std::size_t i = 0;
     while (i < size) {
-        if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
+        i = asciiRunEnd(bytes, i);
+        if (i == size)
+            break;
         const std::size_t n = sequenceAt(bytes, i);
         if (n == 0)
             return false;
@@ -185,14 +201,17 @@ bool isWellFormedUtf8(std::string_view bytes) {
 std::string decodeWindows1252(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
-    for (char ch : bytes) {
-        const auto b = static_cast<std::uint8_t>(ch);
-        if (b < 0x80)
-            out.push_back(ch);
-        else if (b < 0xA0)
-            appendUtf8(out, CP1252_HIGH[b - 0x80]);
-        else
-            appendUtf8(out, b);
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // Runs of ASCII, most of an NC1 file, go across whole.
+        const std::size_t runEnd = asciiRunEnd(bytes, i);
+        out.append(bytes, i, runEnd - i);
+        if (runEnd == size)
+            break;
+        const auto b = static_cast<std::uint8_t>(bytes[runEnd]);
+        appendUtf8(out, b < 0xA0 ? char32_t{CP1252_HIGH[b - 0x80]} : char32_t{b});
+        i = runEnd + 1;
     }
     return out;
 }
@@ -203,12 +222,12 @@ std::optional<std::string> encodeWindows1252(std::string_view utf8, std::string*
     const std::size_t size = utf8.size();
     std::size_t i = 0;
     while (i < size) {
+        const std::size_t runEnd = asciiRunEnd(utf8, i);
+        out.append(utf8, i, runEnd - i);
+        i = runEnd;
+        if (i == size)
+            break;
         const auto lead = static_cast<std::uint8_t>(utf8[i]);
-        if (lead < 0x80) {
-            out.push_back(utf8[i]);
-            ++i;
-            continue;
-        }
         const std::size_t n = sequenceAt(utf8, i);
         const auto none = [&] {
             if (missing)
