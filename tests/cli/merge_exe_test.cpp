@@ -178,8 +178,9 @@ TEST_F(MergeExe, DotNcAndWindows1252FilesComeBackByteForByte) {
                       "100");
         korvane::test::writeFile(m_dir.file(to), bytes);
     }
-    const Outcome o =
-        run({"--json", "--qty", "1", in("A1.NC"), "--qty", "1", in("b2.nc"), "--out", outDir()});
+    const std::string csv = m_dir.file("rapport.csv").string();
+    const Outcome o = run(
+        {"--json", "--qty", "1", in("A1.NC"), "--qty", "1", in("b2.nc"), "--out", outDir(), "--csv", csv});
     EXPECT_EQ(o.rc, 0) << o.err;
     const std::string bar = outDir() + "/NEST_A1-B2.nc1";
     ASSERT_TRUE(fs::exists(bar));
@@ -194,6 +195,13 @@ TEST_F(MergeExe, DotNcAndWindows1252FilesComeBackByteForByte) {
     EXPECT_NE(o.out.find("\\r\\n  T\xC3\xB4le 10\xC3\x97"
                          "100\\r\\n"),
               std::string::npos);
+    // The report shows the letters, in UTF-8 with its byte-order mark like every report.
+    const std::string report = readFile(csv);
+    EXPECT_EQ(report.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(report.find(";T\xC3\xB4le 10\xC3\x97"
+                          "100;S355;"),
+              std::string::npos)
+        << report;
 }
 
 TEST_F(MergeExe, PlanErrorsStopTheRunAndWriteNothing) {
