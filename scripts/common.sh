@@ -7,6 +7,8 @@ BUILD_DIR="${KORVANE_BUILD_DIR:-$ROOT/build}"
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
 GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev librsvg2-dev libcairo2-dev
               fonts-dejavu-core fonts-liberation)
+# Qt's own texts in French: the open-file and print dialogs, standard buttons.
+GUI_PACKAGES+=(qt6-translations-l10n)
 # The Debian package test (cpack, dpkg-shlibdeps, file, desktop-file-validate).
 PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils)
 # The sanitizer stage: g++ brings its own AddressSanitizer and UBSan runtimes; the fuzz

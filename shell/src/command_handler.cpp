@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <core/error.h>
+#include <core/text/decode.h>
 #include <save/save.h>
 
 namespace korvane::shell {
@@ -81,6 +82,53 @@ pairsArg(const QJsonObject& args, const char* arg, const char* command, QString&
     return pairs;
 }
 
+std::optional<TextEncoding> encodingNamed(const QJsonValue& value) {
+    if (value == QLatin1String("utf-8"))
+        return TextEncoding::Utf8;
+    if (value == QLatin1String("windows-1252"))
+        return TextEncoding::Windows1252;
+    return std::nullopt;
+}
+
+// Reads the optional `encodage`, one per file: absent means UTF-8 for every file, a text
+// names the encoding of every file, and (with `perFile`) a list names each file's own, since
+// bars saved together may come from files of different origins.
+std::optional<std::vector<TextEncoding>> encodingsArg(const QJsonObject& args, const char* command,
+                                                      std::size_t files, bool perFile, QString& error) {
+    const char* arg = "encodage";
+    const auto it = args.constFind(QLatin1String(arg));
+    if (it == args.constEnd())
+        return std::vector<TextEncoding>(files, TextEncoding::Utf8);
+    if (const auto one = encodingNamed(*it))
+        return std::vector<TextEncoding>(files, *one);
+    if (perFile && it->isArray() && static_cast<std::size_t>(it->toArray().size()) == files) {
+        std::vector<TextEncoding> each;
+        for (const QJsonValue& v : it->toArray()) {
+            const auto e = encodingNamed(v);
+            if (!e)
+                break;
+            each.push_back(*e);
+        }
+        if (each.size() == files)
+            return each;
+    }
+    error = mistyped(arg, command,
+                     perFile ? "« utf-8 », « windows-1252 » ou une liste d'encodages (un par fichier)"
+                             : "« utf-8 » ou « windows-1252 »");
+    return std::nullopt;
+}
+
+// The bytes written for a text: throws korvane::Error naming the file when a character has no
+// byte in the encoding asked for.
+std::string bytesOf(const std::string& name, const std::string& text, TextEncoding encoding) {
+    std::string missing;
+    auto bytes = encodeText(text, encoding, &missing);
+    if (!bytes)
+        throw Error("Impossible d'écrire " + name + " en " + std::string(encodingName(encoding)) +
+                    " : le caractère « " + missing + " » n'y existe pas");
+    return std::move(*bytes);
+}
+
 CommandOutcome saveFileCommand(const QJsonObject& args, const Writer& writer) {
     QString error;
     const auto path = textArg(args, "chemin", SAVE_FILE, error);
@@ -89,7 +137,10 @@ CommandOutcome saveFileCommand(const QJsonObject& args, const Writer& writer) {
     const auto content = textArg(args, "contenu", SAVE_FILE, error);
     if (!content)
         return failure(error);
-    writer.saveFile(*path, *content);
+    const auto encodings = encodingsArg(args, SAVE_FILE, 1, false, error);
+    if (!encodings)
+        return failure(error);
+    writer.saveFile(*path, bytesOf(*path, *content, encodings->front()));
     return success(QJsonValue(QJsonValue::Null));
 }
 
@@ -98,9 +149,16 @@ CommandOutcome saveInFolderCommand(const QJsonObject& args, const Writer& writer
     const auto folder = textArg(args, "dossier", SAVE_IN_FOLDER, error);
     if (!folder)
         return failure(error);
-    const auto files = pairsArg(args, "fichiers", SAVE_IN_FOLDER, error);
+    auto files = pairsArg(args, "fichiers", SAVE_IN_FOLDER, error);
     if (!files)
         return failure(error);
+    const auto encodings = encodingsArg(args, SAVE_IN_FOLDER, files->size(), true, error);
+    if (!encodings)
+        return failure(error);
+    // Every text is turned into bytes before the first file is written: a text that cannot be
+    // written as asked leaves the folder untouched.
+    for (std::size_t i = 0; i < files->size(); ++i)
+        (*files)[i].second = bytesOf((*files)[i].first, (*files)[i].second, (*encodings)[i]);
     QJsonArray written;
     for (const std::string& path : writer.saveInFolder(*folder, *files))
         written.append(QString::fromStdString(path));

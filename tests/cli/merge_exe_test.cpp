@@ -143,13 +143,47 @@ TEST_F(MergeExe, JsonOfAMergeWithItsFiles) {
     EXPECT_NE(o.out.find(
                   "\"merge\":{\"ok\":true,\"status\":" + jsonString(OK_TEXT) +
                   ",\"warnings\":[],\"bars\":[{\"name\":\"NEST_A1-B2-B2\",\"fileName\":\"NEST_A1-B2-B2.nc1\","
-                  "\"total\":1125.4,\"text\":" +
-                  jsonString(readFile(fromUtf8(bar))) +
-                  ",\"check\":{\"warns\":[],\"ok\":" + jsonString(CHECK_OK) +
+                  "\"total\":1125.4,\"encoding\":\"utf-8\",\"text\":" +
+                  jsonString(readFile(fromUtf8(bar))) + ",\"check\":{\"warns\":[],\"ok\":" + jsonString(CHECK_OK) +
                   "},\"path\":" + jsonString(bar) + "}]},\"csv\":" + jsonString(csv) + "}\n"),
               std::string::npos)
         << o.out;
     EXPECT_EQ(readFile(fromUtf8(csv)).substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST_F(MergeExe, DotNcAndWindows1252FilesComeBackByteForByte) {
+    // A1 and B2 as an older exporter writes them: Windows-1252, named .NC and .nc.
+    for (const auto& [from, to] : {std::pair{"A1.nc1", "A1.NC"}, std::pair{"B2.nc1", "b2.nc"}}) {
+        std::string bytes = readFile(m_dir.file(from));
+        bytes.replace(bytes.find("PL10*100"), 8,
+                      "T\xF4le 10\xD7"
+                      "100");
+        korvane::test::writeFile(m_dir.file(to), bytes);
+    }
+    const std::string csv = utf8(m_dir.file("rapport.csv"));
+    const Outcome o = run(
+        {"--json", "--qty", "1", in("A1.NC"), "--qty", "1", in("b2.nc"), "--out", outDir(), "--csv", csv});
+    EXPECT_EQ(o.rc, 0) << o.err;
+    const std::string bar = written("NEST_A1-B2.nc1");
+    ASSERT_TRUE(fs::exists(fromUtf8(bar)));
+    const std::string bytes = readFile(fromUtf8(bar));
+    EXPECT_NE(bytes.find("\r\n  T\xF4le 10\xD7"
+                         "100\r\n"),
+              std::string::npos);
+    // The JSON carries the text, in UTF-8 like all of it, and says how the file was written.
+    EXPECT_NE(o.out.find("\"total\":812.7,\"encoding\":\"windows-1252\",\"text\":\"ST\\r\\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("\\r\\n  T\xC3\xB4le 10\xC3\x97"
+                         "100\\r\\n"),
+              std::string::npos);
+    // The report shows the letters, in UTF-8 with its byte-order mark like every report.
+    const std::string report = readFile(fromUtf8(csv));
+    EXPECT_EQ(report.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(report.find(";T\xC3\xB4le 10\xC3\x97"
+                          "100;S355;"),
+              std::string::npos)
+        << report;
 }
 
 TEST_F(MergeExe, PlanErrorsStopTheRunAndWriteNothing) {

@@ -281,11 +281,19 @@ TEST(ParseNc1, PosNameDefaultsToTheFileName) {
         {"B12.NC1", "B12"},
         {"b12.nc1", "b12"},
         {"B12.Nc1", "B12"},
-        {"B12.nc", "B12.nc"},
+        {"B12.nc", "B12"},
+        {"B12.NC", "B12"},
+        {"B12.nC", "B12"},
+        {"B12.nc1.nc", "B12.nc1"},
+        {"B12.nc.nc1", "B12.nc"},
+        {"B12.nc2", "B12.nc2"},
+        {"B12.ncx", "B12.ncx"},
+        {"B12nc", "B12nc"},
         {"B12.nc1.txt", "B12.nc1.txt"},
         {"B12", "B12"},
         {"a.b.nc1", "a.b"},
         {".nc1", ""},
+        {".nc", ""},
     };
     auto v = headerValues();
     v[3] = "";

@@ -76,7 +76,7 @@ bool dropOn(FileRow* target, QMimeData* mime) {
 class FileListTest final : public QObject {
     Q_OBJECT
 private slots:
-    void extensions_onlyNc1AnyCase();
+    void extensions_nc1AndNcAnyCase();
     void batch_landsWholeInGivenOrder();
     void batches_landEachOnItsOwn();
     void rows_showEntry();
@@ -96,11 +96,11 @@ private slots:
     void narrowWindow_buttonsGoUnder();
 };
 
-void FileListTest::extensions_onlyNc1AnyCase() {
+void FileListTest::extensions_nc1AndNcAnyCase() {
     Window w;
     QSignalSpy discard(&w.wb, &Workbench::resultDiscarded);
-    w.wb.handleFiles(
-        {QStringLiteral("/a/piece.nc1.bak"), QStringLiteral("/a/piece.txt"), QStringLiteral("/a/nc1")});
+    w.wb.handleFiles({QStringLiteral("/a/piece.nc1.bak"), QStringLiteral("/a/piece.txt"),
+                      QStringLiteral("/a/nc1"), QStringLiteral("/a/piece.nc2")});
     QTest::qWait(20);
     QVERIFY(w.wb.files().empty());
     QCOMPARE(discard.count(), 0);
@@ -108,10 +108,12 @@ void FileListTest::extensions_onlyNc1AnyCase() {
 
     w.reader.add(QStringLiteral("PIECE.NC1"), pieceText("P"));
     w.reader.add(QStringLiteral("b2.Nc1"), pieceText("B2"));
-    w.wb.handleFiles(
-        {QStringLiteral("/a/PIECE.NC1"), QStringLiteral("/a/skip.txt"), QStringLiteral("/a/b2.Nc1")});
-    QTRY_COMPARE(w.wb.files().size(), std::size_t{2});
-    QCOMPARE(names(w.wb.files()), (QStringList{"PIECE.NC1", "b2.Nc1"}));
+    w.reader.add(QStringLiteral("c3.nc"), pieceText("C3"));
+    w.reader.add(QStringLiteral("D4.NC"), pieceText("D4"));
+    w.wb.handleFiles({QStringLiteral("/a/PIECE.NC1"), QStringLiteral("/a/skip.txt"),
+                      QStringLiteral("/a/b2.Nc1"), QStringLiteral("/a/c3.nc"), QStringLiteral("/a/D4.NC")});
+    QTRY_COMPARE(w.wb.files().size(), std::size_t{4});
+    QCOMPARE(names(w.wb.files()), (QStringList{"PIECE.NC1", "b2.Nc1", "c3.nc", "D4.NC"}));
 }
 
 void FileListTest::batch_landsWholeInGivenOrder() {

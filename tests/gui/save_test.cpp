@@ -167,6 +167,7 @@ private slots:
     void outcomes_shownInCompletionOrder();
     void barButton_savesThatBar();
     void slowDisk_windowKeepsWorkingAndASecondSaveGoesThrough();
+    void legacyBars_savedInTheirOwnBytes();
 };
 
 void SaveTest::oneBar_replacesLongerFileByteForByte() {
@@ -444,6 +445,47 @@ void SaveTest::slowDisk_windowKeepsWorkingAndASecondSaveGoesThrough() {
     QVERIFY(*slowDone);
     QCOMPARE(bytesOf(slow), bytes(w.bar(0).text));
     QCOMPARE(w.services.commands.size(), 2);
+}
+
+void SaveTest::legacyBars_savedInTheirOwnBytes() {
+    // One piece from an older exporter's Windows-1252 file, one from a UTF-8 file whose name
+    // has no byte in Windows-1252: on 6 m bars each takes a bar of its own.
+    Window w;
+    korvane::test::PieceText latin;
+    latin.pos = "P\xE9";
+    latin.profile = "Corni\xE8re";
+    latin.length = "5000";
+    korvane::test::PieceText cyrillic = latin;
+    cyrillic.pos = "\xD0\x91"
+                   "2";
+    cyrillic.profile = "Corni\xC3\xA8re";
+    w.reader.add(QStringLiteral("P1.nc"), pieceText(latin));
+    w.reader.add(QStringLiteral("P2.nc"), pieceText(cyrillic));
+    w.wb.handleFiles({QStringLiteral("/x/P1.nc"), QStringLiteral("/x/P2.nc")});
+    QTRY_COMPARE(w.wb.files().size(), std::size_t{2});
+    auto* stock = w.find<QComboBox>("stockSel");
+    stock->setCurrentIndex(stock->findData(QStringLiteral("6096")));
+    w.find<QCheckBox>("autoSplit")->setChecked(true);
+    w.wb.mergeRun();
+    QVERIFY(w.wb.result());
+    QCOMPARE(w.wb.result()->bars.size(), std::size_t{2});
+    const int legacy = w.bar(0).encoding == TextEncoding::Windows1252 ? 0 : 1;
+    QCOMPARE(w.bar(legacy).encoding, TextEncoding::Windows1252);
+    QCOMPARE(w.bar(1 - legacy).encoding, TextEncoding::Utf8);
+    QVERIFY(w.bar(legacy).bytes.find("  Corni\xE8re\r\n") != std::string::npos);
+
+    w.press("btnDownload");
+    w.services.answer(0, w.dir.path());
+    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(bytesOf(w.path(w.bar(i).fileName)), bytes(w.bar(i).bytes));
+
+    // The bar's own button writes the same bytes.
+    const QString alone = w.dir.filePath(QStringLiteral("seule.nc1"));
+    w.wb.resultPanel()->saveButton(legacy)->click();
+    w.services.answer(0, alone);
+    QTRY_COMPARE(w.saveMsg()->plainText(), okLine({alone}));
+    QCOMPARE(bytesOf(alone), bytes(w.bar(legacy).bytes));
 }
 
 QTEST_MAIN(SaveTest)

@@ -18,14 +18,16 @@ FilePanel::FilePanel(QWidget* parent)
     setObjectName(QStringLiteral("filePanel"));
     m_drop = new DropZone(this);
     body()->addWidget(m_drop);
+    m_ignored = new IgnoredFilesLine(this);
+    body()->addWidget(m_ignored);
     m_list = new RowStack(8, 14, this); // rows 8 px apart, 14 px below the drop zone
     m_list->setObjectName(QStringLiteral("filelist"));
     body()->addWidget(m_list);
     m_list->hide();
 
     m_picker = [this] {
-        return QFileDialog::getOpenFileNames(window(), QStringLiteral("Ajouter des fichiers .nc1"), QString(),
-                                             QStringLiteral("Fichiers DSTV (*.nc1 *.NC1)"));
+        const auto dialog = makePieceFileDialog(window());
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
     };
     connect(m_drop, &DropZone::activated, this, &FilePanel::openPicker);
     connect(m_drop, &DropZone::filesDropped, this, &FilePanel::filesChosen);
@@ -36,6 +38,10 @@ void FilePanel::openPicker() {
     const QStringList paths = m_picker();
     if (!paths.isEmpty())
         emit filesChosen(paths);
+}
+
+void FilePanel::showIgnoredFiles(const QStringList& names) {
+    m_ignored->setNames(names);
 }
 
 FileRow* FilePanel::row(int index) const {

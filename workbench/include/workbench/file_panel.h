@@ -16,6 +16,7 @@ namespace korvane {
 
 class DropZone;
 class FileRow;
+class IgnoredFilesLine;
 
 class FilePanel final : public Panel {
     Q_OBJECT
@@ -31,7 +32,12 @@ public:
     void setPicker(std::function<QStringList()> picker) { m_picker = std::move(picker); }
     void openPicker();
 
+    // The line under the drop zone naming the files of the latest drop or choice that are not
+    // piece files; none hides it.
+    void showIgnoredFiles(const QStringList& names);
+
     DropZone* dropZone() const { return m_drop; }
+    IgnoredFilesLine* ignoredFilesLine() const { return m_ignored; }
     int rowCount() const { return m_count; }
     FileRow* row(int index) const;
 
@@ -50,6 +56,7 @@ signals:
 
 private:
     DropZone* m_drop;
+    IgnoredFilesLine* m_ignored;
     QWidget* m_list;
     std::vector<FileRow*> m_rows; // rows beyond m_count are hidden, kept for reuse
     int m_count = 0;
