@@ -1,10 +1,12 @@
 // Speed of the window, measured by hand (not a test): process start to the first painted
-// window, rebuilding the file list of 200 rows, and how long the window stops answering
-// while 200 dropped files are read. Run under a real display (xvfb-run) or offscreen.
+// window; the file list's first build and rebuild with 200 and 5 000 rows (wide and narrow
+// window) and the frame time of scrolling past 5 000 rows; and how long the window stops
+// answering while 200 dropped files are read. Run under a real display (xvfb-run) or offscreen.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <shell/application.h>
 #include <shell/main_window.h>
@@ -76,6 +79,62 @@ double timeMs(F&& f) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
+// Ten rebuilds of the list, each with the order turned by one and the unit switched.
+void rebuildRounds(QApplication& app, QWidget& window, FilePanel* panel, const std::vector<FileEntry>& files,
+                   int count) {
+    std::vector<FileEntry> moved = files;
+    double worst = 0;
+    double total = 0;
+    for (int round = 0; round < 10; ++round) {
+        std::rotate(moved.begin(), moved.begin() + 1, moved.end());
+        double ms = timeMs([&] { panel->renderList(moved, round % 2 ? Unit::Imp : Unit::Mm); });
+        const double layout = timeMs([&] { app.processEvents(); });
+        const double paint = timeMs([&] { (void)window.grab(); });
+        if (count <= 200)
+            std::printf("  round %d: rows %.1f ms, layout %.1f ms, paint %.1f ms\n", round, ms, layout,
+                        paint);
+        ms += layout + paint;
+        worst = std::max(worst, ms);
+        total += ms;
+    }
+    std::printf("rebuild of %d rows (with layout and paint): mean %.1f ms, worst %.1f ms\n", count,
+                total / 10, worst);
+}
+
+// Scrolls the column down through the list as a mouse wheel does, a notch at a time, and
+// times each frame: the scroll, then the events it posts, the repaint of what came into view
+// included.
+void scrollFrames(QApplication& app, shell::MainWindow& window) {
+    QScrollBar* bar = window.workbench()->verticalScrollBar();
+    bar->setValue(0);
+    app.processEvents();
+    const int notch = bar->singleStep() * QApplication::wheelScrollLines();
+    std::vector<double> frames;
+    for (int i = 0; i < 300 && bar->value() < bar->maximum(); ++i) {
+        frames.push_back(timeMs([&] {
+            bar->setValue(bar->value() + notch);
+            app.processEvents();
+        }));
+    }
+    // And a few jumps far down the list, as a drag of the scroll bar's handle does.
+    double worstJump = 0;
+    for (int i = 1; i <= 10; ++i) {
+        worstJump = std::max(worstJump, timeMs([&] {
+                                 bar->setValue(bar->maximum() / 10 * i);
+                                 app.processEvents();
+                             }));
+    }
+    std::sort(frames.begin(), frames.end());
+    double total = 0;
+    for (double f : frames)
+        total += f;
+    std::printf(
+        "scrolling 5000 rows by %d px notches: %zu frames, mean %.2f ms, median %.2f ms, worst %.2f ms; "
+        "worst jump %.2f ms\n",
+        notch, frames.size(), total / static_cast<double>(frames.size()), frames[frames.size() / 2],
+        frames.back(), worstJump);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -108,22 +167,26 @@ int main(int argc, char** argv) {
         (void)window.grab(); // and the window painted with them
     });
     std::printf("first build of 200 rows (with layout and paint): %.1f ms\n", build);
-    std::vector<FileEntry> moved = files;
-    std::rotate(moved.begin(), moved.begin() + 1, moved.end());
-    double worst = 0;
-    double total = 0;
-    for (int round = 0; round < 10; ++round) {
-        std::rotate(moved.begin(), moved.begin() + 1, moved.end());
-        double ms = timeMs([&] { panel->renderList(moved, round % 2 ? Unit::Imp : Unit::Mm); });
-        const double layout = timeMs([&] { app.processEvents(); });
-        const double paint = timeMs([&] { (void)window.grab(); });
-        std::printf("  round %d: rows %.1f ms, layout %.1f ms, paint %.1f ms\n", round, ms, layout, paint);
-        ms += layout + paint;
-        worst = std::max(worst, ms);
-        total += ms;
+    rebuildRounds(app, window, panel, files, 200);
+
+    // 5 000 rows in fresh windows, at the usual width and at the narrowest.
+    const std::vector<FileEntry> many = entries(5000);
+    for (const int width : {shell::START_WIDTH, shell::MIN_WIDTH}) {
+        shell::MainWindow big(services);
+        big.resize(width, shell::START_HEIGHT);
+        big.show();
+        app.processEvents();
+        FilePanel* bigPanel = big.workbench()->filePanel();
+        const double first = timeMs([&] {
+            bigPanel->renderList(many, Unit::Mm);
+            app.processEvents();
+            (void)big.grab();
+        });
+        std::printf("first build of 5000 rows, window %d px wide (with layout and paint): %.1f ms\n", width,
+                    first);
+        rebuildRounds(app, big, bigPanel, many, 5000);
+        scrollFrames(app, big);
     }
-    std::printf("rebuild of 200 rows (with layout and paint): mean %.1f ms, worst %.1f ms\n", total / 10,
-                worst);
 
     // A drop of 200 files: the window keeps answering while they are read.
     QTemporaryDir dir;
