@@ -150,6 +150,7 @@ private slots:
     void quantity_paintedFieldMatchesEditor_data();
     void quantity_paintedFieldMatchesEditor();
     void narrowWindow_buttonsGoUnder();
+    void rows_quickHeightsMatchLaidOutRows();
 };
 
 void FileListTest::extensions_onlyNc1AnyCase() {
@@ -866,6 +867,59 @@ void FileListTest::narrowWindow_buttonsGoUnder() {
     QTRY_COMPARE(w.view()->height(), 14 + w.geometry(0).height);
     w.wb.resize(601, 700);
     QTRY_VERIFY(!below());
+}
+
+// The list measures thousands of rows without laying their texts out where it can tell
+// their wrapping from their characters' widths; the heights must be the laid-out ones at
+// every width, in both layouts, for texts with kerned pairs, ligatures, hyphens, slashes,
+// accents, symbols and words longer than a line.
+void FileListTest::rows_quickHeightsMatchLaidOutRows() {
+    std::vector<FileEntry> files;
+    struct Case {
+        std::string name, pos, profile, blocks;
+    };
+    const Case cases[] = {
+        {"piece_1.nc1", "P1", "IPE200", ""},
+        {"AVAL-TYROL_office.nc1", "AV-TY Wa", "W12x26", "KA\r\n  1\r\n"},
+        {"Tôle_très_longue_à_découper_sans_fin_ni_espace_aucun_0123456789.nc1", "Yé/7", "HSS6x6x3/8", ""},
+        {"x.nc1", "fi ffi fl ff", "L 50x50x5", "XY\r\n  1\r\nZZ\r\n  2\r\nQQ\r\n  3\r\n"},
+        {"«guillemets».nc1", "Pièce-à-découper", "UPN 100", ""},
+        {"ligne.nc1", "A-1/2 B/C D|E", "IPE 200", ""},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        korvane::test::PieceText p;
+        p.pos = c.pos;
+        p.profile = c.profile;
+        p.webStart = "45.5";
+        p.flangeEnd = "-12";
+        p.extraBlocks = c.blocks;
+        files.push_back(makeFileEntry(id++, c.name, pieceText(p)));
+    }
+    files.push_back(makeUnreadableEntry(id++, "fichier_illisible_au_nom_très_long_Vo_Ty_To.nc1"));
+    files.push_back(makeFileEntry(id++, "vide.nc1", ""));
+    FileListModel model;
+    model.setEntries(files, Unit::Mm);
+    FileListDelegate delegate;
+    for (const bool narrow : {false, true}) {
+        delegate.setNarrow(narrow);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row, 0);
+            const RowMeasure measure = delegate.measure(index);
+            for (int width = 150; width <= 900; ++width) {
+                const int quick = delegate.rowHeight(index, width, measure);
+                const int laidOut = delegate.geometry(index, width).height;
+                if (quick != laidOut)
+                    QFAIL(qPrintable(QStringLiteral("row %1 (%2), width %3, %4: %5 instead of %6")
+                                         .arg(row)
+                                         .arg(index.data().toString())
+                                         .arg(width)
+                                         .arg(narrow ? "narrow" : "wide")
+                                         .arg(quick)
+                                         .arg(laidOut)));
+            }
+        }
+    }
 }
 
 void FileListTest::model_passesModelTester() {

@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
@@ -14,7 +15,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <report/theme.h>
 #include <workbench/file_list_model.h>
@@ -48,47 +52,185 @@ const char* const EDITED = "korvaneEdited";
 
 enum class Wrap { None, Words, Anywhere };
 
-// Sums of character advances, each measured once: a rough width that needs no text shaping.
-// Only characters drawn one glyph each from left to right are summed; a text holding any other
-// (combining marks, complex scripts, controls) has no estimate.
+// Text widths without shaping whole texts: each character's advance and each pair's kerning
+// are shaped once, then summed, which matches the shaped width to a small fraction of a pixel
+// for texts drawn one glyph per character from left to right. A text holding any other
+// character (combining marks, complex scripts, controls) has no estimate.
 class Widths {
 public:
     explicit Widths(const QFont& font)
         : m_fm(font) {
         m_low.fill(-1);
         m_punct.fill(-1);
+        m_inFont.fill(-1);
+        m_latinPairs.assign(std::size_t{0x100} * 0x100, NOT_MEASURED);
+        // One wrapped line's height, as the text layout gives it.
+        QTextLayout layout(QStringLiteral("x"), font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1000);
+        layout.endLayout();
+        m_lineHeight = line.height();
     }
 
     // -1 when the text has no estimate.
     qreal sum(QStringView text) const {
         qreal total = 0;
+        char16_t before = 0;
         for (const QChar c : text) {
             const char16_t u = c.unicode();
-            float* slot;
-            if (u >= 0x20 && u < 0x300 && u != 0xAD)
-                slot = &m_low[u];
-            else if (u >= 0x2010 && u < 0x2400 && !(u >= 0x2028 && u <= 0x202F) &&
-                     !(u >= 0x2060 && u <= 0x206F))
-                slot = &m_punct[u - 0x2000];
-            else
+            const qreal w = advance(u);
+            if (w < 0)
                 return -1;
-            if (*slot < 0)
-                *slot = static_cast<float>(m_fm.horizontalAdvance(c));
-            total += *slot;
+            total += w;
+            if (before)
+                total += kerning(before, u);
+            before = u;
         }
         return total;
     }
 
+    // The number of lines a text wrapped at word boundaries takes, its first line `indent`
+    // narrower; -1 when the estimate cannot tell for sure. It can when the text breaks only
+    // after its spaces, every word fits a line, and no line ends within a pixel of the width.
+    int wrappedLines(const QString& text, int indent, int width) const {
+        if (text.isEmpty() || text.front() == u' ')
+            return -1;
+        int lines = 1;
+        qsizetype lineStart = 0;
+        int available = std::max(1, width - indent);
+        for (qsizetype i = 0; i < text.size();) {
+            if (text[i] == u' ') {
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            for (; end < text.size() && text[end] != u' '; ++end) {
+                const char16_t u = text[end].unicode();
+                const char16_t next = end + 1 < text.size() ? text[end + 1].unicode() : u' ';
+                if (!breaksOnlyAtSpaces(u, next) || !inFont(u))
+                    return -1;
+            }
+            const qreal word = sum(QStringView(text).mid(i, end - i));
+            if (i != lineStart) {
+                // The line so far, its spaces and this word.
+                const qreal with = sum(QStringView(text).mid(lineStart, end - lineStart));
+                if (upper(with) > available) {
+                    if (lower(with) <= available)
+                        return -1;
+                    ++lines;
+                    available = std::max(1, width);
+                    lineStart = i;
+                }
+            }
+            // A word that may not fit the line it starts is broken anywhere.
+            if (i == lineStart && upper(word) > available)
+                return -1;
+            i = end;
+        }
+        return lines;
+    }
+
+    // The height of `lines` lines, summed as the text layout sums them.
+    qreal linesHeight(int lines) const {
+        qreal h = 0;
+        for (int i = 0; i < lines; ++i)
+            h += m_lineHeight;
+        return h;
+    }
+
+    // The most whole pixels a text of estimated width `estimate` can take once shaped, and
+    // the fewest: the estimate is off by rounding, and by a little where three or more
+    // characters combine (ligatures such as "ffi").
+    static int upper(qreal estimate) { return static_cast<int>(std::ceil(estimate * 1.002 + 1)); }
+    static qreal lower(qreal estimate) { return estimate * 0.998 - 1; }
+
 private:
+    static constexpr float NOT_MEASURED = -1e9f;
+
+    qreal advance(char16_t u) const {
+        float* slot;
+        if (u >= 0x20 && u < 0x300 && u != 0xAD)
+            slot = &m_low[u];
+        else if (u >= 0x2010 && u < 0x2400 && !(u >= 0x2028 && u <= 0x202F) && !(u >= 0x2060 && u <= 0x206F))
+            slot = &m_punct[u - 0x2000];
+        else
+            return -1;
+        if (*slot < 0)
+            *slot = static_cast<float>(m_fm.horizontalAdvance(QChar(u)));
+        return *slot;
+    }
+
+    // What shaping the pair together adds to its two advances (kerning, a ligature).
+    qreal kerning(char16_t a, char16_t b) const {
+        float* slot;
+        if (a < 0x100 && b < 0x100) {
+            slot = &m_latinPairs[std::size_t{a} * 0x100 + b];
+        } else {
+            const auto key = (quint32(a) << 16) | b;
+            auto it = m_otherPairs.find(key);
+            if (it == m_otherPairs.end())
+                it = m_otherPairs.insert(key, NOT_MEASURED);
+            slot = &it.value();
+        }
+        if (*slot == NOT_MEASURED) {
+            const QChar pair[2] = {QChar(a), QChar(b)};
+            *slot = static_cast<float>(m_fm.horizontalAdvance(QString(pair, 2)) - advance(a) - advance(b));
+        }
+        return *slot;
+    }
+
+    // Drawn from the font itself: a glyph from another font could make its line taller.
+    bool inFont(char16_t u) const {
+        if (u >= 0x300)
+            return false;
+        if (m_inFont[u] < 0)
+            m_inFont[u] = m_fm.inFont(QChar(u)) ? 1 : 0;
+        return m_inFont[u] == 1;
+    }
+
+    // Letters, digits and punctuation that line breaking never breaks after unless a space
+    // follows: "|" breaks after itself, "-" and "/" do before a letter.
+    static bool breaksOnlyAtSpaces(char16_t u, char16_t next) {
+        if (u < 0x300 && QChar(u).isLetterOrNumber())
+            return true;
+        switch (u) {
+        case u'.':
+        case u',':
+        case u':':
+        case u';':
+        case u'°':
+        case u'(':
+        case u')':
+        case u'_':
+        case u'+':
+        case u'#':
+        case u'*':
+        case u'=':
+        case u'\'':
+        case u'"':
+            return true;
+        case u'|':
+            return next == u' ';
+        case u'-':
+        case u'/':
+            return next == u' ' || QChar(next).isDigit();
+        default:
+            return false;
+        }
+    }
+
     QFontMetricsF m_fm;
+    qreal m_lineHeight = 0;
     mutable std::array<float, 0x300> m_low;
     mutable std::array<float, 0x400> m_punct;
+    mutable std::array<signed char, 0x300> m_inFont;
+    mutable std::vector<float> m_latinPairs;
+    mutable QHash<quint32, float> m_otherPairs;
 };
 
-// The most whole pixels a text of estimated width `estimate` can take once shaped: kerning
-// and rounding keep the shaped width within a pixel and 2 % of the sum of its characters.
 int upperBound(qreal estimate) {
-    return static_cast<int>(std::ceil(estimate * 1.02 + 1.5));
+    return Widths::upper(estimate);
 }
 
 int lineHeight(const QString& text, const QFont& font, const QFontMetrics& fm, Wrap wrap, int indent,
@@ -244,55 +386,129 @@ int FileListDelegate::partRadius(RowPart part) {
     }
 }
 
-RowSize FileListDelegate::measure(const QModelIndex& index, int width) const {
+namespace {
+
+// "⋮⋮ n.": the prefix's width once, then the number's.
+qreal handleEstimate(const Widths& widths, qreal prefix, int row) {
+    const qreal digits = widths.sum(QString(QString::number(row + 1) + QLatin1Char('.')));
+    return prefix >= 0 && digits >= 0 ? prefix + digits : -1;
+}
+
+} // namespace
+
+int FileListDelegate::rowHeight(const QModelIndex& index, int width) const {
     const Metrics& m = metrics();
     const QString name = index.data(Qt::DisplayRole).toString();
     const QString meta = index.data(FileListModel::MetaRole).toString();
     const QString note = index.data(FileListModel::NoteRole).toString();
-    // "⋮⋮ n.": the prefix's width once, then the number's.
-    const QString number = QString::number(index.row() + 1) + QLatin1Char('.');
-    const qreal digits = m.handleWidths.sum(number);
-    const qreal handleEstimate = m.handlePrefix >= 0 && digits >= 0 ? m.handlePrefix + digits : -1;
-
     const int inner = width - 2 * PAD_X;
     const int left = m_narrow ? inner : inner - GAP - m.rightWidth;
-    const qreal nameEstimate = m.nameWidths.sum(name);
-    bool exact = handleEstimate < 0 || nameEstimate < 0;
-    int handleWidth = 0;
-    int block = 0;
-    if (!exact) {
-        // The narrowest the text block can be: the handle at its widest.
-        const int textWidth = left - upperBound(handleEstimate) - GAP;
-        const auto fits = [&](const Widths& widths, const QString& text, int indent) {
+    // The height of the text block when the block is between these widths, or 0 when that
+    // cannot be told without laying it out: each line either fits the narrowest block or
+    // wraps to as many lines at both widths.
+    const auto blockHeight = [&](int narrowest, int widest) {
+        if (narrowest < MIN_TEXT_WIDTH)
+            return 0;
+        const auto lineHeight = [&](const Widths& widths, const QFontMetrics& fm, const QString& text,
+                                    int indent, bool words) -> int {
             const qreal estimate = widths.sum(text);
-            return estimate >= 0 && indent + upperBound(estimate) <= textWidth;
+            if (estimate < 0)
+                return 0;
+            if (indent + upperBound(estimate) <= narrowest)
+                return fm.height();
+            if (!words)
+                return 0;
+            const int lines = widths.wrappedLines(text, indent, narrowest);
+            if (lines < 1 || (widest != narrowest && widths.wrappedLines(text, indent, widest) != lines))
+                return 0;
+            return std::max(static_cast<int>(std::ceil(widths.linesHeight(lines))), fm.height());
         };
-        exact = textWidth < MIN_TEXT_WIDTH || !fits(m.nameWidths, name, 0) ||
-                (!meta.isEmpty() && !fits(m.smallWidths, meta, SWATCH_INDENT)) ||
-                (!note.isEmpty() && !fits(m.smallWidths, note, 0));
-        handleWidth = static_cast<int>(std::ceil(handleEstimate));
-        block = m.nameFm.height();
-        if (!meta.isEmpty())
-            block += LINE_GAP + m.smallFm.height();
-        if (!note.isEmpty())
-            block += LINE_GAP + m.smallFm.height();
+        int block = lineHeight(m.nameWidths, m.nameFm, name, 0, false);
+        if (block && !meta.isEmpty()) {
+            const int h = lineHeight(m.smallWidths, m.smallFm, meta, SWATCH_INDENT, true);
+            block = h ? block + LINE_GAP + h : 0;
+        }
+        if (block && !note.isEmpty()) {
+            const int h = lineHeight(m.smallWidths, m.smallFm, note, 0, true);
+            block = h ? block + LINE_GAP + h : 0;
+        }
+        return block;
+    };
+    // First with the handle's estimated width, then with its exact one.
+    int block = 0;
+    if (const qreal handle = handleEstimate(m.handleWidths, m.handlePrefix, index.row()); handle >= 0)
+        block = blockHeight(left - upperBound(handle) - GAP,
+                            left - std::max(0, static_cast<int>(std::floor(Widths::lower(handle)))) - GAP);
+    if (!block) {
+        const int text = left - handleWidth(index) - GAP;
+        block = blockHeight(text, text);
     }
-    if (exact) {
-        const RowGeometry g = geometry(index, width);
-        handleWidth = g.handle.width();
-        const QRect last = g.note.isEmpty() ? (g.meta.isEmpty() ? g.name : g.meta) : g.note;
-        block = last.bottom() + 1 - g.name.top();
+    if (!block) {
+        // Unsure still: the row is laid out as it is painted.
+        return geometry(index, width).height;
     }
     const int leftHeight = std::max(block, m.handleFm.height());
     const int content = m_narrow ? leftHeight + GAP + m.rightHeight : std::max(leftHeight, m.rightHeight);
-    RowSize size;
-    size.height = content + 2 * PAD_Y;
+    return content + 2 * PAD_Y;
+}
+
+int FileListDelegate::handleWidth(const QModelIndex& index) const {
+    // "⋮⋮ n." depends on the place alone: measured once per place.
+    const auto row = static_cast<std::size_t>(index.row());
+    if (row >= m_handleWidths.size())
+        m_handleWidths.resize(row + 1, -1);
+    if (m_handleWidths[row] < 0)
+        m_handleWidths[row] =
+            metrics().handleFm.horizontalAdvance(index.data(FileListModel::HandleRole).toString());
+    return m_handleWidths[row];
+}
+
+RowMeasure FileListDelegate::measure(const QModelIndex& index) const {
+    const Metrics& m = metrics();
+    RowMeasure r;
+    const qreal handle = handleEstimate(m.handleWidths, m.handlePrefix, index.row());
+    r.handleMax = handle >= 0 ? upperBound(handle) : handleWidth(index);
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const qreal nameSum = m.nameWidths.sum(name);
     const int nameWidth =
-        nameEstimate >= 0 ? static_cast<int>(std::ceil(nameEstimate)) : m.nameFm.horizontalAdvance(name);
-    size.naturalWidth = 2 * PAD_X + handleWidth + GAP + nameWidth + GAP + m.rightWidth;
-    size.minimumWidth = 2 * PAD_X + (m_narrow ? std::max(m.rightWidth, handleWidth + GAP + MIN_TEXT_WIDTH)
-                                              : handleWidth + GAP + MIN_TEXT_WIDTH + GAP + m.rightWidth);
-    return size;
+        nameSum >= 0 ? static_cast<int>(std::ceil(nameSum)) : m.nameFm.horizontalAdvance(name);
+    r.natural = (handle >= 0 ? static_cast<int>(std::ceil(handle)) : r.handleMax) + GAP + nameWidth;
+    r.block = m.nameFm.height();
+    r.fitsFrom = nameSum >= 0 ? upperBound(nameSum) : INT_MAX;
+    for (const auto& [role, indent] : {std::pair(int(FileListModel::MetaRole), SWATCH_INDENT),
+                                       std::pair(int(FileListModel::NoteRole), 0)}) {
+        const QString text = index.data(role).toString();
+        if (text.isEmpty())
+            continue;
+        r.block += LINE_GAP + m.smallFm.height();
+        const qreal sum = m.smallWidths.sum(text);
+        r.fitsFrom =
+            sum >= 0 && r.fitsFrom != INT_MAX ? std::max(r.fitsFrom, indent + upperBound(sum)) : INT_MAX;
+    }
+    r.fitsFrom = std::max(r.fitsFrom, MIN_TEXT_WIDTH);
+    return r;
+}
+
+int FileListDelegate::rowHeight(const QModelIndex& index, int width, const RowMeasure& measure) const {
+    const Metrics& m = metrics();
+    const int inner = width - 2 * PAD_X;
+    const int left = m_narrow ? inner : inner - GAP - m.rightWidth;
+    if (left - measure.handleMax - GAP < measure.fitsFrom)
+        return rowHeight(index, width);
+    // Every line on one line, whatever the handle's exact width.
+    const int leftHeight = std::max(measure.block, m.handleFm.height());
+    const int content = m_narrow ? leftHeight + GAP + m.rightHeight : std::max(leftHeight, m.rightHeight);
+    return content + 2 * PAD_Y;
+}
+
+RowWidths FileListDelegate::widths(const RowMeasure& measure) const {
+    const Metrics& m = metrics();
+    RowWidths w;
+    const int handle = measure.handleMax;
+    w.natural = 2 * PAD_X + measure.natural + GAP + m.rightWidth;
+    w.minimum = 2 * PAD_X + (m_narrow ? std::max(m.rightWidth, handle + GAP + MIN_TEXT_WIDTH)
+                                      : handle + GAP + MIN_TEXT_WIDTH + GAP + m.rightWidth);
+    return w;
 }
 
 // The row's geometry: [handle | name, meta, note] [↑ ↓ qté quantity ✕] on one line, the text
@@ -305,7 +521,7 @@ RowGeometry FileListDelegate::geometry(const QModelIndex& index, int width) cons
     const QString note = index.data(FileListModel::NoteRole).toString();
 
     RowGeometry g;
-    const QSize handleSize(m.handleFm.horizontalAdvance(handle), m.handleFm.height());
+    const QSize handleSize(handleWidth(index), m.handleFm.height());
     const int inner = width - 2 * PAD_X;
     const int left = m_narrow ? inner : inner - GAP - m.rightWidth;
     const int textWidth = std::max(MIN_TEXT_WIDTH, left - handleSize.width() - GAP);
@@ -529,8 +745,8 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     int width = option.rect.width();
     if (width <= 0)
-        width = measure(index, 0).naturalWidth;
-    return {width, measure(index, width).height};
+        width = widths(measure(index)).natural;
+    return {width, rowHeight(index, width)};
 }
 
 bool FileListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,

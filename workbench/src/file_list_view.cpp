@@ -85,34 +85,61 @@ int FileListView::rowCount() const {
 
 // ---- Layout ----------------------------------------------------------------------------------
 
-void FileListView::invalidateLayout() {
+void FileListView::invalidateLayout(bool texts) {
     for (Layout& l : m_layouts)
         l = Layout{};
     m_geometryRow = -1;
+    m_widthsValid = false;
+    if (texts)
+        m_measures.clear();
 }
 
 const FileListView::Layout& FileListView::layoutAt(int width) const {
     for (const Layout& l : m_layouts)
         if (l.width == width)
             return l;
-    Layout& l = m_layouts[static_cast<std::size_t>(m_nextLayout)];
-    m_nextLayout = 1 - m_nextLayout;
+    Layout& l = m_layouts[m_nextLayout];
+    m_nextLayout = (m_nextLayout + 1) % m_layouts.size();
     l = Layout{};
     l.width = width;
     const int count = rowCount();
     l.tops.resize(static_cast<std::size_t>(count));
     l.heights.resize(static_cast<std::size_t>(count));
+    const std::vector<RowMeasure>& measures = rowMeasures();
     int y = TOP_MARGIN;
     for (int i = 0; i < count; ++i) {
-        const RowSize size = m_delegate->measure(model()->index(i, 0), width);
+        const int height =
+            m_delegate->rowHeight(model()->index(i, 0), width, measures[static_cast<std::size_t>(i)]);
         l.tops[static_cast<std::size_t>(i)] = y;
-        l.heights[static_cast<std::size_t>(i)] = size.height;
-        y += size.height + ROW_SPACING;
-        l.naturalWidth = std::max(l.naturalWidth, size.naturalWidth);
-        l.minimumWidth = std::max(l.minimumWidth, size.minimumWidth);
+        l.heights[static_cast<std::size_t>(i)] = height;
+        y += height + ROW_SPACING;
     }
     l.height = count ? y - ROW_SPACING : 0;
     return l;
+}
+
+const std::vector<RowMeasure>& FileListView::rowMeasures() const {
+    const auto count = static_cast<std::size_t>(rowCount());
+    if (m_measures.size() != count) {
+        m_measures.clear();
+        m_measures.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            m_measures.push_back(m_delegate->measure(model()->index(static_cast<int>(i), 0)));
+    }
+    return m_measures;
+}
+
+const RowWidths& FileListView::widths() const {
+    if (!m_widthsValid) {
+        m_widths = RowWidths{};
+        for (const RowMeasure& measure : rowMeasures()) {
+            const RowWidths w = m_delegate->widths(measure);
+            m_widths.natural = std::max(m_widths.natural, w.natural);
+            m_widths.minimum = std::max(m_widths.minimum, w.minimum);
+        }
+        m_widthsValid = true;
+    }
+    return m_widths;
 }
 
 int FileListView::heightForWidth(int width) const {
@@ -120,19 +147,23 @@ int FileListView::heightForWidth(int width) const {
 }
 
 QSize FileListView::sizeHint() const {
-    const int natural = layoutAt(width() > 0 ? width() : 0).naturalWidth;
-    return {natural, heightForWidth(width() > 0 ? width() : natural)};
+    // The list fills the panel's width: once laid out, it prefers the width it has. The
+    // panels' layouts ask for the height at their preferred widths, and measuring thousands
+    // of rows at one more width (a narrow one wraps every meta line) would cost as much as the
+    // layout itself; at the width it has, the layout is already made.
+    const int preferred = testAttribute(Qt::WA_Resized) && width() > 0 ? width() : widths().natural;
+    return {preferred, heightForWidth(preferred)};
 }
 
 QSize FileListView::minimumSizeHint() const {
-    return {layoutAt(width() > 0 ? width() : 0).minimumWidth, 0};
+    return {widths().minimum, 0};
 }
 
 void FileListView::setNarrow(bool narrow) {
     if (narrow == m_delegate->narrow())
         return;
     m_delegate->setNarrow(narrow);
-    invalidateLayout();
+    invalidateLayout(false);
     updateGeometry();
     placeEditor();
     viewport()->update();

@@ -50,6 +50,10 @@ std::optional<int> FilePanel::dragIdx() const {
 
 void FilePanel::renderList(const std::vector<FileEntry>& files, Unit unit) {
     m_model->setEntries(files, unit);
+    // Shown for the first time, the list takes the drop zone's width (as the layout will give
+    // it), so that its rows are measured once, at that width.
+    if (m_view->isHidden() && !files.empty() && !m_view->testAttribute(Qt::WA_Resized))
+        m_view->resize(m_drop->width(), m_view->height());
     m_view->setVisible(!files.empty());
 }
 

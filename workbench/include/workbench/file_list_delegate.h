@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include <memory>
+#include <vector>
 
 namespace korvane {
 
@@ -38,11 +39,19 @@ struct RowLook {
     bool editing = false;    // the quantity's editor stands over the painted field
 };
 
-// The measures a row's height and widths come from.
-struct RowSize {
-    int height = 0;
-    int naturalWidth = 0; // every line on one line
-    int minimumWidth = 0;
+// What a row's height and widths need, whatever the width it is given: measured once per
+// rebuild, so that a layout at one more width costs a comparison per row.
+struct RowMeasure {
+    int handleMax = 0; // the most the handle can take
+    int fitsFrom = 0;  // from this text width on, every line surely fits on one line
+    int block = 0;     // the text block's height then
+    int natural = 0;   // handle, gap and name on one line
+};
+
+// A row's widths, whatever the width it is given.
+struct RowWidths {
+    int natural = 0; // every line on one line
+    int minimum = 0;
 };
 
 class FileListDelegate final : public QStyledItemDelegate {
@@ -58,9 +67,13 @@ public:
 
     // The parts of the row at this width, measured as they are painted.
     RowGeometry geometry(const QModelIndex& index, int width) const;
-    // The row's height at this width and its widths. Lines that clearly fit are not measured
-    // exactly: thousands of rows are measured at each rebuild.
-    RowSize measure(const QModelIndex& index, int width) const;
+    // The row's height at this width. Lines whose wrapping is clear are not laid out:
+    // thousands of rows are measured at each rebuild.
+    int rowHeight(const QModelIndex& index, int width) const;
+    // The same, from the row's measure: without touching its texts when they surely fit.
+    RowMeasure measure(const QModelIndex& index) const;
+    int rowHeight(const QModelIndex& index, int width, const RowMeasure& measure) const;
+    RowWidths widths(const RowMeasure& measure) const;
 
     // Paints the row into `rect` with the given look.
     void paintRow(QPainter* painter, const QRect& rect, const QModelIndex& index, const RowLook& look) const;
@@ -91,8 +104,10 @@ protected:
 private:
     struct Metrics;
     const Metrics& metrics() const;
+    int handleWidth(const QModelIndex& index) const;
 
     mutable std::unique_ptr<Metrics> m_metrics; // made on first use, once fonts are settled
+    mutable std::vector<int> m_handleWidths;    // by place; -1 until measured
     bool m_narrow = false;
 };
 

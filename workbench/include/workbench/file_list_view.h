@@ -117,11 +117,12 @@ private:
         std::vector<int> tops;
         std::vector<int> heights;
         int height = 0;
-        int naturalWidth = 0;
-        int minimumWidth = 0;
     };
     const Layout& layoutAt(int width) const;
-    void invalidateLayout();
+    // Forgets the row positions, and the rows' measures when their texts changed.
+    void invalidateLayout(bool texts = true);
+    const RowWidths& widths() const;
+    const std::vector<RowMeasure>& rowMeasures() const;
     const RowGeometry& rowGeometry(int row) const;
 
     int rowCount() const;
@@ -144,8 +145,11 @@ private:
 
     FileListModel* m_model = nullptr;
     FileListDelegate* m_delegate;
-    mutable std::array<Layout, 2> m_layouts; // the two widths last asked for
-    mutable int m_nextLayout = 0;
+    mutable std::array<Layout, 4> m_layouts;    // the widths last asked for
+    mutable std::vector<RowMeasure> m_measures; // once per rebuild
+    mutable std::size_t m_nextLayout = 0;
+    mutable RowWidths m_widths; // the widest of the rows'
+    mutable bool m_widthsValid = false;
     mutable int m_geometryRow = -1; // the last row whose parts were measured
     mutable int m_geometryWidth = -1;
     mutable RowGeometry m_geometry;
