@@ -430,7 +430,8 @@ QPixmap FileListView::rowPixmap(int row) const {
     const qreal ratio = devicePixelRatioF();
     QPixmap pixmap(r.size() * ratio);
     pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
+    // The window's background under the rounded corners, as a grab of a row widget had.
+    pixmap.fill(palette().color(QPalette::Window));
     QPainter painter(&pixmap);
     RowLook look = rowLook(row);
     look.hovered = RowPart::None;
