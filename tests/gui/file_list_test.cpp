@@ -450,6 +450,15 @@ void FileListTest::keyboard_tabOrderKeysAndRing() {
     QCOMPARE(w.pixel(w.picture(), ringEdge), themeColor(theme::ACCENT));
     QCOMPARE(w.pixel(w.picture(), ringEdge + QPoint(2, 0)), themeColor(theme::PANEL2));
 
+    // The arrow keys go from part to part as well.
+    QTest::keyClick(view, Qt::Key_Right);
+    QCOMPARE(where(), qty(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(where(), part(0, RowPart::Down));
+    QTest::keyClick(view, Qt::Key_Left);
+    QCOMPARE(where(), QStringLiteral("drop"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(where(), part(0, RowPart::Down));
     // Space and Enter press the focused button; the focus stays on its row and part.
     QTest::keyClick(view, Qt::Key_Space);
     QCOMPARE(names(w.wb.files()), (QStringList{"B.nc1", "A.nc1", "C.nc1"}));
@@ -576,11 +585,27 @@ void FileListTest::accessible_namesStatesAndActions() {
         QVERIFY(part->rect().isValid());
     }
     QCOMPARE(accessiblePart(view, 1, 2)->text(QAccessible::Value), QStringLiteral("1"));
+    // The open field is the quantity's own widget, the list's focused child while it edits.
+    QVERIFY(QTest::qWaitForWindowActive(&w.wb));
+    NumberField* editor = view->quantityEditor(1);
+    QTRY_VERIFY(editor->hasFocus());
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(editor);
+    QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Quantité"));
+    QCOMPARE(list->focusChild(), field);
+    int depth = 0;
+    for (QAccessibleInterface* up = field->parent(); up && depth < 20; up = up->parent())
+        ++depth;
+    QVERIFY(depth < 20);
+    // With the focus on a button, that button is the focused child.
+    clickPart(w.wb, 1, RowPart::Up);
     // Pressing "Monter" through assistive technology moves the entry up.
-    accessiblePart(view, 1, 0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(names(w.wb.files()), (QStringList{"cut.nc1", "A.nc1"}));
-    QCOMPARE(accessiblePart(view, 0, 3)->text(QAccessible::Name), QStringLiteral("Retirer cut.nc1"));
-    accessiblePart(view, 1, 3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(list->focusChild(), accessiblePart(view, 1, 0));
+    QVERIFY(accessiblePart(view, 1, 0)->state().focused);
+    accessiblePart(view, 1, 0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(names(w.wb.files()), (QStringList{"A.nc1", "cut.nc1"}));
+    QCOMPARE(accessiblePart(view, 0, 3)->text(QAccessible::Name), QStringLiteral("Retirer A.nc1"));
+    accessiblePart(view, 0, 3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(names(w.wb.files()), QStringList{"cut.nc1"});
     QCOMPARE(list->childCount(), 1);
 }

@@ -351,7 +351,7 @@ void FileListView::reset() {
     updateGeometry();
     viewport()->update();
     if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessibleEvent event(this, QAccessible::ObjectReorder); // rows came, went or changed
         QAccessible::updateAccessibility(&event);
     }
 }
