@@ -215,7 +215,9 @@ void WindowDetailsTest::disabledButtons_showNotAllowedPointer() {
     auto* download = w.find<QPushButton>("btnDownload");
     QVERIFY(!merge->isEnabled());
     const auto centreOf = [&](QWidget* target) {
-        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // Nested layouts settle one level per round (a hidden list moves the panels below it).
+        for (int round = 0; round < 4; ++round)
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         w.wb.ensureWidgetVisible(target);
         const QPoint at = target->mapTo(&w.wb, target->rect().center());
         if (!w.wb.rect().contains(at))
@@ -236,9 +238,9 @@ void WindowDetailsTest::disabledButtons_showNotAllowedPointer() {
     w.load({"A.nc1"});
     QVERIFY(merge->isEnabled());
     QCOMPARE(pointerOver(merge), Qt::ArrowCursor);
-    QSignalSpy merged(&w.wb, &Workbench::resultRendered);
+    QVERIFY(!w.wb.result());
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(merge));
-    QCOMPARE(merged.count(), 1);
+    QVERIFY(w.wb.result());
     QVERIFY(download->isEnabled());
     QCOMPARE(pointerOver(download), Qt::ArrowCursor);
 

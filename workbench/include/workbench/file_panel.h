@@ -1,5 +1,6 @@
 #pragma once
-// The file panel: the drop zone and the ordered list of piece files, one row per entry.
+// The file panel: the drop zone and the ordered list of piece files, a list model shown by a
+// view that paints one row per entry.
 
 #include <QStringList>
 
@@ -15,7 +16,8 @@
 namespace korvane {
 
 class DropZone;
-class FileRow;
+class FileListModel;
+class FileListView;
 class IgnoredFilesLine;
 
 class FilePanel final : public Panel {
@@ -38,15 +40,11 @@ public:
 
     DropZone* dropZone() const { return m_drop; }
     IgnoredFilesLine* ignoredFilesLine() const { return m_ignored; }
-    int rowCount() const { return m_count; }
-    FileRow* row(int index) const;
-
+    FileListModel* model() const { return m_model; }
+    FileListView* view() const { return m_view; }
+    int rowCount() const;
     // Row dragging: the index of the row being dragged, if any.
-    std::optional<int> dragIdx() const { return m_dragIdx; }
-    void startRowDrag(int index); // runs the whole drag (returns when it ends)
-    void beginRowDrag(int index); // the drag's start: dims the row, remembers its index
-    void dropOnRow(int index);    // a drop onto a row: moves the dragged entry there
-    void endRowDrag();            // dropped or cancelled: clears the drag state
+    std::optional<int> dragIdx() const;
 
 signals:
     void filesChosen(const QStringList& paths);
@@ -57,11 +55,8 @@ signals:
 private:
     DropZone* m_drop;
     IgnoredFilesLine* m_ignored;
-    QWidget* m_list;
-    std::vector<FileRow*> m_rows; // rows beyond m_count are hidden, kept for reuse
-    int m_count = 0;
-    bool m_narrow = false;
-    std::optional<int> m_dragIdx;
+    FileListModel* m_model;
+    FileListView* m_view;
     std::function<QStringList()> m_picker;
 };
 
