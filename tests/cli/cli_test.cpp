@@ -12,19 +12,12 @@
 
 #include <cli/json.h>
 
+#include "support/test_support.h"
+
 namespace {
 
 using namespace korvane;
 using namespace korvane::cli;
-
-std::string usageErrorOf(const std::vector<std::string>& args) {
-    try {
-        parseArgs(args);
-    } catch (const UsageError& e) {
-        return e.what();
-    }
-    return {};
-}
 
 TEST(ParseArgs, OptionsInAnyOrderAndQuantityForTheNextFileOnly) {
     const Options o =
@@ -95,7 +88,7 @@ TEST(ParseArgs, UsageErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(usageErrorOf(c.args), c.want);
+        EXPECT_THROW_MSG(parseArgs(c.args), UsageError, c.want);
     }
 }
 
