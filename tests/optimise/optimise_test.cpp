@@ -418,7 +418,7 @@ TEST(Optimise, MergedBarsOfAnOptimisedPlanReadBackWithoutFinding) {
     expectValidPlan(ff, o);
     EXPECT_LT(o.bars, o.firstFitBars);
     const MergeOutcome merged =
-        runMerge(o.plan, "", Unit::Mm, [] { return std::chrono::system_clock::time_point{}; });
+        runMerge(o.plan, files, "", Unit::Mm, [] { return std::chrono::system_clock::time_point{}; });
     ASSERT_TRUE(merged.ok()) << merged.error;
     EXPECT_TRUE(merged.warnings.empty());
     EXPECT_TRUE(merged.result->optimised);

@@ -363,7 +363,7 @@ TEST(Stock, MergedBarsReadBackWithoutFindingAndCarryTheirStock) {
     expectValid(o, offers, copiesOf(files));
     EXPECT_GT(o.remnantBars, 0);
     const MergeOutcome m =
-        runMerge(o.plan, "", Unit::Mm, [] { return std::chrono::system_clock::time_point{}; });
+        runMerge(o.plan, files, "", Unit::Mm, [] { return std::chrono::system_clock::time_point{}; });
     ASSERT_TRUE(m.ok()) << m.error;
     EXPECT_TRUE(m.warnings.empty());
     ASSERT_EQ(m.result->bars.size(), o.plan.bars.size());
