@@ -1,11 +1,11 @@
 // Hand-run: plans generated steel jobs on 12 m and 6 m new bars (both unlimited) and five
 // remnants of 1.5 to 5 m each, and prints per size the new steel bought against first fit
-// on 12 m bars alone and against the simple distribution (remnants first, first fit on the
+// and the optimiser on 12 m bars alone, and against the simple distribution (remnants first, first fit on the
 // longest length, each bar moved to the shortest length that holds it), the share of
 // usable remnants cut (a remnant is usable when it is cut or when it holds a copy the plan
 // put on a new bar), and the times.
-// Usage: stock_table [x: one line per job | a job's name, e.g. j500a50_9: that job alone]. Build in Release for figures; times are the
-// processor time of the whole plan, first fit and messages included.
+// Usage: stock_table [x: one line per job | a job's name, e.g. j500a50_9: that job alone]. Build in Release
+// for figures; times are the processor time of the whole plan, first fit and messages included.
 
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +31,7 @@ double cpuMs() {
 struct Row {
     int jobs = 0;
     int overFallback = 0; // jobs where the plan bought more new steel than the simple one
-    double firstFit12 = 0, fallback = 0, bought = 0;
+    double firstFit12 = 0, optimised12 = 0, fallback = 0, bought = 0;
     double bound = 0;         // no plan buys less: the copies' length beyond every remnant's, kerfs left out
     int usable = 0, used = 0; // remnants that hold a copy of the job, and those cut
     int jobsUsable = 0, jobsUsing = 0; // jobs with a remnant that holds a copy, and those that cut one
@@ -48,12 +48,13 @@ double median(std::vector<double> v) {
 }
 
 void print(const std::string& label, const Row& r) {
-    std::printf("%-10s %5d %9.0f %9.0f %9.0f %9.0f %7.2f %% %7.2f %% %5d %5.1f %% %5.1f %% %8.1f %8.1f\n",
-                label.c_str(), r.jobs, r.firstFit12 / 1000, r.fallback / 1000, r.bought / 1000,
-                r.bound / 1000, (1 - r.bought / r.firstFit12) * 100, (1 - r.bought / r.fallback) * 100,
-                r.overFallback, r.usable ? 100.0 * r.used / r.usable : 100.0,
-                r.jobsUsable ? 100.0 * r.jobsUsing / r.jobsUsable : 100.0, median(r.ms),
-                r.ms.empty() ? 0 : *std::max_element(r.ms.begin(), r.ms.end()));
+    std::printf(
+        "%-10s %5d %9.0f %9.0f %9.0f %9.0f %9.0f %7.2f %% %7.2f %% %5d %5.1f %% %5.1f %% %8.1f %8.1f\n",
+        label.c_str(), r.jobs, r.firstFit12 / 1000, r.optimised12 / 1000, r.fallback / 1000, r.bought / 1000,
+        r.bound / 1000, (1 - r.bought / r.firstFit12) * 100, (1 - r.bought / r.fallback) * 100,
+        r.overFallback, r.usable ? 100.0 * r.used / r.usable : 100.0,
+        r.jobsUsable ? 100.0 * r.jobsUsing / r.jobsUsable : 100.0, median(r.ms),
+        r.ms.empty() ? 0 : *std::max_element(r.ms.begin(), r.ms.end()));
 }
 
 } // namespace
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
                     offers.push_back({remnants.back(), 1, true});
                 }
                 const Plan ff = plan(in.files, in.params, Unit::Mm);
+                const double opt12 = 12000.0 * static_cast<double>(optimisePlan(ff).plan.bars.size());
                 double pieces = 0;
                 for (const Bar& b : ff.bars) {
                     for (const PlanItem& it : b.items) {
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
                     ++row->jobs;
                     row->overFallback += o.newStock > o.fallbackNewStock ? 1 : 0;
                     row->firstFit12 += 12000.0 * static_cast<double>(ff.bars.size());
+                    row->optimised12 += opt12;
                     row->fallback += o.fallbackNewStock;
                     row->bought += o.newStock;
                     row->bound += std::max(0.0, pieces - free);
@@ -136,9 +139,9 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("%-10s %5s %9s %9s %9s %9s %9s %9s %5s %7s %7s %8s %8s\n", "copies", "jobs", "ff12 m",
-                "simple m", "bought m", "bound m", "vs ff12", "vs simple", "worse", "remn.", "jobs", "med ms",
-                "max ms");
+    std::printf("%-10s %5s %9s %9s %9s %9s %9s %9s %9s %5s %7s %7s %8s %8s\n", "copies", "jobs", "ff12 m",
+                "opt12 m", "simple m", "bought m", "bound m", "vs ff12", "vs simple", "worse", "remn.",
+                "jobs", "med ms", "max ms");
     for (const auto& [n, r] : rows) {
         print(std::to_string(n), r);
     }
