@@ -24,6 +24,10 @@ constexpr std::size_t BASE_LENGTHS = 2;
 // run stops sooner than a run on a whole job would.
 constexpr std::int64_t RUN_LP_ROUNDS = 400;
 constexpr std::int64_t RUN_DIVES = 20;
+constexpr std::int64_t RUN_LP_WORK = 100000000; // master solves times copies squared
+// Above this many copies a single master solve takes seconds: the packings alone decide.
+constexpr std::int64_t RUN_LP_COPIES = 5000;
+constexpr std::int64_t RUN_LP_PIVOTS = 20000; // per master solve
 // How many of the least filled new bars are packed again together, in turn.
 constexpr std::size_t TAIL_BARS[] = {2, 3, 4, 6};
 // Remnants filled by an exact search, whole plan; the others by first fit decreasing.
@@ -422,6 +426,10 @@ bool optimiseOn(const std::vector<const PlanItem*>& copies, double length, doubl
     OptimiseLimits lim = limits;
     lim.maxLpRounds = std::min(lim.maxLpRounds, RUN_LP_ROUNDS);
     lim.maxDives = std::min(lim.maxDives, RUN_DIVES);
+    // A master solve grows with the job in rows and in columns: large jobs get far fewer.
+    const auto n = std::max<std::int64_t>(1, static_cast<std::int64_t>(copies.size()));
+    lim.maxLpRounds = n > RUN_LP_COPIES ? 0 : std::min(lim.maxLpRounds, RUN_LP_WORK / n / n);
+    lim.maxLpPivots = std::min(lim.maxLpPivots, RUN_LP_PIVOTS);
     lim.safetySeconds -= std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (lim.safetySeconds <= 0) {
         return false;
