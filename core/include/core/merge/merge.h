@@ -19,6 +19,11 @@ struct MergedBar {
     std::string name;
     std::string fileName;
     std::string text;
+    // What the file is saved as: Windows-1252 when one of its pieces was read from such a
+    // file and every character has a byte there, so that the source bytes come back; else
+    // UTF-8. `bytes` are the very bytes saved, and the ones the check read back.
+    TextEncoding encoding = TextEncoding::Utf8;
+    std::string bytes;
     BarCheck check;
 };
 
@@ -48,8 +53,10 @@ std::string barFileName(std::string_view name);
 
 MergeOutcome runMerge(const std::vector<FileEntry>& entries, const MergeParams& params,
                       std::string_view barNameText, Unit unit, const Clock& clock);
-// The same run on a plan made beforehand, so that the bars written are exactly the bars
-// the user was shown (an optimised distribution is not recomputed here).
-MergeOutcome runMerge(const Plan& ready, std::string_view barNameText, Unit unit, const Clock& clock);
+// The same run on a plan made beforehand from `entries`, so that the bars written are exactly
+// the bars the user was shown (an optimised distribution is not recomputed here). The entries
+// give each bar the encoding of the files its pieces were read from.
+MergeOutcome runMerge(const Plan& ready, const std::vector<FileEntry>& entries, std::string_view barNameText,
+                      Unit unit, const Clock& clock);
 
 } // namespace korvane
