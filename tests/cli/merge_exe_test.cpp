@@ -145,7 +145,8 @@ TEST_F(MergeExe, JsonOfAMergeWithItsFiles) {
                   "\"merge\":{\"ok\":true,\"status\":" + jsonString(OK_TEXT) +
                   ",\"warnings\":[],\"bars\":[{\"name\":\"NEST_A1-B2-B2\",\"fileName\":\"NEST_A1-B2-B2.nc1\","
                   "\"total\":1125.4,\"encoding\":\"utf-8\",\"text\":" +
-                  jsonString(readFile(fromUtf8(bar))) + ",\"check\":{\"warns\":[],\"ok\":" + jsonString(CHECK_OK) +
+                  jsonString(readFile(fromUtf8(bar))) +
+                  ",\"check\":{\"warns\":[],\"ok\":" + jsonString(CHECK_OK) +
                   "},\"path\":" + jsonString(bar) + "}]},\"csv\":" + jsonString(csv) + "}\n"),
               std::string::npos)
         << o.out;

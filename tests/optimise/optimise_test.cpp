@@ -391,22 +391,29 @@ TEST(Optimise, OkTexts) {
     }
 }
 
+// E1's file comes from an older exporter in Windows-1252: the bars holding its copies are
+// written back in that code page, found through the entries the plan was made from.
 TEST(Optimise, MergedBarsOfAnOptimisedPlanReadBackWithoutFinding) {
-    struct Spec {
+    struct Row {
         const char* name;
         double length;
         std::int64_t qty;
         bool sc, ec;
     };
-    const Spec specs[] = {{"S1", 7000, 2, true, false},  {"S2", 6000, 1, true, false},
-                          {"E1", 3500, 2, false, true},  {"P1", 5000, 3, false, false},
-                          {"P2", 4900, 2, false, false}, {"P3", 1234.5, 4, false, false},
-                          {"X1", 800, 1, true, true}};
+    const Row rows[] = {{"S1", 7000, 2, true, false},  {"S2", 6000, 1, true, false},
+                        {"E1", 3500, 2, false, true},  {"P1", 5000, 3, false, false},
+                        {"P2", 4900, 2, false, false}, {"P3", 1234.5, 4, false, false},
+                        {"X1", 800, 1, true, true}};
     std::vector<FileEntry> files;
     int id = 0;
-    for (const Spec& s : specs) {
-        FileEntry e =
-            makeFileEntry(++id, std::string(s.name) + ".nc1", test::plateNc1(s.name, s.length, s.sc, s.ec));
+    for (const Row& s : rows) {
+        std::string bytes = test::plateNc1(s.name, s.length, s.sc, s.ec);
+        if (std::string(s.name) == "E1")
+            bytes.replace(0, bytes.find('\n', 3),
+                          "ST\n** pi\xE8"
+                          "ce \xE9xport\xE9"
+                          "e");
+        FileEntry e = makeFileEntry(++id, std::string(s.name) + ".nc1", bytes);
         ASSERT_TRUE(e.parsed) << e.parseErr.value_or("");
         ASSERT_EQ(e.parsed->hasStartCut, s.sc);
         ASSERT_EQ(e.parsed->hasEndCut, s.ec);
@@ -423,15 +430,24 @@ TEST(Optimise, MergedBarsOfAnOptimisedPlanReadBackWithoutFinding) {
     EXPECT_TRUE(merged.warnings.empty());
     EXPECT_TRUE(merged.result->optimised);
     ASSERT_EQ(merged.result->bars.size(), o.plan.bars.size());
+    const std::size_t legacyFile = 2; // E1
+    ASSERT_EQ(files[legacyFile].encoding, TextEncoding::Windows1252);
+    int legacyBars = 0;
     for (std::size_t b = 0; b < o.plan.bars.size(); ++b) {
         const MergedBar& bar = merged.result->bars[b];
         EXPECT_TRUE(bar.check.warns.empty()) << bar.fileName;
+        const bool legacy = std::any_of(bar.items.begin(), bar.items.end(), [&](const PlanItem& item) {
+            return item.fileIdx == static_cast<int>(legacyFile);
+        });
+        legacyBars += legacy ? 1 : 0;
+        EXPECT_EQ(bar.encoding, legacy ? TextEncoding::Windows1252 : TextEncoding::Utf8) << bar.fileName;
         EXPECT_EQ(bar.total, o.plan.bars[b].total);
         ASSERT_EQ(bar.items.size(), o.plan.bars[b].items.size());
         for (std::size_t i = 0; i < bar.items.size(); ++i) {
             EXPECT_EQ(bar.items[i].order, o.plan.bars[b].items[i].order);
         }
     }
+    EXPECT_GT(legacyBars, 0);
 }
 
 } // namespace

@@ -121,8 +121,8 @@ MergeOutcome runMerge(const std::vector<FileEntry>& entries, const MergeParams& 
     return runMerge(plan(entries, params, unit), entries, barNameText, unit, clock);
 }
 
-MergeOutcome runMerge(const Plan& p, const std::vector<FileEntry>& entries, std::string_view barNameText, Unit unit,
-                      const Clock& clock) {
+MergeOutcome runMerge(const Plan& p, const std::vector<FileEntry>& entries, std::string_view barNameText,
+                      Unit unit, const Clock& clock) {
     if (!p.errors.empty())
         return failure(joined(p.errors, " "));
     if (p.bars.empty())

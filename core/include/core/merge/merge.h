@@ -55,9 +55,9 @@ std::string barFileName(std::string_view name);
 
 MergeOutcome runMerge(const std::vector<FileEntry>& entries, const MergeParams& params,
                       std::string_view barNameText, Unit unit, const Clock& clock);
-// The same run on a plan made beforehand, so that the bars written are exactly the bars
-// the user was shown (an optimised distribution is not recomputed here). `entries` are the
-// list the plan was made from: each bar is written in the bytes of its pieces' files.
+// The same run on a plan made beforehand from `entries`, so that the bars written are exactly
+// the bars the user was shown (an optimised distribution is not recomputed here). The entries
+// give each bar the encoding of the files its pieces were read from.
 MergeOutcome runMerge(const Plan& ready, const std::vector<FileEntry>& entries, std::string_view barNameText,
                       Unit unit, const Clock& clock);
 
