@@ -4,7 +4,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${KORVANE_BUILD_DIR:-$ROOT/build}"
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+                coinor-libclp-dev)
 GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev librsvg2-dev libcairo2-dev
               fonts-dejavu-core fonts-liberation)
 # Qt's own texts in French: the open-file and print dialogs, standard buttons.

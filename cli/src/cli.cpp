@@ -9,6 +9,7 @@
 #include <core/nc1/file_name.h>
 #include <core/text/decode.h>
 #include <core/text/text.h>
+#include <optimise/optimise.h>
 #include <report/csv_report.h>
 #include <report/result_texts.h>
 #include <save/save.h>
@@ -26,6 +27,7 @@ const std::string_view USAGE =
     "  --kerf TEXT          trait de scie en mm (défaut 12.7)\n"
     "  --stock TEXT         longueur de la barre en stock en mm (défaut : aucune)\n"
     "  --auto               répartition automatique sur les barres en stock\n"
+    "  --optimise           répartition optimisée (moins de barres), avec --auto seulement\n"
     "  --micro-joint TEXT   micro-joints, avec cette largeur de pont en mm\n"
     "  --name TEXT          nom de la barre\n"
     "  --unit mm|imp        unité des longueurs dans les messages (défaut mm)\n"
@@ -51,9 +53,11 @@ std::string fileNameOf(const std::string& path) {
 // ---- Text output ----------------------------------------------------------------------------
 
 void printMessages(std::ostream& out, const std::vector<std::string>& errors,
-                   const std::vector<std::string>& warnings) {
+                   const std::vector<std::string>& warnings, const std::string& okText = {}) {
     for (const auto& e : errors)
         out << "✕ " << e << '\n';
+    if (errors.empty() && !okText.empty())
+        out << okText << '\n';
     for (const auto& w : warnings)
         out << "⚠ " << w << '\n';
 }
@@ -93,13 +97,19 @@ void writeFiles(JsonWriter& j, const std::vector<FileEntry>& entries) {
     j.endArray();
 }
 
-void writePlan(JsonWriter& j, const Plan& plan) {
+// `optimised`: the optimiser's outcome when --optimise was given.
+void writePlan(JsonWriter& j, const Plan& plan, const OptimiseOutcome* optimised) {
     j.beginObject();
     j.key("errors").stringArray(plan.errors);
     j.key("warnings").stringArray(plan.warnings);
     j.key("kerf").value(plan.kerf);
     j.key("stock").value(plan.stock);
     j.key("auto").value(plan.autoSplit);
+    if (optimised) {
+        j.key("lowerBound").value(optimised->lowerBound);
+        j.key("optimal").value(optimised->optimal);
+        j.key("firstFitBars").value(optimised->firstFitBars);
+    }
     j.key("bars").beginArray();
     for (const Bar& bar : plan.bars) {
         j.beginObject().key("total").value(bar.total).key("items").beginArray();
@@ -192,6 +202,8 @@ Options parseArgs(const std::vector<std::string>& args) {
             o.params.stockCustom = takeValue(args, i);
         } else if (a == "--auto") {
             o.params.autoSplit = true;
+        } else if (a == "--optimise") {
+            o.params.optimise = true;
         } else if (a == "--micro-joint") {
             o.params.tabEnabled = true;
             o.params.tabWidth = takeValue(args, i);
@@ -229,6 +241,8 @@ Options parseArgs(const std::vector<std::string>& args) {
         throw UsageError("--qty sans fichier après lui");
     if (o.files.empty())
         throw UsageError("aucun fichier .nc1 ou .nc");
+    if (o.params.optimise && !o.params.autoSplit)
+        throw UsageError("--optimise sans --auto");
     return o;
 }
 
@@ -263,7 +277,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     const std::vector<FileEntry> entries = readEntries(o.files);
     const MergeParams params = paramsFromTexts(o.params);
-    const Plan thePlan = plan(entries, params, o.unit);
+    // With --optimise the plan shown, and merged, is the optimiser's; without it the run is
+    // exactly the plain one.
+    std::optional<OptimiseOutcome> optimised;
+    if (params.optimise)
+        optimised = optimisePlan(plan(entries, params, o.unit));
+    const Plan thePlan = optimised ? optimised->plan : plan(entries, params, o.unit);
 
     std::optional<MergeOutcome> outcome;
     std::vector<std::optional<std::string>> barPaths;
@@ -275,7 +294,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (o.planOnly) {
         status = thePlan.errors.empty() ? EXIT_OK : EXIT_FAILED;
     } else {
-        outcome = runMerge(entries, params, o.barName, o.unit, clock);
+        outcome = optimised ? runMerge(thePlan, entries, o.barName, o.unit, clock)
+                            : runMerge(entries, params, o.barName, o.unit, clock);
         if (!outcome->ok()) {
             status = EXIT_FAILED;
         } else {
@@ -311,7 +331,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         j.key("files");
         writeFiles(j, entries);
         j.key("plan");
-        writePlan(j, thePlan);
+        writePlan(j, thePlan, optimised ? &*optimised : nullptr);
         j.key("merge");
         if (outcome)
             writeMerge(j, *outcome, barPaths);
@@ -331,7 +351,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return status;
     }
 
-    printMessages(out, thePlan.errors, thePlan.warnings);
+    printMessages(out, thePlan.errors, thePlan.warnings,
+                  optimised ? optimiseOkText(*optimised) : std::string());
     printPieceTable(out, thePlan, o.unit);
     if (outcome) {
         out << '\n';

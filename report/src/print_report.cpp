@@ -10,7 +10,8 @@ namespace korvane {
 
 namespace {
 
-// Profile, material, kerf, then the stock bar and the micro-joint width when they were set.
+// Profile, material, kerf, then the stock bar and the micro-joint width when they were set,
+// and whether the bars came from the optimised distribution.
 std::string paramsLine(const MergeResult& result) {
     const PlanItem* first = nullptr;
     if (!result.bars.empty() && !result.bars.front().items.empty())
@@ -23,6 +24,8 @@ std::string paramsLine(const MergeResult& result) {
         line += " | Barre en stock : " + plainNumber(result.stock) + " mm (" + toFtIn(result.stock) + ")";
     if (result.tab.enabled)
         line += " | Micro-joint " + plainNumber(result.tab.width) + " mm";
+    if (result.optimised)
+        line += " | Répartition optimisée";
     return line;
 }
 

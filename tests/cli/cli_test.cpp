@@ -35,6 +35,8 @@ TEST(ParseArgs, OptionsInAnyOrderAndQuantityForTheNextFileOnly) {
     EXPECT_EQ(o.params.stockChoice, "custom");
     EXPECT_EQ(o.params.stockCustom, "6096");
     EXPECT_TRUE(o.params.autoSplit);
+    EXPECT_FALSE(o.params.optimise);
+    EXPECT_TRUE(parseArgs({"--optimise", "a.nc1", "--auto"}).params.optimise);
     EXPECT_TRUE(o.params.tabEnabled);
     EXPECT_EQ(o.params.tabWidth, "8");
     EXPECT_EQ(o.barName, "--plan"); // a value is taken as it is, even when it looks like an option
@@ -85,6 +87,7 @@ TEST(ParseArgs, UsageErrors) {
         {"missing out", {"a.nc1", "--out"}, "valeur manquante après --out"},
         {"qty without file", {"a.nc1", "--qty", "2"}, "--qty sans fichier après lui"},
         {"bad unit", {"--unit", "cm", "a.nc1"}, "--unit attend mm ou imp, pas « cm »"},
+        {"optimise without auto", {"--optimise", "--stock", "6096", "a.nc1"}, "--optimise sans --auto"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

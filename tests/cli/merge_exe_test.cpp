@@ -9,6 +9,7 @@
 
 #include <cli/json.h>
 #include <save/save.h>
+#include "support/nc1_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -144,7 +145,8 @@ TEST_F(MergeExe, JsonOfAMergeWithItsFiles) {
                   "\"merge\":{\"ok\":true,\"status\":" + jsonString(OK_TEXT) +
                   ",\"warnings\":[],\"bars\":[{\"name\":\"NEST_A1-B2-B2\",\"fileName\":\"NEST_A1-B2-B2.nc1\","
                   "\"total\":1125.4,\"encoding\":\"utf-8\",\"text\":" +
-                  jsonString(readFile(fromUtf8(bar))) + ",\"check\":{\"warns\":[],\"ok\":" + jsonString(CHECK_OK) +
+                  jsonString(readFile(fromUtf8(bar))) +
+                  ",\"check\":{\"warns\":[],\"ok\":" + jsonString(CHECK_OK) +
                   "},\"path\":" + jsonString(bar) + "}]},\"csv\":" + jsonString(csv) + "}\n"),
               std::string::npos)
         << o.out;
@@ -275,11 +277,47 @@ TEST_F(MergeExe, MergeFailureAfterAGoodPlan) {
     EXPECT_TRUE(outDirEmpty());
 }
 
+TEST_F(MergeExe, OptimisedDistributionInJsonAndText) {
+    // Two start-cut pieces cannot share a bar: first fit puts the two plain ones together
+    // and needs three bars; one of each per bar needs two.
+    korvane::test::writeFile(m_dir.file("S.nc1"), korvane::test::plateNc1("S", 5900, true));
+    korvane::test::writeFile(m_dir.file("P.nc1"), korvane::test::plateNc1("P", 5998));
+    const std::vector<std::string> job{"--stock", "12000",     "--kerf", "3", "--auto",   "--qty",
+                                       "2",       in("S.nc1"), "--qty",  "2", in("P.nc1")};
+    std::vector<std::string> args = job;
+    args.insert(args.end(), {"--optimise", "--plan", "--json"});
+    const Outcome json = run(args);
+    EXPECT_EQ(json.rc, 0);
+    EXPECT_NE(json.out.find("\"auto\":true,\"lowerBound\":2,\"optimal\":true,\"firstFitBars\":3,\"bars\":["),
+              std::string::npos)
+        << json.out;
+    EXPECT_EQ(korvane::test::count(json.out, "\"total\":"), 2u);
+
+    // Without --optimise the plan is first fit's and carries no bound.
+    args = job;
+    args.insert(args.end(), {"--plan", "--json"});
+    const Outcome plain = run(args);
+    EXPECT_EQ(plain.out.find("lowerBound"), std::string::npos);
+    EXPECT_EQ(korvane::test::count(plain.out, "\"total\":"), 3u);
+
+    args = job;
+    args.insert(args.end(), {"--optimise", "--out", outDir()});
+    const Outcome text = run(args);
+    EXPECT_EQ(text.rc, 0);
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
+              "Répartition optimisée : 2 barre(s), le minimum possible. 1 barre(s) de moins qu'en "
+              "répartition simple.");
+    EXPECT_NE(text.out.find("✓ Fusion réussie : 2 barre(s), 4 pièce(s)."), std::string::npos) << text.out;
+    EXPECT_EQ(korvane::test::count(text.out, "✓ Fichier relu"), 2u);
+    EXPECT_EQ(korvane::test::count(text.out, "✓ Enregistré : "), 2u);
+}
+
 TEST_F(MergeExe, UsageErrors) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                  {in("A1.nc1"), "notes.txt"},
                                                  {"--qty", "2"},
-                                                 {in("A1.nc1"), "--unit", "ft"}}) {
+                                                 {in("A1.nc1"), "--unit", "ft"},
+                                                 {in("A1.nc1"), "--stock", "6096", "--optimise"}}) {
         SCOPED_TRACE(args.empty() ? std::string("(none)") : args.back());
         const Outcome o = run(args);
         EXPECT_EQ(o.rc, 2);

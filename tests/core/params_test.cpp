@@ -92,6 +92,30 @@ TEST(Params, StockAndAutomaticDistribution) {
     }
 }
 
+TEST(Params, OptimisedDistributionOnlyWithTheAutomaticOne) {
+    struct Case {
+        std::string_view name;
+        std::string_view choice;
+        bool autoBox;
+        bool optimiseBox;
+        bool optimise;
+    };
+    const Case cases[] = {
+        {"both ticked", "12000", true, true, true},
+        {"optimise unticked", "12000", true, false, false},
+        {"automatic unticked", "12000", false, true, false},
+        {"no stock length", "0", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParamTexts t;
+        t.stockChoice = std::string(c.choice);
+        t.autoSplit = c.autoBox;
+        t.optimise = c.optimiseBox;
+        EXPECT_EQ(paramsFromTexts(t).optimise, c.optimise);
+    }
+}
+
 TEST(Params, MicroJointWidth) {
     struct Case {
         std::string_view text;
@@ -122,6 +146,7 @@ TEST(Params, DefaultsOfTheControls) {
     EXPECT_EQ(p.kerf, 12.7);
     EXPECT_EQ(p.stock, 0);
     EXPECT_FALSE(p.autoSplit);
+    EXPECT_FALSE(p.optimise);
     EXPECT_FALSE(p.tab.enabled);
     EXPECT_EQ(p.tab.width, 5);
 }

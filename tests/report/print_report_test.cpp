@@ -64,6 +64,15 @@ TEST(PrintReport, WithoutStockNeitherStockNorWastePart) {
     EXPECT_EQ(report.bars[0].lengthLine, "Longueur 1325.40 mm (4' 4-3/16\") | Vérification : conforme");
 }
 
+TEST(PrintReport, OptimisedDistributionIsNamedLast) {
+    MergeResult r = twoBars(6096);
+    r.tab = TabOptions{true, 5};
+    r.optimised = true;
+    EXPECT_EQ(printReportContent(r, "x").params,
+              "Profilé : HEA200 | Matériau : S355 | Kerf : 12.7 mm | Barre en stock : 6096 mm (20' 0\") | "
+              "Micro-joint 5 mm | Répartition optimisée");
+}
+
 TEST(PrintReport, TextsAreKeptAsHeld) {
     // The report is drawn as plain text: markup characters stay what they are.
     MergeResult r = twoBars(0);

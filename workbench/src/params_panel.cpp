@@ -113,6 +113,16 @@ ParamsPanel::ParamsPanel(QWidget* parent)
     m_autoSplit->setParent(autoWrap);
     autoLayout->addWidget(m_autoSplit);
     row2->layout()->addWidget(autoWrap);
+    // Only an automatic distribution can be optimised: the box follows autoSplit.
+    m_optimise = new CheckBox(QStringLiteral("Optimiser la répartition (moins de barres)"));
+    m_optimise->setObjectName(QStringLiteral("optimise"));
+    m_optimise->setEnabled(false);
+    auto* optimiseWrap = new QWidget(row2);
+    auto* optimiseLayout = new QVBoxLayout(optimiseWrap);
+    optimiseLayout->setContentsMargins(0, 0, 0, 8);
+    m_optimise->setParent(optimiseWrap);
+    optimiseLayout->addWidget(m_optimise);
+    row2->layout()->addWidget(optimiseWrap);
     body()->addWidget(row2);
 
     m_tabEnable = new CheckBox(QStringLiteral("Micro-joint entre pièces (pont non coupé — expérimental)"));
@@ -152,7 +162,11 @@ ParamsPanel::ParamsPanel(QWidget* parent)
 
     connect(m_kerf, &QLineEdit::textChanged, this, &ParamsPanel::planParamChanged);
     connect(m_stockCustom, &QLineEdit::textChanged, this, &ParamsPanel::planParamChanged);
-    connect(m_autoSplit, &QCheckBox::toggled, this, &ParamsPanel::planParamChanged);
+    connect(m_autoSplit, &QCheckBox::toggled, this, [this](bool on) {
+        followAutoSplit(on);
+        emit planParamChanged();
+    });
+    connect(m_optimise, &QCheckBox::toggled, this, &ParamsPanel::planParamChanged);
     connect(m_stockSel, &QComboBox::currentIndexChanged, this, &ParamsPanel::onStockChosen);
     connect(m_tabEnable, &QCheckBox::toggled, this, [this](bool on) {
         m_tabParams->setVisible(on);
@@ -174,9 +188,20 @@ void ParamsPanel::onStockChosen() {
         // quietly, the one recomputation below covers it.
         const QSignalBlocker blocker(m_autoSplit);
         m_autoSplit->setChecked(false);
+        followAutoSplit(false);
     }
     m_autoSplit->setEnabled(!none);
     emit planParamChanged();
+}
+
+// The optimise box is enabled exactly while autoSplit is ticked, and cleared quietly with it:
+// the caller's one recomputation covers both boxes.
+void ParamsPanel::followAutoSplit(bool on) {
+    if (!on) {
+        const QSignalBlocker blocker(m_optimise);
+        m_optimise->setChecked(false);
+    }
+    m_optimise->setEnabled(on);
 }
 
 ParamTexts ParamsPanel::texts() const {
@@ -185,6 +210,7 @@ ParamTexts ParamsPanel::texts() const {
     t.stockChoice = m_stockSel->currentData().toString().toStdString();
     t.stockCustom = m_stockCustom->numberText().toStdString();
     t.autoSplit = m_autoSplit->isChecked();
+    t.optimise = m_optimise->isChecked();
     t.tabEnabled = m_tabEnable->isChecked();
     t.tabWidth = m_tabWidth->numberText().toStdString();
     return t;

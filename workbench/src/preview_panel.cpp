@@ -78,7 +78,8 @@ SvgView* PreviewPanel::barView(int bar) const {
     return bar >= 0 && bar < m_barCount ? m_blocks[static_cast<std::size_t>(bar)].view : nullptr;
 }
 
-void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& files, Unit unit) {
+void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& files, Unit unit,
+                            const std::string& okText) {
     const PreviewStats stats = previewStats(plan, files.size(), unit);
     m_stPieces->setTexts(qs(stats.pieces), QStringLiteral("pièces au total"));
     m_stFiles->setTexts(qs(stats.files), QStringLiteral("fichiers .nc1"));
@@ -88,7 +89,7 @@ void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& file
     m_stWaste->setVisible(stats.showWaste);
     m_stats->relayout();
 
-    showMessages(m_previewMsg, plan.errors, plan.warnings);
+    showMessages(m_previewMsg, plan.errors, plan.warnings, okText);
 
     // Bars are drawn even when the plan has errors.
     m_baseWidth = drawingBaseWidth(bodyInnerWidth());

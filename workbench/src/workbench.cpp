@@ -17,6 +17,7 @@
 #include <workbench/focus_ring.h>
 #include <workbench/message_box.h>
 #include <workbench/params_panel.h>
+#include <workbench/plan_source.h>
 #include <workbench/preview_panel.h>
 #include <workbench/print_report.h>
 #include <workbench/result_panel.h>
@@ -116,6 +117,7 @@ Workbench::Workbench(Services& services, QWidget* parent)
 
     m_focusRing = new FocusRing(m_column);
     m_loader = new FileLoader(this);
+    m_planSource = new PlanSource(this);
 
     m_resizeTimer.setSingleShot(true);
     m_resizeTimer.setInterval(RESIZE_DELAY_MS);
@@ -135,6 +137,7 @@ Workbench::Workbench(Services& services, QWidget* parent)
     connect(m_resultPanel, &ResultPanel::printRequested, this, &Workbench::printResultReport);
     connect(m_resultPanel, &ResultPanel::saveBarRequested, this, &Workbench::saveBar);
     connect(&m_resizeTimer, &QTimer::timeout, this, &Workbench::onResized);
+    connect(m_planSource, &PlanSource::viewChanged, this, &Workbench::showPlanView);
     // The column's scroll bar coming or going narrows the drawings' area as a resize would.
     connect(m_previewPanel, &PreviewPanel::barsWidthChanged, &m_resizeTimer, qOverload<>(&QTimer::start));
     connect(m_resultPanel, &ResultPanel::barsWidthChanged, &m_resizeTimer, qOverload<>(&QTimer::start));
@@ -180,15 +183,25 @@ void Workbench::renderList() {
 
 void Workbench::renderPreview() {
     if (m_files.empty()) {
+        m_planSource->clear();
         m_previewPanel->hide();
         emit previewRendered();
         return;
     }
     m_previewPanel->show();
     const MergeParams params = getParams();
-    const Plan p = plan(m_files, params, unit());
+    const PlanSource::View& view = m_planSource->update(m_files, params, unit());
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
-    m_previewPanel->showPlan(p, m_files, unit());
+    m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
+    emit previewRendered();
+}
+
+// The optimiser's plan, done on the worker, replaces first fit's in the preview.
+void Workbench::showPlanView() {
+    if (m_files.empty())
+        return;
+    const PlanSource::View& view = m_planSource->view();
+    m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
     emit previewRendered();
 }
 
@@ -259,7 +272,11 @@ void Workbench::mergeRun() {
     const MergeParams params = getParams();
     MergeOutcome outcome;
     try {
-        outcome = runMerge(m_files, params, m_paramsPanel->barNameText().toStdString(), unit(), m_clock);
+        const std::string barName = m_paramsPanel->barNameText().toStdString();
+        // The optimised distribution is not computed again: the run writes the bars shown.
+        outcome = params.optimise ? runMerge(m_planSource->planForMerge(m_files, params, unit()), m_files,
+                                             barName, unit(), m_clock)
+                                  : runMerge(m_files, params, barName, unit(), m_clock);
     } catch (const std::exception& e) {
         // The run reports its failures in its outcome; anything else still ends as one error.
         outcome = MergeOutcome{};

@@ -118,7 +118,11 @@ std::string barFileName(std::string_view name) {
 
 MergeOutcome runMerge(const std::vector<FileEntry>& entries, const MergeParams& params,
                       std::string_view barNameText, Unit unit, const Clock& clock) {
-    const Plan p = plan(entries, params, unit);
+    return runMerge(plan(entries, params, unit), entries, barNameText, unit, clock);
+}
+
+MergeOutcome runMerge(const Plan& p, const std::vector<FileEntry>& entries, std::string_view barNameText,
+                      Unit unit, const Clock& clock) {
     if (!p.errors.empty())
         return failure(joined(p.errors, " "));
     if (p.bars.empty())
@@ -156,6 +160,7 @@ MergeOutcome runMerge(const std::vector<FileEntry>& entries, const MergeParams& 
 
     result.kerf = p.kerf;
     result.stock = p.stock;
+    result.optimised = p.optimised;
     result.tab = p.tab;
     result.date = clock ? clock() : std::chrono::system_clock::now();
 

@@ -73,6 +73,8 @@ MergeParams paramsFromTexts(const ParamTexts& texts) {
         stock = 0;
     p.stock = stock > 0 ? stock : 0.0;
     p.autoSplit = texts.autoSplit && stock > 0;
+    // Only an automatic distribution can be optimised.
+    p.optimise = texts.optimise && p.autoSplit;
 
     p.tab.enabled = texts.tabEnabled;
     const double width = parseDecimal(numberFieldValue(texts.tabWidth));

@@ -16,9 +16,30 @@ namespace korvane {
 
 namespace {
 
-// A bar accepts one more copy when it overshoots the stock by at most a millionth of a
-// millimetre: lengths read from files and sums of kerfs are not exact in binary.
-constexpr double FIT_TOLERANCE = 1e-6;
+// Lays a bar's items end to end, a kerf apart, one item at a time. The sums are written
+// once here so that every way of making bars gives the same positions to the last bit.
+class BarLayout final {
+public:
+    explicit BarLayout(double kerf)
+        : m_kerf(kerf) {}
+
+    void place(PlanItem& item) {
+        item.start = m_cum;
+        item.end = m_cum + item.length;
+        m_cum = m_cum + (item.length + m_kerf);
+        m_sum = m_sum + item.length;
+    }
+
+    // With one piece there is no kerf to add (an infinite kerf times zero is no number).
+    double total(std::size_t count) const {
+        return count > 1 ? m_sum + m_kerf * static_cast<double>(count - 1) : m_sum;
+    }
+
+private:
+    double m_kerf;
+    double m_cum = 0;
+    double m_sum = 0;
+};
 
 std::string joinComma(const std::vector<std::string>& texts) {
     std::string out;
@@ -338,7 +359,7 @@ private:
             return la > lb;
         });
 
-        const double limit = m_stock + FIT_TOLERANCE;
+        const double stock = m_stock;
         const double kerf = m_kerf;
         std::vector<OpenBar> bars;
         std::vector<int> next(static_cast<std::size_t>(m_copyCount), -1);
@@ -347,7 +368,7 @@ private:
         for (int si : fitting) {
             const Source& s = m_sources[static_cast<std::size_t>(si)];
             const double len = s.length;
-            const auto fits = [kerf, len, limit](double used) { return !((used + kerf) + len > limit); };
+            const auto fits = [kerf, len, stock](double used) { return fitsOnBar(used, kerf, len, stock); };
             const bool both = s.sc && s.ec;
             const FitTree::Kind kind = s.sc ? FitTree::START_CUT : s.ec ? FitTree::END_CUT : FitTree::PLAIN;
             for (int copy = s.firstOrder; copy < s.firstOrder + s.copies; ++copy) {
@@ -411,14 +432,13 @@ private:
     }
 
     // Numbers the copies (given by their order in the sequence) and lays them end to end,
-    // a kerf apart.
+    // a kerf apart. The items are made and numbered in one pass: at 100 000 copies a second
+    // walk over them costs as much as the whole distribution.
     void addBar(const std::vector<int>& copies) {
         Bar bar;
         bar.items.reserve(copies.size());
-        double cum = 0;
-        double sum = 0;
-        for (std::size_t i = 0; i < copies.size(); ++i) {
-            const int order = copies[i];
+        BarLayout layout(m_kerf);
+        for (const int order : copies) {
             const Source& s =
                 m_sources[static_cast<std::size_t>(m_sourceOfCopy[static_cast<std::size_t>(order)])];
             PlanItem& item = bar.items.emplace_back();
@@ -432,13 +452,9 @@ private:
             item.order = order;
             item.num = ++m_running;
             item.copy = ++m_perName[static_cast<std::size_t>(s.nameId)];
-            item.start = cum;
-            item.end = cum + s.length;
-            cum = cum + (s.length + m_kerf);
-            sum = sum + s.length;
+            layout.place(item);
         }
-        // With one piece there is no kerf to add (an infinite kerf times zero is no number).
-        bar.total = copies.size() > 1 ? sum + m_kerf * static_cast<double>(copies.size() - 1) : sum;
+        bar.total = layout.total(copies.size());
         m_out.bars.push_back(std::move(bar));
     }
 
@@ -457,6 +473,33 @@ private:
 };
 
 } // namespace
+
+std::vector<Bar> numberBars(std::vector<std::vector<PlanItem>> groups, double kerf) {
+    // Keys view the names inside `groups`, which stay in place until every item is numbered.
+    std::unordered_map<std::string_view, int> perName;
+    // Copies of one piece usually follow each other: their counter is looked up once.
+    std::string_view lastName;
+    int* lastCount = nullptr;
+    int running = 0;
+    std::vector<Bar> bars;
+    bars.reserve(groups.size());
+    for (std::vector<PlanItem>& group : groups) {
+        BarLayout layout(kerf);
+        for (PlanItem& item : group) {
+            if (lastCount == nullptr || item.name != lastName) {
+                lastCount = &perName.try_emplace(item.name, 0).first->second;
+                lastName = item.name;
+            }
+            item.num = ++running;
+            item.copy = ++*lastCount;
+            layout.place(item);
+        }
+        Bar& bar = bars.emplace_back();
+        bar.total = layout.total(group.size());
+        bar.items = std::move(group);
+    }
+    return bars;
+}
 
 Plan plan(const std::vector<FileEntry>& entries, const MergeParams& params, Unit unit) {
     Planner planner(entries, params, unit);

@@ -1,6 +1,6 @@
 #pragma once
-// The parameters panel: kerf, bar name, display unit, stock bar, automatic distribution,
-// micro-joints, the merge and save buttons, and the message boxes of the run and the saves.
+// The parameters panel: kerf, bar name, display unit, stock bar, automatic and optimised
+// distribution, micro-joints, the merge and save buttons, and the message boxes of the run and the saves.
 
 #include <core/plan/params.h>
 #include <core/units/units.h>
@@ -35,7 +35,7 @@ public:
     MessageBox* saveMsg() const { return m_saveMsg; }
 
 signals:
-    void planParamChanged();   // kerf, stock length or distribution: the plan changes
+    void planParamChanged();   // kerf, stock length or distribution (optimised or not): the plan changes
     void resultParamChanged(); // micro-joints or bar name: only a merge result changes
     void unitChanged();
     void mergeRequested();
@@ -43,6 +43,7 @@ signals:
 
 private:
     void onStockChosen();
+    void followAutoSplit(bool on);
 
     NumberField* m_kerf;
     QLineEdit* m_outname;
@@ -51,6 +52,7 @@ private:
     QWidget* m_stockCustomWrap;
     NumberField* m_stockCustom;
     QCheckBox* m_autoSplit;
+    QCheckBox* m_optimise;
     QCheckBox* m_tabEnable;
     QWidget* m_tabParams;
     NumberField* m_tabWidth;

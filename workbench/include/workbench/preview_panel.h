@@ -3,6 +3,7 @@
 // rebuilt from a fresh plan at every change: the figures, the plan's findings, one drawing
 // per bar and the table of piece copies.
 
+#include <string>
 #include <vector>
 
 #include <core/plan/file_entry.h>
@@ -26,8 +27,10 @@ public:
     explicit PreviewPanel(QWidget* parent = nullptr);
     Q_DISABLE_COPY_MOVE(PreviewPanel)
 
-    // Redraws the panel from a freshly computed plan.
-    void showPlan(const Plan& plan, const std::vector<FileEntry>& files, Unit unit);
+    // Redraws the panel from a freshly computed plan. `okText`: the optimised distribution's
+    // line, shown with the plan's errors and warnings.
+    void showPlan(const Plan& plan, const std::vector<FileEntry>& files, Unit unit,
+                  const std::string& okText = {});
 
     MessageBox* previewMsg() const { return m_previewMsg; }
     QWidget* barsPreview() const { return m_barsPreview; }

@@ -23,6 +23,7 @@ class FileLoader;
 class FilePanel;
 class FocusRing;
 class ParamsPanel;
+class PlanSource;
 class PreviewPanel;
 class ResultPanel;
 class Services;
@@ -65,6 +66,8 @@ public:
     ParamsPanel* paramsPanel() const { return m_paramsPanel; }
     PreviewPanel* previewPanel() const { return m_previewPanel; }
     ResultPanel* resultPanel() const { return m_resultPanel; }
+    // The plan the preview shows and the merge run writes.
+    PlanSource* planSource() const { return m_planSource; }
     const QTimer& resizeTimer() const { return m_resizeTimer; }
 
 signals:
@@ -82,6 +85,7 @@ private:
     void commitQuantity(int index, int entryId, std::int64_t qty);
     void onUnitChanged();
     void onResized();
+    void showPlanView();
     void saveResultFiles();
     void saveBar(int barIndex);
     void saveCsvReport();
@@ -99,6 +103,7 @@ private:
     PreviewPanel* m_previewPanel;
     ParamsPanel* m_paramsPanel;
     ResultPanel* m_resultPanel;
+    PlanSource* m_planSource;
     FocusRing* m_focusRing;
 };
 

@@ -31,6 +31,7 @@ struct MergeResult {
     std::vector<MergedBar> bars;
     double kerf = 0;
     double stock = 0;
+    bool optimised = false; // made from an optimised distribution
     TabOptions tab;
     std::chrono::system_clock::time_point date;
 };
@@ -52,5 +53,10 @@ std::string barFileName(std::string_view name);
 
 MergeOutcome runMerge(const std::vector<FileEntry>& entries, const MergeParams& params,
                       std::string_view barNameText, Unit unit, const Clock& clock);
+// The same run on a plan made beforehand from `entries`, so that the bars written are exactly
+// the bars the user was shown (an optimised distribution is not recomputed here). The entries
+// give each bar the encoding of the files its pieces were read from.
+MergeOutcome runMerge(const Plan& ready, const std::vector<FileEntry>& entries, std::string_view barNameText,
+                      Unit unit, const Clock& clock);
 
 } // namespace korvane

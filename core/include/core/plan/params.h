@@ -17,6 +17,7 @@ struct MergeParams {
     double kerf = 12.7;     // >= 0
     double stock = 0;       // 0: no stock length
     bool autoSplit = false; // automatic distribution (only with a stock length)
+    bool optimise = false;  // optimised distribution (only with the automatic one)
     TabOptions tab;
 };
 
@@ -30,6 +31,7 @@ struct ParamTexts {
     std::string stockChoice = "0"; // "0", "6096", ..., or "custom"
     std::string stockCustom = "6096";
     bool autoSplit = false;
+    bool optimise = false;
     bool tabEnabled = false;
     std::string tabWidth = "5";
 };

@@ -42,11 +42,29 @@ struct Plan {
     double kerf = 0;
     double stock = 0;
     bool autoSplit = false;
+    bool optimised = false; // the bars are the optimised distribution's, not first fit's
     TabOptions tab;
 };
 
 // Above this many copies the plan refuses to expand the list.
 inline constexpr std::int64_t MAX_PLAN_COPIES = 100000;
+
+// A bar accepts one more copy when it overshoots the stock by at most a millionth of a
+// millimetre: lengths read from files and sums of kerfs are not exact in binary.
+inline constexpr double FIT_TOLERANCE = 1e-6;
+
+// Whether a bar whose running length is `used` takes one more copy of `length`. The sum
+// is evaluated in this order everywhere a bar is filled or checked, so that every stage
+// accepts exactly the same bars.
+inline bool fitsOnBar(double used, double kerf, double length, double stock) {
+    return !((used + kerf) + length > stock + FIT_TOLERANCE);
+}
+
+// Numbers the items of the groups (each the cutting order of one bar) across the whole
+// plan: `num` runs from 1, `copy` counts per piece name (exact text); then lays every
+// group end to end, a kerf apart, into one bar with its `start`, `end` and `total`,
+// exactly as plan() numbers and lays out its own bars.
+std::vector<Bar> numberBars(std::vector<std::vector<PlanItem>> groups, double kerf);
 
 // Never throws: every problem is an error or a warning of the plan.
 Plan plan(const std::vector<FileEntry>& entries, const MergeParams& params, Unit unit);

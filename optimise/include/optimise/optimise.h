@@ -1,0 +1,72 @@
+#pragma once
+// The optimised distribution: the copies of an automatic distribution spread over as few
+// stock bars as can be found, with a proof of the minimum when one is reached.
+//
+// It starts from first fit's plan and never returns more bars: a lower bound from the
+// linear relaxation (column generation), then rounding, repair and local search stop as
+// soon as the bars reach the bound. Every limit is counted in work, never in time, so one
+// job gives the same plan on every run and every machine.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include <core/plan/plan.h>
+
+namespace korvane {
+
+// Work limits. The defaults finish typical shop jobs (hundreds of pieces) far below the
+// safety stop; above `maxCopies` or `maxKinds` the optimiser gives up and first fit stands.
+struct OptimiseLimits {
+    std::int64_t maxCopies = 10000;         // piece copies of the job
+    std::int64_t maxKinds = 2000;           // distinct (length, angle cuts) among them
+    std::int64_t maxLpRounds = 4000;        // master solves, all column generations together
+    std::int64_t maxLpPivots = 200000;      // simplex iterations per master solve
+    std::int64_t maxPricingNodes = 2000000; // knapsack search nodes per pricing
+    std::int64_t maxPackingNodes = 4000000; // bin-filling search nodes, whole run
+    std::int64_t maxMoves = 2000000;        // local-search moves, whole run
+    std::int64_t maxDives = 100;            // patterns fixed by diving, whole run
+    // A safety net only: the work limits stop every job well before it.
+    double safetySeconds = 2.0;
+};
+
+// Why the plan returned is first fit's as it was.
+enum class OptimiseStatus {
+    Optimised,    // the plan is the optimiser's (it may hold as many bars as first fit)
+    NotAutomatic, // no automatic distribution, or the plan has errors or nothing to place
+    TooLarge,     // more copies or kinds than the limits allow: gave up before starting
+    Cancelled,    // the caller asked to stop
+};
+
+// The work an optimisation did, in the units of OptimiseLimits.
+struct OptimiseWork {
+    std::int64_t lpRounds = 0;
+    std::int64_t columns = 0;
+    std::int64_t packingNodes = 0;
+    std::int64_t moves = 0;
+    std::int64_t dives = 0;
+};
+
+struct OptimiseOutcome {
+    Plan plan; // the optimised plan, or first fit's
+    OptimiseStatus status = OptimiseStatus::NotAutomatic;
+    int bars = 0;         // bars of `plan`
+    int lowerBound = 0;   // no plan can use fewer bars
+    bool optimal = false; // bars == lowerBound
+    int firstFitBars = 0;
+    std::int64_t copies = 0; // piece copies placed by first fit
+    bool safetyStop = false; // the safety clock stopped the search (never expected)
+    OptimiseWork work;
+};
+
+// Optimises first fit's plan (made by plan() with automatic distribution). A plan with
+// errors, or made in manual order, comes back unchanged. `cancel`, when given, is read
+// often: once it holds true the call returns first fit's plan promptly.
+OptimiseOutcome optimisePlan(const Plan& firstFit, const OptimiseLimits& limits = {},
+                             const std::atomic<bool>* cancel = nullptr);
+
+// The line the preview shows for an outcome; empty when nothing was optimised (manual
+// order, plan errors, cancelled).
+std::string optimiseOkText(const OptimiseOutcome& outcome);
+
+} // namespace korvane

@@ -1,0 +1,306 @@
+#include "pricing.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace korvane::opt {
+
+namespace {
+
+// Dual values below this are noise of the LP solver: such kinds add nothing to a bar.
+constexpr double VALUE_EPS = 1e-12;
+// Up to this many table cells (chunks of copies times capacity units) the pricing fills
+// a table, whose time does not depend on the values; branch and bound, fast when a bar
+// holds few copies, can take very long on many small near-equal ones.
+constexpr std::int64_t TABLE_CELLS = 3000000;
+// When branch and bound runs out of nodes, a table this large still gives the exact answer.
+constexpr std::int64_t FALLBACK_TABLE_CELLS = 20000000;
+// Bars handed back besides the best, when the table has them for free: fewer rounds of
+// column generation for jobs with angle cuts.
+constexpr std::size_t OTHER_BARS = 8;
+
+// Copies of one kind split into chunks of 1, 2, 4, ... copies and the rest, so that any
+// count up to the most is a sum of distinct chunks.
+int chunksOf(int most) {
+    int chunks = 0;
+    for (int size = 1; most > 0; size *= 2) {
+        most -= std::min(size, most);
+        ++chunks;
+    }
+    return chunks;
+}
+
+} // namespace
+
+Priced Pricer::best(const std::vector<double>& values, const std::vector<int>& limits, bool relaxed,
+                    std::int64_t maxNodes, Work& work) {
+    const std::vector<Kind>& kinds = m_problem.kinds;
+    const std::int64_t capacity = relaxed ? m_problem.relaxedCapacity : m_problem.capacity;
+    const auto weightOf = [relaxed](const Kind& k) { return relaxed ? k.relaxed : k.weight; };
+
+    std::vector<int> plain;
+    std::vector<int> starts;
+    std::vector<int> ends;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (values[i] <= VALUE_EPS || limits[i] <= 0 || weightOf(kinds[i]) > capacity) {
+            continue;
+        }
+        const int k = static_cast<int>(i);
+        (kinds[i].end == End::Plain ? plain : kinds[i].end == End::Start ? starts : ends).push_back(k);
+    }
+    // Ratios compared by cross-multiplication would overflow; doubles order them well
+    // enough, and the index breaks ties so the order is the same on every machine.
+    std::stable_sort(plain.begin(), plain.end(), [&](int a, int b) {
+        return values[a] / static_cast<double>(weightOf(kinds[a])) >
+               values[b] / static_cast<double>(weightOf(kinds[b]));
+    });
+    const auto byValue = [&](int a, int b) { return values[a] > values[b]; };
+    std::stable_sort(starts.begin(), starts.end(), byValue);
+    std::stable_sort(ends.begin(), ends.end(), byValue);
+    starts.push_back(-1); // no start-cut copy
+    ends.push_back(-1);
+
+    m_kind = plain;
+    const std::size_t n = plain.size();
+    m_most.assign(n, 0);
+    m_weight.assign(n, 0);
+    m_value.assign(n, 0);
+    std::int64_t chunks = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t k = static_cast<std::size_t>(plain[i]);
+        m_weight[i] = weightOf(kinds[k]);
+        m_most[i] = static_cast<int>(std::min<std::int64_t>(limits[k], capacity / m_weight[i]));
+        m_value[i] = values[k];
+        chunks += chunksOf(m_most[i]);
+    }
+    m_best = 0;
+    m_bestPattern.clear();
+    m_nodes = 0;
+    m_maxNodes = maxNodes;
+    m_aborted = false;
+    m_work = &work;
+
+    const std::int64_t cells = chunks * (capacity + 1);
+    if (cells <= TABLE_CELLS) {
+        runTable(values, starts, ends, capacity, relaxed);
+    } else {
+        runSearch(values, starts, ends, capacity, relaxed);
+        if (m_aborted && !work.stopped() && cells <= FALLBACK_TABLE_CELLS) {
+            m_aborted = false;
+            m_best = 0;
+            m_bestPattern.clear();
+            runTable(values, starts, ends, capacity, relaxed);
+        }
+    }
+
+    Priced out;
+    out.value = m_best;
+    out.pattern = m_bestPattern;
+    out.others = std::move(m_others);
+    m_others.clear();
+    out.exact = !m_aborted;
+    out.nodes = m_nodes;
+    return out;
+}
+
+// Knapsack by table over whole capacities: the plain copies in chunks (0/1 each), then
+// every pair of (start-cut copy or none, end-cut copy or none) on the room they leave.
+void Pricer::runTable(const std::vector<double>& values, const std::vector<int>& starts,
+                      const std::vector<int>& ends, std::int64_t capacity, bool relaxed) {
+    const std::vector<Kind>& kinds = m_problem.kinds;
+    const auto weightOf = [&](int k) {
+        return relaxed ? kinds[static_cast<std::size_t>(k)].relaxed
+                       : kinds[static_cast<std::size_t>(k)].weight;
+    };
+    m_chunks.clear();
+    for (std::size_t i = 0; i < m_kind.size(); ++i) {
+        int left = m_most[i];
+        for (int size = 1; left > 0; size *= 2) {
+            const int c = std::min(size, left);
+            m_chunks.emplace_back(static_cast<int>(i), c);
+            left -= c;
+        }
+    }
+    const std::size_t width = static_cast<std::size_t>(capacity) + 1;
+    m_table.assign(width, 0.0);
+    // Every cell a chunk can reach is written below; the others are never read.
+    m_taken.resize(m_chunks.size() * width);
+    for (std::size_t j = 0; j < m_chunks.size(); ++j) {
+        const auto [i, count] = m_chunks[j];
+        const std::size_t w = static_cast<std::size_t>(count * m_weight[static_cast<std::size_t>(i)]);
+        const double v = count * m_value[static_cast<std::size_t>(i)];
+        std::uint8_t* taken = m_taken.data() + j * width;
+        for (std::size_t c = width - 1; c >= w; --c) {
+            const double with = m_table[c - w] + v;
+            const bool take = with > m_table[c];
+            m_table[c] = take ? with : m_table[c];
+            taken[c] = take ? 1 : 0;
+            if (c == w) {
+                break;
+            }
+        }
+        m_nodes += static_cast<std::int64_t>(width);
+        if (m_work->stopped()) {
+            m_aborted = true;
+            return;
+        }
+    }
+    struct Pair {
+        double value;
+        std::int64_t room;
+        int start;
+        int end;
+    };
+    std::vector<Pair> pairs;
+    for (int s : starts) {
+        for (int e : ends) {
+            const std::int64_t room = capacity - (s >= 0 ? weightOf(s) : 0) - (e >= 0 ? weightOf(e) : 0);
+            if (room < 0) {
+                continue;
+            }
+            const double v = (s >= 0 ? values[static_cast<std::size_t>(s)] : 0) +
+                             (e >= 0 ? values[static_cast<std::size_t>(e)] : 0) +
+                             m_table[static_cast<std::size_t>(room)];
+            pairs.push_back({v, room, s, e});
+        }
+    }
+    // Best first; the pair order breaks ties the same way on every run.
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const Pair& a, const Pair& b) { return a.value > b.value; });
+    if (pairs.empty() || pairs.front().value <= 0) {
+        return;
+    }
+    m_best = pairs.front().value;
+    m_bestPattern = tableBar(pairs.front().room, pairs.front().start, pairs.front().end);
+    for (std::size_t p = 1; p < pairs.size() && p <= OTHER_BARS && pairs[p].value > 1; ++p) {
+        m_others.push_back(tableBar(pairs[p].room, pairs[p].start, pairs[p].end));
+    }
+}
+
+// The bar the table holds for `room`, with the angle-cut copies given.
+Pattern Pricer::tableBar(std::int64_t room, int start, int end) const {
+    const std::size_t width = m_table.size();
+    std::vector<int> take(m_kind.size(), 0);
+    std::size_t c = static_cast<std::size_t>(room);
+    for (std::size_t j = m_chunks.size(); j-- > 0;) {
+        const auto [i, count] = m_chunks[j];
+        const std::size_t w = static_cast<std::size_t>(count * m_weight[static_cast<std::size_t>(i)]);
+        if (c >= w && m_taken[j * width + c] != 0) {
+            take[static_cast<std::size_t>(i)] += count;
+            c -= w;
+        }
+    }
+    Pattern bar;
+    for (std::size_t i = 0; i < take.size(); ++i) {
+        if (take[i] > 0) {
+            bar.emplace_back(m_kind[i], take[i]);
+        }
+    }
+    if (start >= 0) {
+        bar.emplace_back(start, 1);
+    }
+    if (end >= 0) {
+        bar.emplace_back(end, 1);
+    }
+    std::sort(bar.begin(), bar.end());
+    return bar;
+}
+
+void Pricer::runSearch(const std::vector<double>& values, const std::vector<int>& starts,
+                       const std::vector<int>& ends, std::int64_t capacity, bool relaxed) {
+    const std::vector<Kind>& kinds = m_problem.kinds;
+    const auto weightOf = [&](int k) {
+        return relaxed ? kinds[static_cast<std::size_t>(k)].relaxed
+                       : kinds[static_cast<std::size_t>(k)].weight;
+    };
+    const std::size_t n = m_kind.size();
+    m_weightSum.assign(n + 1, 0);
+    m_valueSum.assign(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        m_weightSum[i + 1] = m_weightSum[i] + m_most[i] * m_weight[i];
+        m_valueSum[i + 1] = m_valueSum[i] + m_most[i] * m_value[i];
+    }
+    m_take.assign(n, 0);
+    for (int s : starts) {
+        for (int e : ends) {
+            const std::int64_t room = capacity - (s >= 0 ? weightOf(s) : 0) - (e >= 0 ? weightOf(e) : 0);
+            if (room < 0) {
+                continue;
+            }
+            const double base = (s >= 0 ? values[static_cast<std::size_t>(s)] : 0) +
+                                (e >= 0 ? values[static_cast<std::size_t>(e)] : 0);
+            if (base + bound(0, room) <= m_best) {
+                continue;
+            }
+            m_start = s;
+            m_end = e;
+            search(0, room, base);
+            if (m_aborted) {
+                return;
+            }
+        }
+    }
+}
+
+// Dantzig's bound: the plain kinds from k on, best ratio first, the last one cut to fit.
+double Pricer::bound(std::size_t k, std::int64_t room) const {
+    const std::int64_t base = m_weightSum[k];
+    // The first kind from k whose whole count no longer fits the room.
+    const auto it = std::upper_bound(m_weightSum.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                                     m_weightSum.end(), base + room);
+    const std::size_t i = static_cast<std::size_t>(it - m_weightSum.begin()) - 1;
+    double b = m_valueSum[i] - m_valueSum[k];
+    if (i < m_weight.size()) {
+        const std::int64_t left = room - (m_weightSum[i] - base);
+        b += static_cast<double>(left) * m_value[i] / static_cast<double>(m_weight[i]);
+    }
+    return b;
+}
+
+void Pricer::record(double value) {
+    m_best = value;
+    m_bestPattern.clear();
+    for (std::size_t i = 0; i < m_take.size(); ++i) {
+        if (m_take[i] > 0) {
+            m_bestPattern.emplace_back(m_kind[i], m_take[i]);
+        }
+    }
+    if (m_start >= 0) {
+        m_bestPattern.emplace_back(m_start, 1);
+    }
+    if (m_end >= 0) {
+        m_bestPattern.emplace_back(m_end, 1);
+    }
+    std::sort(m_bestPattern.begin(), m_bestPattern.end());
+}
+
+void Pricer::search(std::size_t k, std::int64_t room, double value) {
+    if (value > m_best) {
+        record(value);
+    }
+    if (k == m_weight.size()) {
+        return;
+    }
+    if (++m_nodes > m_maxNodes || m_work->stopped()) {
+        m_aborted = true;
+        return;
+    }
+    const int most = static_cast<int>(std::min<std::int64_t>(m_most[k], room / m_weight[k]));
+    // Kind k has the best ratio of those left, so fewer copies of it never raise the
+    // bound: the first count whose bound fails ends the loop.
+    for (int c = most; c >= 0; --c) {
+        const std::int64_t left = room - c * m_weight[k];
+        const double v = value + c * m_value[k];
+        if (v + bound(k + 1, left) <= m_best) {
+            break;
+        }
+        m_take[k] = c;
+        search(k + 1, left, v);
+        if (m_aborted) {
+            break;
+        }
+    }
+    m_take[k] = 0;
+}
+
+} // namespace korvane::opt

@@ -1,0 +1,80 @@
+#pragma once
+// Where the preview's plan comes from: first fit's plan, computed at every change, or with
+// the optimised distribution on, the optimiser's plan worked out on a worker thread. The
+// merge run takes its plan from here too, so that it writes exactly the bars shown.
+
+#include <QObject>
+#include <QThreadPool>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <core/plan/file_entry.h>
+#include <core/plan/params.h>
+#include <core/plan/plan.h>
+#include <core/units/units.h>
+#include <optimise/optimise.h>
+
+namespace korvane {
+
+// The preview's text while the optimiser works.
+inline constexpr const char* OPTIMISING_TEXT = "Optimisation en cours…";
+
+class PlanSource final : public QObject {
+    Q_OBJECT
+public:
+    // Runs on the worker thread; `cancel` turns true when a newer edit makes the job useless.
+    using Optimiser = std::function<OptimiseOutcome(const Plan&, const std::atomic<bool>*)>;
+
+    // What the preview shows: the plan, and the optimiser's ok text (empty without it).
+    struct View {
+        Plan plan;
+        std::string okText;
+        bool pending = false; // the optimiser still works: `plan` is first fit's meanwhile
+    };
+
+    explicit PlanSource(QObject* parent = nullptr);
+    Q_DISABLE_COPY_MOVE(PlanSource)
+    // Cancels a running optimisation and waits for the worker to let go.
+    ~PlanSource() override;
+
+    // The plan for this list and these parameters. With the optimised distribution, the
+    // optimiser starts on the worker (or goes on, when first fit's plan is the one it already
+    // works on) and is waited for up to the wait time: a job that takes longer shows first
+    // fit's plan with OPTIMISING_TEXT until viewChanged.
+    const View& update(const std::vector<FileEntry>& files, const MergeParams& params, Unit unit);
+    const View& view() const { return m_view; }
+    // Nothing to show (the list is empty): a running optimisation is cancelled.
+    void clear();
+
+    // The plan a merge run writes: the one update() gives for this list and these
+    // parameters, once the optimiser is done (waited for here, with viewChanged emitted).
+    const Plan& planForMerge(const std::vector<FileEntry>& files, const MergeParams& params, Unit unit);
+
+    void setOptimiser(Optimiser optimiser) { m_optimiser = std::move(optimiser); }
+    void setWait(std::chrono::milliseconds wait) { m_wait = wait; }
+
+signals:
+    // The optimiser's plan replaced first fit's in view().
+    void viewChanged();
+
+private:
+    struct Job;
+
+    void start(const Plan& firstFit);
+    void cancelJob();
+    bool apply(const std::shared_ptr<Job>& job);
+
+    Optimiser m_optimiser;
+    std::chrono::milliseconds m_wait{30};
+    // One worker: a cancelled job stops within a search step, and the next one queues behind it.
+    QThreadPool m_pool;
+    std::shared_ptr<Job> m_job; // the job of the plan in view, running or done
+    View m_view;
+};
+
+} // namespace korvane
