@@ -4,9 +4,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${KORVANE_BUILD_DIR:-$ROOT/build}"
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
-GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev librsvg2-dev libcairo2-dev
-              fonts-dejavu-core fonts-liberation)
+# libxml2-utils: xmllint, with which the tests read the SVG documents korvane-merge writes.
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils)
+GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation)
 # The sanitizer stage: g++ brings its own AddressSanitizer and UBSan runtimes; the fuzz
 # targets need clang with libFuzzer, and llvm-symbolizer for readable reports.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)

@@ -19,6 +19,7 @@
 #include <shell/application.h>
 #include <shell/main_window.h>
 #include <shell/shell_services.h>
+#include <workbench/drawing_view.h>
 #include <workbench/file_panel.h>
 #include <workbench/number_field.h>
 #include <workbench/preview_panel.h>
@@ -45,7 +46,8 @@ public:
 
     // Copies a file of the corpus into the temporary folder, named to end in .nc1.
     QString corpus(const QString& relative) {
-        const QString from = QString::fromStdString((korvane::test::corpusDir() / relative.toStdString()).string());
+        const QString from =
+            QString::fromStdString((korvane::test::corpusDir() / relative.toStdString()).string());
         const QString to = m_files.filePath(QFileInfo(relative).completeBaseName() + QStringLiteral(".nc1"));
         QFile::remove(to);
         QFile::copy(from, to);
@@ -188,6 +190,12 @@ int main(int argc, char** argv) {
     s.saveResult(QStringLiteral("09-result-ouv-zoom2"));
     s.scrollTo(s.wb()->resultPanel());
     s.saveWindow(QStringLiteral("10-window-result-zoom2"));
+    zoom->setCurrentIndex(3);
+    s.settle();
+    s.saveResult(QStringLiteral("09b-result-ouv-zoom8"));
+    s.wb()->resultPanel()->faceView(0)->setScrollX(s.wb()->resultPanel()->faceView(0)->maxScrollX() / 2);
+    s.settle();
+    s.saveResult(QStringLiteral("09c-result-ouv-zoom8-middle"));
 
     // Result with verification findings: holes at negative X fall outside their piece.
     s.open({s.corpus(plate)});

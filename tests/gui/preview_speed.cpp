@@ -19,9 +19,9 @@
 #include <shell/application.h>
 #include <shell/main_window.h>
 #include <shell/shell_services.h>
+#include <workbench/drawing_view.h>
 #include <workbench/number_field.h>
 #include <workbench/preview_panel.h>
-#include <workbench/svg_view.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
 
@@ -42,10 +42,38 @@ double msSince(const QElapsedTimer& t) {
 struct Figures {
     double median = 0;
     double worst = 0;
-    double plan = 0;   // median of the edit's own work: plan and panel update
-    double layout = 0; // median of the layout pass
-    double paint = 0;  // median of the paint
-    double raster = 0; // median of the drawings' rasterisation, part of the paint
+    double plan = 0;     // median of the edit's own work: plan and panel update
+    double layout = 0;   // median of the layout pass
+    double paint = 0;    // median of the paint
+    double drawings = 0; // median of the drawing boxes' own paints, part of the paint
+};
+
+// Times the paint events of the drawing boxes: each is delivered once more from here, inside
+// the same paint, with a clock around it.
+class PaintClock final : public QObject {
+public:
+    double takeMs() {
+        const double ms = static_cast<double>(m_ns) / 1e6;
+        m_ns = 0;
+        return ms;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || m_inside)
+            return false;
+        m_inside = true;
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::sendEvent(watched, event);
+        m_ns += t.nsecsElapsed();
+        m_inside = false;
+        return true;
+    }
+
+private:
+    qint64 m_ns = 0;
+    bool m_inside = false;
 };
 
 double median(std::vector<double> v) {
@@ -92,11 +120,12 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
     wait(300);
 
     auto* kerf = wb->findChild<NumberField*>(QStringLiteral("kerf"));
+    PaintClock clock;
     std::vector<double> total;
     std::vector<double> plan;
     std::vector<double> layout;
     std::vector<double> paint;
-    std::vector<double> raster;
+    std::vector<double> drawings;
     for (int round = 0; round < rounds; ++round) {
         // A new value each time (12.7, 12.8, ... 13.6, then again): nothing can be reused.
         const QString value = QString::number(12.7 + 0.1 * (round % 10), 'f', 1);
@@ -106,40 +135,43 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
         const double a = msSince(t);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const double b = msSince(t);
-        // The drawings in view rasterised first, to tell their share of the paint.
-        for (int i = 0; i < preview->barCount(); ++i) {
-            SvgView* view = preview->barView(i);
-            if (!view->visibleRegion().isEmpty())
-                view->ensureRendered();
+        // Boxes made by this edit are watched from now on; a box is watched once.
+        for (DrawingView* view : preview->findChildren<DrawingView*>()) {
+            view->removeEventFilter(&clock);
+            view->installEventFilter(&clock);
         }
-        const double r = msSince(t);
+        clock.takeMs();
+        const double watched = msSince(t);
         window.repaint(); // synchronous paint of everything in view
-        const double c = msSince(t);
+        const double c = msSince(t) - (watched - b);
         total.push_back(c);
         plan.push_back(a);
         layout.push_back(b - a);
         paint.push_back(c - b);
-        raster.push_back(r - b);
+        drawings.push_back(clock.takeMs());
         QCoreApplication::processEvents();
     }
-    const SvgView* first = preview->barView(0);
-    std::printf("    %d bar(s); first drawing %dx%d, rasterised region %dx%d px\n", preview->barCount(),
-                first ? first->source()->size().width() : 0, first ? first->source()->size().height() : 0,
-                first ? first->tileSize().width() : 0, first ? first->tileSize().height() : 0);
+    const DrawingView* first = preview->barView(0);
+    std::printf("    %d bar(s); first drawing %dx%d, painted %dx%d with %d shapes and %d texts\n",
+                preview->barCount(), first ? first->drawing()->size().width() : 0,
+                first ? first->drawing()->size().height() : 0,
+                first ? static_cast<int>(first->lastPainted().width()) : 0,
+                first ? static_cast<int>(first->lastPainted().height()) : 0,
+                first ? first->lastPaintCount().shapes : 0, first ? first->lastPaintCount().texts : 0);
     Figures f;
     f.median = median(total);
     f.worst = *std::max_element(total.begin(), total.end());
     f.plan = median(plan);
     f.layout = median(layout);
     f.paint = median(paint);
-    f.raster = median(raster);
+    f.drawings = median(drawings);
     return f;
 }
 
 void report(const char* what, const Figures& f) {
     std::printf(
         "%s: median %.1f ms (edit %.1f + layout %.1f + paint %.1f, of which drawings %.1f), worst %.1f ms\n",
-        what, f.median, f.plan, f.layout, f.paint, f.raster, f.worst);
+        what, f.median, f.plan, f.layout, f.paint, f.drawings, f.worst);
 }
 
 } // namespace
