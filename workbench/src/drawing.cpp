@@ -8,7 +8,6 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
-#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -66,14 +65,19 @@ QString drawingFamily() {
     return family;
 }
 
-// A font of `size` drawing units. Sizes go through points at the device's resolution, so that
-// the text is `size` device units before the painter's transform, fractions included.
-QFont drawingFont(const TextStyle& style, const QPaintDevice* device) {
+// Qt sizes fonts in whole pixels, and the drawings use half ones (10.5): texts are laid out
+// at this many times their size and drawn scaled down by as much.
+constexpr double TEXT_SCALE = 2;
+
+// The font of a text style, at TEXT_SCALE times its size in drawing units.
+QFont drawingFont(const TextStyle& style) {
     QFont font(drawingFamily());
-    const int dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
-    font.setPointSizeF(style.size * 72.0 / dpi);
+    font.setPixelSize(static_cast<int>(std::lround(style.size * TEXT_SCALE)));
     font.setWeight(static_cast<QFont::Weight>(style.weight));
     font.setKerning(true);
+    // Unhinted outlines keep each text's width in proportion to its size, as the SVG
+    // documents draw it and whatever the scale: on paper a label keeps its place.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
@@ -122,38 +126,58 @@ public:
         if (y - style.size > visible.bottom() || y + style.size < visible.top() ||
             !reaches(start(x, bound, anchor), bound, visible))
             return false;
-        const QFont font = drawingFont(style, p.device());
+        const QFont font = drawingFont(style);
         if (utf8.size() <= LONG_TEXT) {
             const QString text = drawingText(utf8);
-            const double w = QFontMetricsF(font, p.device()).horizontalAdvance(text);
+            const double w = QFontMetricsF(font).horizontalAdvance(text) / TEXT_SCALE;
             const double left = start(x, w, anchor);
             if (text.isEmpty() || !reaches(left, w, visible))
                 return false;
+            const Scaled scaled(p, left, y);
             p.setFont(font);
             p.setPen(themeColor(style.color));
-            p.drawText(QPointF(left, y), text);
+            p.drawText(QPointF(0, 0), text);
             return true;
         }
-        const QTextLayout& layout = laidOut(utf8, font, p.device());
+        const QTextLayout& layout = laidOut(utf8, font);
         const QTextLine line = layout.lineAt(0);
-        const double w = line.naturalTextWidth();
+        const double w = line.naturalTextWidth() / TEXT_SCALE;
         const double left = start(x, w, anchor);
         if (!reaches(left, w, visible))
             return false;
-        // The characters in view, one more on each side for glyphs that overhang their advance.
-        const int from = std::max(0, line.xToCursor(visible.left() - left) - 1);
-        const int to = std::min(line.textLength(), line.xToCursor(visible.right() - left) + 1);
+        // The characters in view, two more on each side for glyphs that overhang their advance.
+        const int from = std::max(0, line.xToCursor((visible.left() - left) * TEXT_SCALE) - 2);
+        const int to = std::min(line.textLength(), line.xToCursor((visible.right() - left) * TEXT_SCALE) + 2);
         if (to <= from)
             return false;
+        const Scaled scaled(p, left, y);
         p.setPen(themeColor(style.color));
         for (const QGlyphRun& run : layout.glyphRuns(from, to - from))
-            p.drawGlyphRun(QPointF(left, y - line.ascent()), run);
+            p.drawGlyphRun(QPointF(0, -line.ascent()), run);
         return true;
     }
 
 private:
     // Past this many bytes a text is laid out once and drawn in parts.
     static constexpr std::size_t LONG_TEXT = 256;
+
+    // The painter moved to a text's baseline start and scaled to its font's size, until the
+    // end of the scope.
+    class Scaled {
+    public:
+        Scaled(QPainter& p, double x, double y)
+            : m_p(p) {
+            m_p.save();
+            m_p.translate(x, y);
+            m_p.scale(1 / TEXT_SCALE, 1 / TEXT_SCALE);
+        }
+        ~Scaled() { m_p.restore(); }
+        Scaled(const Scaled&) = delete;
+        Scaled& operator=(const Scaled&) = delete;
+
+    private:
+        QPainter& m_p;
+    };
 
     static double start(double x, double w, TextAnchor anchor) {
         switch (anchor) {
@@ -170,14 +194,14 @@ private:
         return left + w >= visible.left() && left <= visible.right();
     }
 
-    const QTextLayout& laidOut(std::string_view utf8, const QFont& font, QPaintDevice* device) {
+    const QTextLayout& laidOut(std::string_view utf8, const QFont& font) {
         // Copies of one piece share their name: one layout serves them all.
         std::string key = font.key().toStdString();
         key += '\n';
         key += utf8;
         if (auto it = m_long.find(key); it != m_long.end())
             return *it->second;
-        auto layout = std::make_unique<QTextLayout>(drawingText(utf8), font, device);
+        auto layout = std::make_unique<QTextLayout>(drawingText(utf8), font);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         layout->setTextOption(option);
