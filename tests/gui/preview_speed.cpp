@@ -45,7 +45,8 @@ struct Figures {
     double plan = 0;     // median of the edit's own work: plan and panel update
     double layout = 0;   // median of the layout pass
     double paint = 0;    // median of the paint
-    double drawings = 0; // median of the drawing boxes' own paints, part of the paint
+    double boxes = 0;    // median of the drawing boxes' paints, part of the paint
+    double drawings = 0; // median of the drawings painted in those boxes, part of the boxes
 };
 
 // Times the paint events of the drawing boxes: each is delivered once more from here, inside
@@ -125,6 +126,7 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
     std::vector<double> plan;
     std::vector<double> layout;
     std::vector<double> paint;
+    std::vector<double> boxes;
     std::vector<double> drawings;
     for (int round = 0; round < rounds; ++round) {
         // A new value each time (12.7, 12.8, ... 13.6, then again): nothing can be reused.
@@ -148,7 +150,14 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
         plan.push_back(a);
         layout.push_back(b - a);
         paint.push_back(c - b);
-        drawings.push_back(clock.takeMs());
+        boxes.push_back(clock.takeMs());
+        double drawn = 0;
+        for (int i = 0; i < preview->barCount(); ++i) {
+            const DrawingView* view = preview->barView(i);
+            if (!view->visibleRegion().isEmpty())
+                drawn += static_cast<double>(view->lastPaintNs()) / 1e6;
+        }
+        drawings.push_back(drawn);
         QCoreApplication::processEvents();
     }
     const DrawingView* first = preview->barView(0);
@@ -164,14 +173,16 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
     f.plan = median(plan);
     f.layout = median(layout);
     f.paint = median(paint);
+    f.boxes = median(boxes);
     f.drawings = median(drawings);
     return f;
 }
 
 void report(const char* what, const Figures& f) {
     std::printf(
-        "%s: median %.1f ms (edit %.1f + layout %.1f + paint %.1f, of which drawings %.1f), worst %.1f ms\n",
-        what, f.median, f.plan, f.layout, f.paint, f.drawings, f.worst);
+        "%s: median %.1f ms (edit %.2f + layout %.2f + paint %.2f, of which drawing boxes %.2f, of which "
+        "drawings %.2f), worst %.1f ms\n",
+        what, f.median, f.plan, f.layout, f.paint, f.boxes, f.drawings, f.worst);
 }
 
 } // namespace

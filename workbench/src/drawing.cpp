@@ -69,8 +69,12 @@ QString drawingFamily() {
 // at this many times their size and drawn scaled down by as much.
 constexpr double TEXT_SCALE = 2;
 
-// The font of a text style, at TEXT_SCALE times its size in drawing units.
-QFont drawingFont(const TextStyle& style) {
+// The font of a text style, at TEXT_SCALE times its size in drawing units; made once per style.
+const QFont& drawingFont(const TextStyle& style) {
+    static std::map<std::pair<double, int>, QFont> fonts;
+    const auto key = std::make_pair(style.size, style.weight);
+    if (auto it = fonts.find(key); it != fonts.end())
+        return it->second;
     QFont font(drawingFamily());
     font.setPixelSize(static_cast<int>(std::lround(style.size * TEXT_SCALE)));
     font.setWeight(static_cast<QFont::Weight>(style.weight));
@@ -78,7 +82,53 @@ QFont drawingFont(const TextStyle& style) {
     // Unhinted outlines keep each text's width in proportion to its size, as the SVG
     // documents draw it and whatever the scale: on paper a label keeps its place.
     font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    return fonts.emplace(key, font).first->second;
+}
+
+// A text laid out in its font (at TEXT_SCALE times its size): its glyphs and its width.
+struct Shaped {
+    QList<QGlyphRun> runs;
+    double width = 0;  // drawing units
+    double ascent = 0; // font pixels, from the runs' top to the baseline
+};
+
+Shaped shape(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(static_cast<int>(text.size()));
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    return {layout.glyphRuns(), line.naturalTextWidth() / TEXT_SCALE, line.ascent()};
+}
+
+struct TextKey {
+    QString text;
+    double size = 0;
+    int weight = 0;
+    bool operator==(const TextKey&) const = default;
+};
+
+size_t qHash(const TextKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.size, key.weight);
+}
+
+// The piece numbers, names and ruler labels come back at every keystroke and in every bar:
+// each is laid out once for the process. Only texts of ordinary length come here, and the
+// store starts afresh past a bound, so it stays small.
+const Shaped& shaped(const QString& text, const TextStyle& style) {
+    static QHash<TextKey, Shaped> store;
+    static constexpr qsizetype MAX_TEXTS = 20000;
+    TextKey key{text, style.size, style.weight};
+    if (auto it = store.constFind(key); it != store.constEnd())
+        return *it;
+    if (store.size() >= MAX_TEXTS)
+        store.clear();
+    Shaped glyphs = shape(text, drawingFont(style));
+    return *store.insert(std::move(key), std::move(glyphs));
 }
 
 // How many device pixels one drawing unit takes under the painter's transform.
@@ -126,20 +176,21 @@ public:
         if (y - style.size > visible.bottom() || y + style.size < visible.top() ||
             !reaches(start(x, bound, anchor), bound, visible))
             return false;
-        const QFont font = drawingFont(style);
         if (utf8.size() <= LONG_TEXT) {
             const QString text = drawingText(utf8);
-            const double w = QFontMetricsF(font).horizontalAdvance(text) / TEXT_SCALE;
-            const double left = start(x, w, anchor);
-            if (text.isEmpty() || !reaches(left, w, visible))
+            if (text.isEmpty())
+                return false;
+            const Shaped& glyphs = shaped(text, style);
+            const double left = start(x, glyphs.width, anchor);
+            if (!reaches(left, glyphs.width, visible))
                 return false;
             const Scaled scaled(p, left, y);
-            p.setFont(font);
             p.setPen(themeColor(style.color));
-            p.drawText(QPointF(0, 0), text);
+            for (const QGlyphRun& run : glyphs.runs)
+                p.drawGlyphRun(QPointF(0, -glyphs.ascent), run);
             return true;
         }
-        const QTextLayout& layout = laidOut(utf8, font);
+        const QTextLayout& layout = laidOut(utf8, drawingFont(style));
         const QTextLine line = layout.lineAt(0);
         const double w = line.naturalTextWidth() / TEXT_SCALE;
         const double left = start(x, w, anchor);
@@ -391,10 +442,17 @@ public:
         PaintCount count;
         const auto spans = [&](double a, double b) { return b >= visible.left() && a <= visible.right(); };
 
+        // The stock ground, cut a little beyond the view: a bar of thousands of pieces is far
+        // wider than the view, and its rounded ends count only where they show.
         p.setPen(Qt::NoPen);
         p.setBrush(themeColor(theme::STOCK_GROUND));
-        p.drawRoundedRect(QRectF(pad, BAR_SVG_TOP, W - 2 * pad, BAR_SVG_BAR_HEIGHT), BAR_CORNER, BAR_CORNER);
-        ++count.shapes;
+        const double groundLeft = std::max(pad, visible.left() - 2 * BAR_CORNER);
+        const double groundRight = std::min(W - pad, visible.right() + 2 * BAR_CORNER);
+        if (groundRight > groundLeft) {
+            p.drawRoundedRect(QRectF(groundLeft, BAR_SVG_TOP, groundRight - groundLeft, BAR_SVG_BAR_HEIGHT),
+                              BAR_CORNER, BAR_CORNER);
+            ++count.shapes;
+        }
 
         if (L.remnant) {
             if (spans(L.remnantX, L.remnantX + L.remnantW)) {
