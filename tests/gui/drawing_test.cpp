@@ -3,8 +3,11 @@
 // tooltips, and bad input that still paints.
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 #include <QTextDocument>
@@ -19,7 +22,10 @@
 #include <report/preview_svg.h>
 #include <workbench/drawing.h>
 #include <workbench/drawing_view.h>
+#include <workbench/preview_panel.h>
 #include <workbench/qt_text.h>
+#include <workbench/result_panel.h>
+#include "gui_support.h"
 
 using namespace korvane;
 
@@ -165,6 +171,7 @@ private slots:
     void badInput_paintsItsVisiblePartOnly_data();
     void badInput_paintsItsVisiblePartOnly();
     void badInput_farCoordinatesKeepTheirVisiblePart();
+    void window_badInputPaintsWithoutADialog();
 };
 
 void DrawingTest::drawingText_data() {
@@ -444,6 +451,54 @@ void DrawingTest::badInput_farCoordinatesKeepTheirVisiblePart() {
     QVERIFY(stroke);
     // The far point's lane still paints at the far end of the drawing.
     QVERIFY(!painted(*drawing, QRectF(layout.width - 816, 0, 816, layout.height)).isNull());
+}
+
+void DrawingTest::window_badInputPaintsWithoutADialog() {
+    // Two thousand copies of a piece named with ten thousand characters and control
+    // characters: the preview draws the bar and follows a keystroke in the kerf field.
+    {
+        korvane::test::ShownWindow<> w;
+        korvane::test::PieceText many;
+        many.pos = std::string(10000, 'N') + "\x01\x02<b>x</b>";
+        many.length = "250";
+        many.qty = "2000";
+        w.reader.add(QStringLiteral("many.nc1"), korvane::test::pieceText(many));
+        w.wb.handleFiles({QStringLiteral("/x/many.nc1")});
+        QTRY_COMPARE(w.wb.files().size(), std::size_t{1});
+        QVERIFY(QTest::qWaitForWindowExposed(&w.wb));
+        DrawingView* bar = w.wb.previewPanel()->barView(0);
+        QCOMPARE(bar->drawing()->size().width(), 34 * 2000 + 28);
+        bar->setScrollX(bar->maxScrollX() / 2);
+        QVERIFY(!bar->grab().isNull());
+        QVERIFY(bar->lastPaintCount().texts > 0);
+        w.find<QLineEdit>("kerf")->setText(QStringLiteral("3"));
+        QVERIFY(!w.wb.grab().isNull());
+        QCOMPARE(w.wb.findChildren<QDialog*>().size(), 0);
+    }
+    // A bar of a billion millimetres beside a piece whose holes read back with an infinite Y
+    // and with none: the result draws its faces at zoom 8.
+    korvane::test::ShownWindow<> w;
+    korvane::test::PieceText odd;
+    odd.pos = "ODD";
+    odd.extraBlocks = "BO\r\n  v  100.00  Infinity  10.00\r\n  v  120.00  abc  10.00\r\n";
+    w.reader.add(QStringLiteral("odd.nc1"), korvane::test::pieceText(odd));
+    w.reader.add(QStringLiteral("huge.nc1"), korvane::test::pieceText("LONG", "1000000000"));
+    w.wb.handleFiles({QStringLiteral("/x/odd.nc1"), QStringLiteral("/x/huge.nc1")});
+    QTRY_COMPARE(w.wb.files().size(), std::size_t{2});
+    QVERIFY(QTest::qWaitForWindowExposed(&w.wb));
+    w.wb.mergeRun();
+    QVERIFY(w.wb.result());
+    ResultPanel* result = w.wb.resultPanel();
+    result->zoomChoice()->setCurrentIndex(3);
+    DrawingView* faces = result->faceView(0);
+    QVERIFY(faces->drawing());
+    for (const int x : {0, faces->maxScrollX() / 2, faces->maxScrollX()}) {
+        faces->setScrollX(x);
+        QVERIFY(!faces->grab().isNull());
+    }
+    QVERIFY(!w.wb.grab().isNull());
+    QCOMPARE(w.wb.findChildren<QDialog*>().size(), 0);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 QTEST_MAIN(DrawingTest)

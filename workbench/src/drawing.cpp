@@ -85,6 +85,10 @@ const QFont& drawingFont(const TextStyle& style) {
     return fonts.emplace(key, font).first->second;
 }
 
+// The width given to a line that must not wrap: a text never wraps, and a line of this width
+// is laid out at once where a line sized by its characters is laid out character by character.
+constexpr double UNWRAPPED = 1e7;
+
 // A text laid out in its font (at TEXT_SCALE times its size): its glyphs and its width.
 struct Shaped {
     QList<QGlyphRun> runs;
@@ -99,7 +103,7 @@ Shaped shape(const QString& text, const QFont& font) {
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    line.setNumColumns(static_cast<int>(text.size()));
+    line.setLineWidth(UNWRAPPED);
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
     return {layout.glyphRuns(), line.naturalTextWidth() / TEXT_SCALE, line.ascent()};
@@ -258,7 +262,7 @@ private:
         layout->setTextOption(option);
         layout->beginLayout();
         QTextLine line = layout->createLine();
-        line.setNumColumns(static_cast<int>(layout->text().size()));
+        line.setLineWidth(UNWRAPPED);
         line.setPosition(QPointF(0, 0));
         layout->endLayout();
         return *m_long.emplace(std::move(key), std::move(layout)).first->second;
