@@ -1,6 +1,5 @@
 #include <workbench/drawing_view.h>
 
-#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -218,10 +217,7 @@ void DrawingView::paintEvent(QPaintEvent* event) {
         p.translate(canvas.left() - m_scrollX, canvas.top());
         p.setRenderHint(QPainter::TextAntialiasing);
         m_lastPainted = QRectF(exposed.translated(m_scrollX - canvas.left(), -canvas.top()));
-        QElapsedTimer clock;
-        clock.start();
         m_lastCount = m_drawing->paint(p, m_lastPainted);
-        m_lastPaintNs = clock.nsecsElapsed();
     } else if (!m_paragraph.isEmpty()) {
         p.setFont(paragraphFont());
         p.setPen(themeColor(theme::MUTED));

@@ -52,11 +52,9 @@ public:
     // The plain-text tooltip of the drawing at a point of the view; empty where there is none.
     QString toolTipAt(const QPoint& pos) const;
 
-    // What the last paint drew, in drawing units and counts, and the time the drawing took
-    // (the box around it left out); for tests and measurements.
+    // What the last paint drew, in drawing units and counts; for tests and measurements.
     QRectF lastPainted() const { return m_lastPainted; }
     PaintCount lastPaintCount() const { return m_lastCount; }
-    qint64 lastPaintNs() const { return m_lastPaintNs; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -82,7 +80,6 @@ private:
     int m_scrollX = 0;
     QRectF m_lastPainted;
     PaintCount m_lastCount;
-    qint64 m_lastPaintNs = 0;
 };
 
 } // namespace korvane
