@@ -487,9 +487,14 @@ public:
         for (; piece != L.pieces.end() && (!m_ordered || piece->x - reach <= visible.right()); ++piece) {
             const PieceBox& b = *piece;
             if (spans(b.x - PIECE_STROKE, b.x + b.w + PIECE_STROKE)) {
+                // The fill as a plain rectangle, which the raster engine paints far faster than
+                // a rounded one: its edges and square corners lie under the opaque outline but
+                // for specks of a hundredth of a pixel at each corner.
+                const QRectF box(b.x, b.y, b.w, b.h);
+                p.fillRect(box, colorOf(b.color, PIECE_FILL_OPACITY));
                 p.setPen(strokePen(b.color, PIECE_STROKE));
-                p.setBrush(colorOf(b.color, PIECE_FILL_OPACITY));
-                p.drawRoundedRect(QRectF(b.x, b.y, b.w, b.h), BAR_CORNER, BAR_CORNER);
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(box, BAR_CORNER, BAR_CORNER);
                 ++count.shapes;
             }
             const double cx = b.x + b.w / 2;
