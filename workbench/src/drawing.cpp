@@ -3,9 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontInfo>
-#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
@@ -20,7 +18,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -85,8 +82,9 @@ const QFont& drawingFont(const TextStyle& style) {
     return fonts.emplace(key, font).first->second;
 }
 
-// The width given to a line that must not wrap: a text never wraps, and a line of this width
-// is laid out at once where a line sized by its characters is laid out character by character.
+// The width of the one line of a text, which never wraps: wide enough for any name, and
+// Qt lays a line of a given width out at once, where it fits a line to a number of characters
+// one character at a time.
 constexpr double UNWRAPPED = 1e7;
 
 // A text laid out in its font (at TEXT_SCALE times its size): its glyphs and its width.
@@ -166,9 +164,9 @@ QBrush hatchBrush(double scale) {
 
 // ---- Texts ----------------------------------------------------------------------------------
 
-// Texts drawn by a drawing. A text of ordinary length is laid out whole at each paint; a very
-// long one (a name of thousands of characters) is laid out once and kept, and only its glyphs
-// in view are drawn, so that it costs its visible part.
+// Texts drawn by a drawing. A text of ordinary length comes laid out from the process's store;
+// a very long one (a name of thousands of characters) is laid out once for the drawing, and
+// only its glyphs in view are drawn, so that it costs its visible part.
 class TextPainter {
 public:
     // Draws `text` with its anchor at (x, y) when it reaches into `visible`; true when drawn.
