@@ -25,6 +25,7 @@
 #include <workbench/preview_panel.h>
 #include <workbench/qt_text.h>
 #include <workbench/result_panel.h>
+#include <workbench/rounded_box.h>
 #include "gui_support.h"
 
 using namespace korvane;
@@ -162,6 +163,8 @@ private slots:
     void drawingText();
     void plainToolTip_data();
     void plainToolTip();
+    void roundedBox_matchesItsPath_data();
+    void roundedBox_matchesItsPath();
     void bar_remnantPiecesAndRuler();
     void bar_overflowAndStockEnd();
     void bar_anyPartPaintsLikeTheWhole();
@@ -208,6 +211,57 @@ void DrawingTest::plainToolTip() {
     QCOMPARE(shownOf(korvane::plainToolTip(text)), text);
     if (!Qt::mightBeRichText(text))
         QCOMPARE(korvane::plainToolTip(text), text); // nothing to protect: left as it is
+}
+
+void DrawingTest::roundedBox_matchesItsPath_data() {
+    QTest::addColumn<QRectF>("box");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("stroke");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QRect>("clip");
+    const QRect none;
+    // Pieces: fractional edges on every side, wide enough for several middle parts, and one
+    // narrower than its two rounded ends together (painted as a path).
+    QTest::newRow("piece") << QRectF(10.37, 22, 17.1, 50) << 2.0 << 1.2 << 1.0 << none;
+    QTest::newRow("piece, other phases") << QRectF(3.91, 21.55, 40.02, 49.3) << 2.0 << 1.2 << 1.0 << none;
+    QTest::newRow("wide piece") << QRectF(5.5, 22, 300.25, 50) << 2.0 << 1.2 << 1.0 << none;
+    QTest::newRow("narrow piece") << QRectF(7.2, 22, 3.1, 50) << 2.0 << 1.2 << 1.0 << none;
+    QTest::newRow("stock ground, no outline") << QRectF(12, 22, 200.6, 50) << 2.0 << 0.0 << 1.0 << none;
+    QTest::newRow("drawing box") << QRectF(0.5, 0.5, 299, 139) << 8.0 << 1.0 << 1.0 << none;
+    QTest::newRow("cut by a clip") << QRectF(5.3, 22, 300, 50) << 2.0 << 1.2 << 1.0 << QRect(100, 0, 90, 100);
+    QTest::newRow("on paper (scaled)") << QRectF(10.37, 22, 17.1, 50) << 2.0 << 1.2 << 2.5 << none;
+}
+
+void DrawingTest::roundedBox_matchesItsPath() {
+    QFETCH(QRectF, box);
+    QFETCH(double, radius);
+    QFETCH(double, stroke);
+    QFETCH(double, scale);
+    QFETCH(QRect, clip);
+    const RoundedBoxStyle style{radius, stroke, QColor(79, 140, 255, 71), QColor(0x4f, 0x8c, 0xff)};
+    const auto paint = [&](bool kept) {
+        QImage image(qCeil(340 * scale), qCeil(160 * scale), QImage::Format_RGB32);
+        image.fill(QColor(0x0d, 0x0f, 0x14));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!clip.isNull())
+            p.setClipRect(clip);
+        p.scale(scale, scale);
+        if (kept)
+            paintRoundedBox(p, box, style);
+        else
+            paintRoundedBoxPath(p, box, style);
+        return image;
+    };
+    const QImage path = paint(false);
+    const QImage kept = paint(true);
+    // Kept parts place the edges on a grid of 1/64 pixel, as fine as the raster engine's own: an
+    // edge pixel may come out a few levels apart, never more.
+    const int difference = largestDifference(path, kept, QPoint());
+    QVERIFY2(difference <= 10, qPrintable(QStringLiteral("largest difference %1").arg(difference)));
+    const QPoint inside = (QPointF(box.center().x(), box.top() + box.height() / 2) * scale).toPoint();
+    if (clip.isNull() || clip.contains(inside))
+        QVERIFY(kept.pixelColor(inside) != QColor(0x0d, 0x0f, 0x14));
 }
 
 void DrawingTest::bar_remnantPiecesAndRuler() {

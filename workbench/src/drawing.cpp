@@ -26,6 +26,7 @@
 #include <report/preview_svg.h>
 #include <report/theme.h>
 #include <workbench/qt_text.h>
+#include <workbench/rounded_box.h>
 #include <workbench/style.h>
 
 namespace korvane {
@@ -447,12 +448,11 @@ public:
         // The stock ground, cut a little beyond the view: a bar of thousands of pieces is far
         // wider than the view, and its rounded ends count only where they show.
         p.setPen(Qt::NoPen);
-        p.setBrush(themeColor(theme::STOCK_GROUND));
         const double groundLeft = std::max(pad, visible.left() - 2 * BAR_CORNER);
         const double groundRight = std::min(W - pad, visible.right() + 2 * BAR_CORNER);
         if (groundRight > groundLeft) {
-            p.drawRoundedRect(QRectF(groundLeft, BAR_SVG_TOP, groundRight - groundLeft, BAR_SVG_BAR_HEIGHT),
-                              BAR_CORNER, BAR_CORNER);
+            paintRoundedBox(p, QRectF(groundLeft, BAR_SVG_TOP, groundRight - groundLeft, BAR_SVG_BAR_HEIGHT),
+                            {BAR_CORNER, 0, themeColor(theme::STOCK_GROUND), {}});
             ++count.shapes;
         }
 
@@ -485,14 +485,9 @@ public:
         for (; piece != L.pieces.end() && (!m_ordered || piece->x - reach <= visible.right()); ++piece) {
             const PieceBox& b = *piece;
             if (spans(b.x - PIECE_STROKE, b.x + b.w + PIECE_STROKE)) {
-                // The fill as a plain rectangle, which the raster engine paints far faster than
-                // a rounded one: its edges and square corners lie under the opaque outline but
-                // for specks of a hundredth of a pixel at each corner.
-                const QRectF box(b.x, b.y, b.w, b.h);
-                p.fillRect(box, colorOf(b.color, PIECE_FILL_OPACITY));
-                p.setPen(strokePen(b.color, PIECE_STROKE));
-                p.setBrush(Qt::NoBrush);
-                p.drawRoundedRect(box, BAR_CORNER, BAR_CORNER);
+                paintRoundedBox(
+                    p, QRectF(b.x, b.y, b.w, b.h),
+                    {BAR_CORNER, PIECE_STROKE, colorOf(b.color, PIECE_FILL_OPACITY), themeColor(b.color)});
                 ++count.shapes;
             }
             const double cx = b.x + b.w / 2;

@@ -11,6 +11,7 @@
 
 #include <report/theme.h>
 #include <workbench/qt_text.h>
+#include <workbench/rounded_box.h>
 #include <workbench/style.h>
 
 namespace korvane {
@@ -205,9 +206,8 @@ bool DrawingView::event(QEvent* event) {
 void DrawingView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(themeColor(theme::BORDER), 1));
-    p.setBrush(themeColor(theme::DRAWING_BG));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), RADIUS, RADIUS);
+    paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                    {RADIUS, 1, themeColor(theme::DRAWING_BG), themeColor(theme::BORDER)});
     const QRect canvas = canvasRect();
     if (m_drawing) {
         const QRect exposed = event->rect() & canvas;
