@@ -171,6 +171,7 @@ private slots:
     void bar_unitsFollowThePainterScale();
     void check_bandsLanesHolesAndDashedSeparators();
     void view_tooltipShowsMarkupAsText();
+    void view_boxAndPiecesAtAnOffsetInTheWindow();
     void badInput_paintsItsVisiblePartOnly_data();
     void badInput_paintsItsVisiblePartOnly();
     void badInput_farCoordinatesKeepTheirVisiblePart();
@@ -437,6 +438,29 @@ void DrawingTest::view_tooltipShowsMarkupAsText() {
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(shownOf(QToolTip::text()), title);
     QToolTip::hideText();
+}
+
+void DrawingTest::view_boxAndPiecesAtAnOffsetInTheWindow() {
+    // Inside a window the view paints at its place in the window's buffer: its box, border and
+    // pieces come from kept parts there as on their own.
+    QWidget window;
+    window.resize(900, 260);
+    auto* view = new DrawingView(&window);
+    view->setGeometry(37, 23, 818, 160);
+    view->setDrawing(barDrawing(barLayout(makeBar({400, 388}), 0, "p0", 816, Unit::Mm)));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage shot = window.grab().toImage();
+    const QPoint origin = view->pos();
+    const QColor border(0x2d, 0x32, 0x3d);
+    QVERIFY(near(shot.pixelColor(origin + QPoint(0, 80)), border, 4));            // left border
+    QVERIFY(near(shot.pixelColor(origin + QPoint(400, 0)), border, 4));           // top border
+    QVERIFY(near(shot.pixelColor(origin + QPoint(817, 80)), border, 4));          // right border
+    QVERIFY(near(shot.pixelColor(origin + QPoint(400, 3)), BOX_BG, 2));           // the box's ground
+    const QPoint piece = origin + view->canvasRect().topLeft() + QPoint(100, 40); // inside piece 1
+    QVERIFY(near(shot.pixelColor(piece), over(QColor(0x4f, 0x8c, 0xff), 0.28, QColor(0x0d, 0x0f, 0x14)), 3));
+    const QImage alone = view->grab().toImage();
+    QCOMPARE(largestDifference(shot, alone, origin), 0);
 }
 
 void DrawingTest::badInput_paintsItsVisiblePartOnly_data() {

@@ -23,6 +23,7 @@
 #include <workbench/file_panel.h>
 #include <workbench/number_field.h>
 #include <workbench/preview_panel.h>
+#include <workbench/print_report.h>
 #include <workbench/result_panel.h>
 #include <workbench/workbench.h>
 
@@ -204,5 +205,20 @@ int main(int argc, char** argv) {
     s.wb()->mergeRun();
     s.settle();
     s.saveResult(QStringLiteral("11-result-findings"));
+
+    // The printed report of two bars on 20 ft stock bars: each bar's drawing with its remnant.
+    s.open({s.fixture(QStringLiteral("A1.nc1")), s.fixture(QStringLiteral("B2.nc1"))});
+    s.setQty(0, 12);
+    s.setQty(1, 10);
+    s.setStock(QStringLiteral("6096"));
+    s.find<QCheckBox>("autoSplit")->setChecked(true);
+    s.settle();
+    s.wb()->mergeRun();
+    s.settle();
+    if (const auto& result = s.wb()->result()) {
+        const QString pdf = QDir(out).filePath(QStringLiteral("12-report.pdf"));
+        const auto report = printReportContent(*result, reportDateText(result->date).toStdString());
+        std::printf("%s %s\n", printReportToPdf(report, pdf) ? "wrote" : "could not write", qPrintable(pdf));
+    }
     return 0;
 }

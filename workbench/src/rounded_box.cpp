@@ -78,12 +78,14 @@ const QImage& keptPart(const PartKey& key, const RoundedBoxStyle& style, int wid
     return *parts.insert(key, renderPart(key, style, width, rows));
 }
 
-// The drawing units the painter can change: its clip, else its whole device.
-QRectF paintable(const QPainter& p, const QTransform& device) {
+// The drawing units the painter can change: its clip, else its whole device. A widget's
+// device transform also holds the widget's place in the window's buffer, which its size does
+// not count: the world transform maps units onto the widget itself.
+QRectF paintable(const QPainter& p) {
     if (p.hasClipping())
         return p.clipBoundingRect();
     const QPaintDevice* d = p.device();
-    return device.inverted().mapRect(QRectF(0, 0, d->width(), d->height()));
+    return p.worldTransform().inverted().mapRect(QRectF(0, 0, d->width(), d->height()));
 }
 
 } // namespace
@@ -139,7 +141,7 @@ void paintRoundedBox(QPainter& p, const QRectF& box, const RoundedBoxStyle& styl
         paintRoundedBoxPath(p, box, style);
         return;
     }
-    const QRectF area = paintable(p, device);
+    const QRectF area = paintable(p);
     if (x1 < area.left() || x0 > area.right() || y0 > area.bottom() || y0 + rows < area.top())
         return;
 
