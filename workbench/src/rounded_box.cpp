@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -20,8 +21,9 @@ constexpr int MIDDLE_WIDTH = 64;
 // Taller boxes, and coordinates this far out, are painted as paths.
 constexpr double MAX_HEIGHT = 1024;
 constexpr double FAR_OUT = 1e7;
-// The kept parts start afresh past this many (a few hundred serve a window's drawings).
-constexpr qsizetype MAX_PARTS = 4096;
+// The kept parts start afresh past this many bytes (a few hundred small parts serve a window's
+// drawings; a tall box's parts weigh more).
+constexpr qsizetype MAX_BYTES = qsizetype{8} << 20;
 
 enum class Part { Left, Right, Middle };
 
@@ -71,11 +73,16 @@ QImage renderPart(const PartKey& key, const RoundedBoxStyle& style, int width, i
 
 const QImage& keptPart(const PartKey& key, const RoundedBoxStyle& style, int width, int rows) {
     static QHash<PartKey, QImage> parts;
+    static qsizetype bytes = 0;
     if (auto it = parts.constFind(key); it != parts.constEnd())
         return *it;
-    if (parts.size() >= MAX_PARTS)
+    QImage part = renderPart(key, style, width, rows);
+    if (bytes + part.sizeInBytes() > MAX_BYTES) {
         parts.clear();
-    return *parts.insert(key, renderPart(key, style, width, rows));
+        bytes = 0;
+    }
+    bytes += part.sizeInBytes();
+    return *parts.insert(key, std::move(part));
 }
 
 // The drawing units the painter can change: its clip, else its whole device. A widget's
