@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <core/nc1/piece.h>
-#include <core/nc1/reader.h>
 #include <core/nc1/point.h>
+#include <core/nc1/reader.h>
 #include <core/text/decode.h>
 
 namespace {
@@ -62,6 +62,22 @@ void BM_DecodeBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_DecodeBytes)->Unit(benchmark::kMillisecond);
+
+// A file from an older exporter: the same text with accented letters in Windows-1252, the
+// last one near the end, so the whole file is checked for UTF-8 before it is read whole again.
+void BM_DecodeLegacyBytes(benchmark::State& state) {
+    static const std::string bytes = [] {
+        std::string s = largeNc1();
+        for (std::size_t at = 1000; at < s.size(); at += 50000)
+            s[at] = '\xE8';
+        s[s.size() - 10] = '\xE9';
+        return s;
+    }();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(korvane::decodeBytes(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_DecodeLegacyBytes)->Unit(benchmark::kMillisecond);
 
 void BM_ParseNc1(benchmark::State& state) {
     const std::string& text = largeNc1();

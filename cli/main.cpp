@@ -7,10 +7,12 @@
 #include <vector>
 
 #include <cli/cli.h>
+#include <save/system.h>
 
 int main(int argc, char** argv) {
     try {
-        std::vector<std::string> args(argv + 1, argv + argc);
+        korvane::save::prepareStandardOutput();
+        const std::vector<std::string> args = korvane::save::programArguments(argc, argv);
         return korvane::cli::run(args, std::cout, std::cerr, [] { return std::chrono::system_clock::now(); });
     } catch (const std::exception& e) {
         // Nothing the core raises should get here; if something does, fail plainly.

@@ -7,6 +7,10 @@ BUILD_DIR="${KORVANE_BUILD_DIR:-$ROOT/build}"
 # libxml2-utils: xmllint, with which the tests read the SVG documents korvane-merge writes.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils)
 GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation)
+# Qt's own texts in French: the open-file and print dialogs, standard buttons.
+GUI_PACKAGES+=(qt6-translations-l10n)
+# The Debian package test (cpack, dpkg-shlibdeps, file, desktop-file-validate).
+PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils)
 # The sanitizer stage: g++ brings its own AddressSanitizer and UBSan runtimes; the fuzz
 # targets need clang with libFuzzer, and llvm-symbolizer for readable reports.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
@@ -61,6 +65,8 @@ check_sanitizer_reports() {
     fi
 }
 
+# The Debian package test (cpack, dpkg-shlibdeps, file, desktop-file-validate).
+PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils)
 # The sanitizer stage: the core, korvane-merge and their tests built with AddressSanitizer
 # and UndefinedBehaviorSanitizer (no window), all tests run, then the fuzz targets replay
 # their seed corpus (and fuzz for KORVANE_FUZZ_SECONDS seconds each when set).

@@ -1,27 +1,27 @@
 #include <cli/cli.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <ostream>
 #include <utility>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cli/json.h>
 #include <core/error.h>
+#include <core/nc1/file_name.h>
+#include <core/text/decode.h>
 #include <core/text/text.h>
 #include <report/csv_report.h>
 #include <report/drawing_files.h>
 #include <report/result_texts.h>
 #include <save/save.h>
+#include <save/system.h>
 
 namespace korvane::cli {
 
 const std::string_view USAGE =
     "usage : korvane-merge [OPTIONS] [--qty N] FILE [[--qty N] FILE]...\n"
     "\n"
-    "Fusionne des fichiers DSTV .nc1 d'un même profilé en une barre (ou en plusieurs barres en stock).\n"
+    "Fusionne des fichiers DSTV (.nc1 ou .nc) d'un même profilé en une barre (ou en plusieurs barres en "
+    "stock).\n"
     "\n"
     "Options (dans n'importe quel ordre, avant, entre ou après les fichiers) :\n"
     "  --kerf TEXT          trait de scie en mm (défaut 12.7)\n"
@@ -44,42 +44,11 @@ const std::string_view USAGE =
 
 namespace {
 
-bool endsWithNc1(std::string_view arg) {
-    if (arg.size() < 4)
-        return false;
-    std::string_view tail = arg.substr(arg.size() - 4);
-    return tail[0] == '.' && (tail[1] == 'n' || tail[1] == 'N') && (tail[2] == 'c' || tail[2] == 'C') &&
-           tail[3] == '1';
-}
-
-// Reads a whole file; false when it cannot be opened or read (a folder, a missing file).
-bool readBytes(const std::string& path, std::string& bytes) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return false;
-    bytes.clear();
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 std::string fileNameOf(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    // Through char8_t: on Windows a plain std::string path is read in the ANSI code page.
+    const std::u8string name =
+        std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
+    return std::string(name.begin(), name.end());
 }
 
 // ---- Text output ----------------------------------------------------------------------------
@@ -182,6 +151,7 @@ void writeMerge(JsonWriter& j, const MergeOutcome& outcome,
         j.key("name").value(bar.name);
         j.key("fileName").value(bar.fileName);
         j.key("total").value(bar.total);
+        j.key("encoding").value(encodingName(bar.encoding));
         j.key("text").value(bar.text);
         j.key("check")
             .beginObject()
@@ -251,11 +221,11 @@ Options parseArgs(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             throw UsageError("option inconnue : " + a);
-        } else if (endsWithNc1(a)) {
+        } else if (isPieceFileName(a)) {
             o.files.push_back(FileArg{a, std::move(pendingQty)});
             pendingQty.reset();
         } else {
-            throw UsageError("ni une option ni un fichier .nc1 : " + a);
+            throw UsageError("ni une option ni un fichier .nc1 ou .nc : " + a);
         }
     }
     if (o.help)
@@ -263,7 +233,7 @@ Options parseArgs(const std::vector<std::string>& args) {
     if (pendingQty)
         throw UsageError("--qty sans fichier après lui");
     if (o.files.empty())
-        throw UsageError("aucun fichier .nc1");
+        throw UsageError("aucun fichier .nc1 ou .nc");
     return o;
 }
 
@@ -273,8 +243,8 @@ std::vector<FileEntry> readEntries(const std::vector<FileArg>& files) {
     int id = 1;
     for (const FileArg& f : files) {
         std::string bytes;
-        FileEntry entry = readBytes(f.path, bytes) ? makeFileEntry(id, fileNameOf(f.path), bytes)
-                                                   : makeUnreadableEntry(id, fileNameOf(f.path));
+        FileEntry entry = save::readWholeFile(f.path, bytes) ? makeFileEntry(id, fileNameOf(f.path), bytes)
+                                                             : makeUnreadableEntry(id, fileNameOf(f.path));
         if (f.qtyText)
             entry.qty = quantityFromText(*f.qtyText);
         entries.push_back(std::move(entry));
@@ -319,11 +289,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             barPaths.resize(result.bars.size());
             try {
                 // Bar by bar, so that the paths already written can be reported when a later
-                // one fails; the files are written exactly as the folder save writes them.
+                // one fails; the files are written exactly as the folder save writes them, in the
+                // bytes the merge chose and verified.
                 if (o.outDir) {
                     for (std::size_t b = 0; b < result.bars.size(); ++b) {
                         const MergedBar& bar = result.bars[b];
-                        auto paths = save::saveInFolder(*o.outDir, {{bar.fileName, bar.text}});
+                        auto paths = save::saveInFolder(*o.outDir, {{bar.fileName, bar.bytes}});
                         barPaths[b] = paths.front();
                         written.push_back(paths.front());
                     }

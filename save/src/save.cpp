@@ -1,214 +1,31 @@
 // Writing texts to disk. A file is never written in place: the bytes go to a temporary
 // file beside the target, are flushed to the disk, and only then is the temporary file
 // renamed over the target. A full disk or a cut connection therefore leaves the previous
-// NC1 program whole instead of a truncated one that a machine would run.
+// NC1 program whole instead of a truncated one that a machine would run. How that is done
+// is the platform backend's business (backend.h); the messages are the same everywhere.
 
 #include <save/save.h>
 
-#include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <random>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <core/error.h>
+
+#include "backend.h"
 
 namespace korvane::save {
 
 namespace {
 
-// A failed step of a write: the system's error code, or 0 for a write that took no byte.
-struct WriteFailure {
-    int code = 0;
-};
-
-std::string failureText(const WriteFailure& f) {
+std::string failureText(const detail::WriteFailure& f) {
     return f.code == 0 ? std::string("failed to write whole buffer") : systemErrorText(f.code);
-}
-
-[[noreturn]] void throwWriteError(std::string_view path, const WriteFailure& f) {
-    throw Error("Écriture impossible (" + std::string(path) + ") : " + failureText(f));
-}
-
-// For steps whose failure changes nothing about the saved bytes.
-void bestEffort(int) {}
-
-int openRetrying(const char* path, int flags, mode_t mode) {
-    for (;;) {
-        int fd = ::open(path, flags, mode);
-        if (fd >= 0 || errno != EINTR)
-            return fd;
-    }
-}
-
-// Writes every byte, resuming after interruptions and partial writes.
-void writeAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw WriteFailure{errno};
-        }
-        if (n == 0)
-            throw WriteFailure{0};
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
-
-void syncAndClose(int fd) {
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        // EINVAL: the file cannot be synchronised (a pipe or a special file); nothing to flush.
-        int code = errno;
-        ::close(fd);
-        throw WriteFailure{code};
-    }
-    if (::close(fd) != 0 && errno != EINTR)
-        throw WriteFailure{errno};
-}
-
-// Writes the content, flushes it to the disk and closes fd; fd is closed on failure too.
-void writeAndClose(int fd, std::string_view content) {
-    try {
-        writeAll(fd, content);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    syncAndClose(fd);
-}
-
-std::string folderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string temporaryName(const std::string& folder) {
-    static std::atomic<unsigned> counter{0};
-    static thread_local std::mt19937_64 rng(
-        std::random_device{}() ^
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, ".korvane-%ld-%u-%016llx.tmp", static_cast<long>(::getpid()),
-                  counter.fetch_add(1), static_cast<unsigned long long>(rng()));
-    std::string path = folder;
-    if (path != "/")
-        path += '/';
-    path += buf;
-    return path;
-}
-
-// A target that is not a regular file (a device, a pipe, /dev/stdout) cannot be replaced
-// by renaming without destroying it: it is written in place, as it always was.
-void writeInPlace(const std::string& target, std::string_view content) {
-    int fd = openRetrying(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw WriteFailure{errno};
-    writeAndClose(fd, content);
-}
-
-void writeReplacing(const std::string& target, std::string_view content) {
-    // A link to an existing file: the file it points to is replaced, the link stays.
-    std::string real = target;
-    struct stat st {};
-    bool exists = false;
-    if (::lstat(target.c_str(), &st) == 0) {
-        exists = true;
-        if (S_ISLNK(st.st_mode)) {
-            if (char* resolved = ::realpath(target.c_str(), nullptr)) {
-                real = resolved;
-                std::free(resolved);
-                exists = ::stat(real.c_str(), &st) == 0;
-            } else {
-                exists = false; // a dangling link: replaced like a missing file
-            }
-        }
-    }
-    if (exists && !S_ISREG(st.st_mode)) {
-        writeInPlace(real, content);
-        return;
-    }
-    // Renaming would replace a file the user made read-only; refuse as opening it would.
-    if (exists && ::access(real.c_str(), W_OK) != 0)
-        throw WriteFailure{errno};
-
-    const std::string folder = folderOf(real);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = temporaryName(folder);
-        fd = openRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            throw WriteFailure{errno};
-    }
-    if (fd < 0)
-        throw WriteFailure{EEXIST};
-
-    try {
-        // The replacement keeps the owner and permissions of the file it replaces; when
-        // they cannot be carried over the file is still saved with the usual ones.
-        if (exists) {
-            if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
-                bestEffort(::fchown(fd, st.st_uid, st.st_gid));
-            bestEffort(::fchmod(fd, st.st_mode & 07777));
-        }
-        writeAndClose(fd, content);
-        if (::rename(temp.c_str(), real.c_str()) != 0)
-            throw WriteFailure{errno};
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
-
-    // Make the rename itself durable; a folder that cannot be synchronised is no failure.
-    int dirFd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (dirFd >= 0) {
-        bestEffort(::fsync(dirFd));
-        ::close(dirFd);
-    }
 }
 
 } // namespace
 
-std::string systemErrorText(int code) {
-    char buf[256] = {};
-    std::string text;
-#if defined(__GLIBC__) && defined(_GNU_SOURCE)
-    text = ::strerror_r(code, buf, sizeof buf);
-#else
-    if (::strerror_r(code, buf, sizeof buf) == 0)
-        text = buf;
-    else
-        text = "Unknown error " + std::to_string(code);
-#endif
-    while (!text.empty() &&
-           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.pop_back();
-    return text + " (os error " + std::to_string(code) + ")";
-}
-
 void saveFile(std::string_view path, std::string_view content) {
     const std::string target(path);
     try {
-        if (target.find('\0') != std::string::npos)
-            throw WriteFailure{EINVAL};
-        writeReplacing(target, content);
-    } catch (const WriteFailure& f) {
-        throwWriteError(path, f);
+        detail::replaceFile(target, content);
+    } catch (const detail::WriteFailure& f) {
+        throw Error("Écriture impossible (" + target + ") : " + failureText(f));
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,19 @@ void configureApplication(QApplication& app) {
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(style);
     app.setWindowIcon(QIcon(QStringLiteral(":/korvane/korvane.png")));
+    loadQtTranslations(app);
+}
+
+bool loadQtTranslations(QCoreApplication& app) {
+    // The toolkit's own texts (the open-file and print dialogs, standard buttons, the menus of
+    // text fields) in French like the rest of the window. Without the file they stay English.
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 void startupFailure(const QString& description) {

@@ -3,8 +3,6 @@
 #include <QFileDialog>
 #include <QPointer>
 
-#include <shell/command_handler.h>
-
 namespace korvane::shell {
 namespace {
 
@@ -30,7 +28,7 @@ void openDialog(QFileDialog* dialog, QObject* context, Services::PathDone done) 
 
 void ShellServices::callCommand(const QString& name, const QByteArray& jsonArgs, QObject* context,
                                 CommandDone done) {
-    shell::callCommand(name, jsonArgs, context, std::move(done));
+    m_commands.call(name, jsonArgs, context, std::move(done));
 }
 
 void ShellServices::saveFileDialog(const QString& proposedName, const QString& filterLabel,

@@ -12,19 +12,12 @@
 
 #include <cli/json.h>
 
+#include "support/test_support.h"
+
 namespace {
 
 using namespace korvane;
 using namespace korvane::cli;
-
-std::string usageErrorOf(const std::vector<std::string>& args) {
-    try {
-        parseArgs(args);
-    } catch (const UsageError& e) {
-        return e.what();
-    }
-    return {};
-}
 
 TEST(ParseArgs, OptionsInAnyOrderAndQuantityForTheNextFileOnly) {
     const Options o = parseArgs(
@@ -53,6 +46,14 @@ TEST(ParseArgs, OptionsInAnyOrderAndQuantityForTheNextFileOnly) {
     EXPECT_EQ(o.svgDir, "dessins");
 }
 
+TEST(ParseArgs, DotNcFilesInAnyLetterCase) {
+    const Options o = parseArgs({"a.nc", "B.NC", "c.Nc", "d.nC1"});
+    std::vector<std::string> paths;
+    for (const FileArg& f : o.files)
+        paths.push_back(f.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"a.nc", "B.NC", "c.Nc", "d.nC1"}));
+}
+
 TEST(ParseArgs, DefaultsAreTheWindowsStartingValues) {
     const Options o = parseArgs({"a.nc1"});
     const ParamTexts defaults;
@@ -74,11 +75,12 @@ TEST(ParseArgs, UsageErrors) {
         std::string want;
     };
     const Case cases[] = {
-        {"no file", {}, "aucun fichier .nc1"},
-        {"options only", {"--plan", "--json"}, "aucun fichier .nc1"},
-        {"other extension", {"a.nc1", "piece.txt"}, "ni une option ni un fichier .nc1 : piece.txt"},
-        {"extension not last", {"piece.nc1.bak"}, "ni une option ni un fichier .nc1 : piece.nc1.bak"},
-        {"single dash", {"-x", "a.nc1"}, "ni une option ni un fichier .nc1 : -x"},
+        {"no file", {}, "aucun fichier .nc1 ou .nc"},
+        {"options only", {"--plan", "--json"}, "aucun fichier .nc1 ou .nc"},
+        {"other extension", {"a.nc1", "piece.txt"}, "ni une option ni un fichier .nc1 ou .nc : piece.txt"},
+        {"extension not last", {"piece.nc1.bak"}, "ni une option ni un fichier .nc1 ou .nc : piece.nc1.bak"},
+        {"neither .nc1 nor .nc", {"piece.nc2"}, "ni une option ni un fichier .nc1 ou .nc : piece.nc2"},
+        {"single dash", {"-x", "a.nc1"}, "ni une option ni un fichier .nc1 ou .nc : -x"},
         {"unknown option", {"--kerf=5", "a.nc1"}, "option inconnue : --kerf=5"},
         {"missing value", {"a.nc1", "--kerf"}, "valeur manquante après --kerf"},
         {"missing out", {"a.nc1", "--out"}, "valeur manquante après --out"},
@@ -88,7 +90,7 @@ TEST(ParseArgs, UsageErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(usageErrorOf(c.args), c.want);
+        EXPECT_THROW_MSG(parseArgs(c.args), UsageError, c.want);
     }
 }
 
@@ -172,7 +174,7 @@ TEST(Run, UsageErrorGoesToStderrWithTheUsage) {
     EXPECT_EQ(rc, EXIT_USAGE);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(),
-              "korvane-merge : ni une option ni un fichier .nc1 : piece.txt\n\n" + std::string(USAGE));
+              "korvane-merge : ni une option ni un fichier .nc1 ou .nc : piece.txt\n\n" + std::string(USAGE));
     EXPECT_FALSE(clockRead);
 
     std::ostringstream helpOut;

@@ -5,22 +5,21 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <gtest/gtest.h>
 
 #include <cli/json.h>
+#include <save/save.h>
 #include "support/test_support.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using korvane::cli::jsonString;
+using korvane::test::fromUtf8;
+using korvane::test::PATH_SEP;
 using korvane::test::readFile;
 using korvane::test::TempDir;
+using korvane::test::utf8;
 
 struct Outcome {
     int rc = -1;
@@ -36,37 +35,20 @@ protected:
         fs::create_directory(m_dir.file("sortie"));
     }
 
-    std::string in(const char* name) const { return m_dir.file(name).string(); }
-    std::string outDir() const { return m_dir.file("sortie").string(); }
+    std::string in(const char* name) const { return utf8(m_dir.file(name)); }
+    std::string outDir() const { return utf8(m_dir.file("sortie")); }
+    // A file written into the output folder, as korvane-merge names it.
+    std::string written(const std::string& name) const { return outDir() + PATH_SEP + name; }
 
     // Runs korvane-merge with these arguments, its output captured in files.
     Outcome run(const std::vector<std::string>& args) const {
-        const std::string outPath = m_dir.file("stdout.txt").string();
-        const std::string errPath = m_dir.file("stderr.txt").string();
-        std::vector<std::string> all{KORVANE_MERGE_EXE};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, KORVANE_MERGE_EXE, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
         Outcome o;
-        if (spawned != 0) {
+        o.rc = korvane::test::runProgram(KORVANE_MERGE_EXE, args, m_dir.file("stdout.txt"),
+                                         m_dir.file("stderr.txt"));
+        if (o.rc == -1)
             ADD_FAILURE() << "cannot start " << KORVANE_MERGE_EXE;
-            return o;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        o.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        o.out = readFile(outPath);
-        o.err = readFile(errPath);
+        o.out = readFile(m_dir.file("stdout.txt"));
+        o.err = readFile(m_dir.file("stderr.txt"));
         return o;
     }
 
@@ -104,7 +86,7 @@ TEST_F(MergeExe, TextOutputOfASuccessfulMerge) {
 }
 
 TEST_F(MergeExe, TextOutputInFeetInchesAndWrittenFiles) {
-    const std::string csv = m_dir.file("rapport.csv").string();
+    const std::string csv = utf8(m_dir.file("rapport.csv"));
     const Outcome o = run({"--stock", "900", in("A1.nc1"), "--auto", in("B2.nc1"), "--unit", "imp", "--out",
                            outDir(), "--csv", csv, "--kerf", "0"});
     EXPECT_EQ(o.rc, 0);
@@ -114,17 +96,17 @@ TEST_F(MergeExe, TextOutputInFeetInchesAndWrittenFiles) {
     EXPECT_EQ(o.out.substr(0, o.out.find("\n2\t")), "Barre\tN°\tPièce\tLongueur\tDébut\tFin\n"
                                                     "1\t1\tA1\t1' 7-11/16\"\t0' 0\"\t1' 7-11/16\"\n"
                                                     "1\t2\tB2\t0' 11-13/16\"\t1' 7-11/16\"\t2' 7-1/2\"");
-    const std::string b1 = outDir() + "/NEST_A1-B2_B1.nc1";
-    const std::string b2 = outDir() + "/NEST_B2_B2.nc1";
+    const std::string b1 = written("NEST_A1-B2_B1.nc1");
+    const std::string b2 = written("NEST_B2_B2.nc1");
     EXPECT_NE(
         o.out.find("\n\n✓ Enregistré : " + b1 + "\n✓ Enregistré : " + b2 + "\n✓ Enregistré : " + csv + "\n"),
         std::string::npos);
-    ASSERT_TRUE(fs::exists(b1));
-    ASSERT_TRUE(fs::exists(b2));
-    const std::string bar1 = readFile(b1);
+    ASSERT_TRUE(fs::exists(fromUtf8(b1)));
+    ASSERT_TRUE(fs::exists(fromUtf8(b2)));
+    const std::string bar1 = readFile(fromUtf8(b1));
     EXPECT_EQ(bar1.substr(0, 4), "ST\r\n");
     EXPECT_EQ(bar1.substr(bar1.size() - 4), "EN\r\n");
-    const std::string report = readFile(csv);
+    const std::string report = readFile(fromUtf8(csv));
     EXPECT_EQ(report.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_NE(
         report.find(
@@ -152,21 +134,57 @@ TEST_F(MergeExe, JsonOfAPlan) {
 }
 
 TEST_F(MergeExe, JsonOfAMergeWithItsFiles) {
-    const std::string csv = m_dir.file("rapport.csv").string();
-    const Outcome o = run({in("A1.nc1"), in("B2.nc1"), "--json", "--out", outDir() + "/", "--csv", csv});
+    const std::string csv = utf8(m_dir.file("rapport.csv"));
+    const Outcome o = run({in("A1.nc1"), in("B2.nc1"), "--json", "--out", outDir() + PATH_SEP, "--csv", csv});
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.err, "");
-    const std::string bar = outDir() + "/NEST_A1-B2-B2.nc1";
-    ASSERT_TRUE(fs::exists(bar));
+    const std::string bar = written("NEST_A1-B2-B2.nc1");
+    ASSERT_TRUE(fs::exists(fromUtf8(bar)));
     EXPECT_NE(o.out.find(
                   "\"merge\":{\"ok\":true,\"status\":" + jsonString(OK_TEXT) +
                   ",\"warnings\":[],\"bars\":[{\"name\":\"NEST_A1-B2-B2\",\"fileName\":\"NEST_A1-B2-B2.nc1\","
-                  "\"total\":1125.4,\"text\":" +
-                  jsonString(readFile(bar)) + ",\"check\":{\"warns\":[],\"ok\":" + jsonString(CHECK_OK) +
+                  "\"total\":1125.4,\"encoding\":\"utf-8\",\"text\":" +
+                  jsonString(readFile(fromUtf8(bar))) +
+                  ",\"check\":{\"warns\":[],\"ok\":" + jsonString(CHECK_OK) +
                   "},\"path\":" + jsonString(bar) + "}]},\"csv\":" + jsonString(csv) + "}\n"),
               std::string::npos)
         << o.out;
-    EXPECT_EQ(readFile(csv).substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(readFile(fromUtf8(csv)).substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST_F(MergeExe, DotNcAndWindows1252FilesComeBackByteForByte) {
+    // A1 and B2 as an older exporter writes them: Windows-1252, named .NC and .nc.
+    for (const auto& [from, to] : {std::pair{"A1.nc1", "A1.NC"}, std::pair{"B2.nc1", "b2.nc"}}) {
+        std::string bytes = readFile(m_dir.file(from));
+        bytes.replace(bytes.find("PL10*100"), 8,
+                      "T\xF4le 10\xD7"
+                      "100");
+        korvane::test::writeFile(m_dir.file(to), bytes);
+    }
+    const std::string csv = utf8(m_dir.file("rapport.csv"));
+    const Outcome o = run(
+        {"--json", "--qty", "1", in("A1.NC"), "--qty", "1", in("b2.nc"), "--out", outDir(), "--csv", csv});
+    EXPECT_EQ(o.rc, 0) << o.err;
+    const std::string bar = written("NEST_A1-B2.nc1");
+    ASSERT_TRUE(fs::exists(fromUtf8(bar)));
+    const std::string bytes = readFile(fromUtf8(bar));
+    EXPECT_NE(bytes.find("\r\n  T\xF4le 10\xD7"
+                         "100\r\n"),
+              std::string::npos);
+    // The JSON carries the text, in UTF-8 like all of it, and says how the file was written.
+    EXPECT_NE(o.out.find("\"total\":812.7,\"encoding\":\"windows-1252\",\"text\":\"ST\\r\\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("\\r\\n  T\xC3\xB4le 10\xC3\x97"
+                         "100\\r\\n"),
+              std::string::npos);
+    // The report shows the letters, in UTF-8 with its byte-order mark like every report.
+    const std::string report = readFile(fromUtf8(csv));
+    EXPECT_EQ(report.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(report.find(";T\xC3\xB4le 10\xC3\x97"
+                          "100;S355;"),
+              std::string::npos)
+        << report;
 }
 
 TEST_F(MergeExe, PlanErrorsStopTheRunAndWriteNothing) {
@@ -183,7 +201,7 @@ TEST_F(MergeExe, PlanErrorsStopTheRunAndWriteNothing) {
 
     const Outcome plan = run({in("A1.nc1"), in("C3.nc1"), "--plan"});
     EXPECT_EQ(plan.rc, 1);
-    const Outcome json = run({in("A1.nc1"), in("C3.nc1"), "--json", "--csv", m_dir.file("r.csv").string()});
+    const Outcome json = run({in("A1.nc1"), in("C3.nc1"), "--json", "--csv", utf8(m_dir.file("r.csv"))});
     EXPECT_EQ(json.rc, 1);
     EXPECT_NE(
         json.out.find("\"merge\":{\"ok\":false,\"error\":" + jsonString(profiles) + "},\"csv\":null}\n"),
@@ -193,7 +211,7 @@ TEST_F(MergeExe, PlanErrorsStopTheRunAndWriteNothing) {
 }
 
 TEST_F(MergeExe, UnreadableFilesBecomeEntries) {
-    const std::string missing = (m_dir.path() / "absent" / "Manque.NC1").string();
+    const std::string missing = utf8(m_dir.path() / "absent" / "Manque.NC1");
     const Outcome o = run({"--json", in("broken.nc1"), "--qty", "4", missing});
     EXPECT_EQ(o.rc, 1);
     EXPECT_EQ(
@@ -214,9 +232,9 @@ TEST_F(MergeExe, UnreadableFilesBecomeEntries) {
 TEST_F(MergeExe, AWriteFailureIsReportedAndStopsTheWrites) {
     // A folder stands where the bar file should go.
     fs::create_directory(m_dir.file("sortie") / "NEST_A1-B2-B2.nc1");
-    const std::string csv = m_dir.file("rapport.csv").string();
-    const std::string message =
-        "Écriture impossible (" + outDir() + "/NEST_A1-B2-B2.nc1) : Is a directory (os error 21)";
+    const std::string csv = utf8(m_dir.file("rapport.csv"));
+    const std::string message = "Écriture impossible (" + written("NEST_A1-B2-B2.nc1") +
+                                ") : " + korvane::save::systemErrorText(korvane::test::FOLDER_IN_THE_WAY);
 
     const Outcome json = run({in("A1.nc1"), in("B2.nc1"), "--json", "--out", outDir(), "--csv", csv});
     EXPECT_EQ(json.rc, 1);
@@ -224,7 +242,7 @@ TEST_F(MergeExe, AWriteFailureIsReportedAndStopsTheWrites) {
     EXPECT_NE(json.out.find(",\"path\":null}]},\"csv\":null,\"writeError\":" + jsonString(message) + "}\n"),
               std::string::npos)
         << json.out;
-    EXPECT_FALSE(fs::exists(csv));
+    EXPECT_FALSE(fs::exists(fromUtf8(csv)));
 
     const Outcome text = run({in("A1.nc1"), in("B2.nc1"), "--out", outDir()});
     EXPECT_EQ(text.rc, 1);
@@ -234,8 +252,8 @@ TEST_F(MergeExe, AWriteFailureIsReportedAndStopsTheWrites) {
 
 TEST_F(MergeExe, DrawingsOfEachBarWrittenAsSvgDocuments) {
     // Two bars over 900 mm stock bars: A1 and B2 on the first, the second B2 alone.
-    const std::string svg = m_dir.file("dessins").string();
-    fs::create_directory(svg);
+    const std::string svg = utf8(m_dir.file("dessins"));
+    fs::create_directory(fromUtf8(svg));
     const Outcome o = run({"--stock", "900", "--auto", in("A1.nc1"), in("B2.nc1"), "--svg", svg});
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.err, "");
@@ -252,9 +270,10 @@ TEST_F(MergeExe, DrawingsOfEachBarWrittenAsSvgDocuments) {
     std::string saved;
     for (const Drawing& d : drawings) {
         SCOPED_TRACE(d.name);
-        const fs::path path = fs::path(svg) / d.name;
-        saved += "✓ Enregistré : " + path.string() + "\n";
+        const fs::path path = fromUtf8(svg) / d.name;
+        saved += "✓ Enregistré : " + svg + PATH_SEP + d.name + "\n";
         ASSERT_TRUE(fs::exists(path));
+#ifndef _WIN32 // xmllint runs on the build machine
         EXPECT_EQ(korvane::test::xmlProblems(path), "");
         EXPECT_EQ(korvane::test::xmlElementCount(path, "svg"), 1);
         if (d.preview) {
@@ -268,13 +287,14 @@ TEST_F(MergeExe, DrawingsOfEachBarWrittenAsSvgDocuments) {
             EXPECT_EQ(korvane::test::xmlElementCount(path, "title"), d.holes);
             EXPECT_EQ(korvane::test::count(readFile(path), "stroke-dasharray"), std::size_t(d.pieces - 1));
         }
+#endif
     }
     EXPECT_NE(o.out.find("\n\n" + saved), std::string::npos) << o.out;
 
-    const Outcome json = run({in("A1.nc1"), "--json", "--svg", svg + "/"});
+    const Outcome json = run({in("A1.nc1"), "--json", "--svg", svg + PATH_SEP});
     EXPECT_EQ(json.rc, 0);
-    EXPECT_NE(json.out.find(",\"csv\":null,\"svg\":[" + jsonString(svg + "/NEST_A1_apercu.svg") + "," +
-                            jsonString(svg + "/NEST_A1_verification.svg") + "]}\n"),
+    EXPECT_NE(json.out.find(",\"csv\":null,\"svg\":[" + jsonString(svg + PATH_SEP + "NEST_A1_apercu.svg") +
+                            "," + jsonString(svg + PATH_SEP + "NEST_A1_verification.svg") + "]}\n"),
               std::string::npos)
         << json.out;
 }
@@ -282,13 +302,33 @@ TEST_F(MergeExe, DrawingsOfEachBarWrittenAsSvgDocuments) {
 TEST_F(MergeExe, ADrawingThatCannotBeWrittenIsReported) {
     // A folder stands where the face drawing should go; the preview drawing before it stays.
     fs::create_directory(m_dir.file("sortie") / "NEST_A1_verification.svg");
-    const std::string message =
-        "Écriture impossible (" + outDir() + "/NEST_A1_verification.svg) : Is a directory (os error 21)";
+    const std::string message = "Écriture impossible (" + written("NEST_A1_verification.svg") +
+                                ") : " + korvane::save::systemErrorText(korvane::test::FOLDER_IN_THE_WAY);
     const Outcome o = run({in("A1.nc1"), "--svg", outDir()});
     EXPECT_EQ(o.rc, 1);
     EXPECT_EQ(o.err, "✕ " + message + "\n");
-    EXPECT_NE(o.out.find("✓ Enregistré : " + outDir() + "/NEST_A1_apercu.svg\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("✓ Enregistré : " + written("NEST_A1_apercu.svg") + "\n"), std::string::npos)
+        << o.out;
+#ifndef _WIN32
     EXPECT_EQ(korvane::test::xmlProblems(m_dir.file("sortie") / "NEST_A1_apercu.svg"), "");
+#endif
+}
+
+TEST_F(MergeExe, NamesInAnyScriptReadAndWritten) {
+    // Arguments, piece file, output folder and report outside any single code page.
+    const std::string piece = utf8(m_dir.file("A1.nc1").parent_path() / fromUtf8("Ωβ-北-ą.nc1"));
+    fs::copy_file(m_dir.file("A1.nc1"), fromUtf8(piece));
+    const fs::path folder = m_dir.path() / fromUtf8("sortie-Ж");
+    fs::create_directory(folder);
+    const std::string csv = utf8(folder / fromUtf8("rapport-東.csv"));
+    const Outcome o = run({piece, "--out", utf8(folder), "--csv", csv});
+    EXPECT_EQ(o.rc, 0) << o.err;
+    EXPECT_EQ(o.out.find("illisible"), std::string::npos) << o.out;
+    const std::string bar = utf8(folder) + PATH_SEP + "NEST_A1.nc1";
+    EXPECT_NE(o.out.find("✓ Enregistré : " + bar + "\n✓ Enregistré : " + csv + "\n"), std::string::npos)
+        << o.out;
+    EXPECT_EQ(readFile(fromUtf8(bar)).substr(0, 4), "ST\r\n");
+    EXPECT_NE(readFile(fromUtf8(csv)).find("Ωβ-北-ą.nc1"), std::string::npos);
 }
 
 TEST_F(MergeExe, MergeFailureAfterAGoodPlan) {

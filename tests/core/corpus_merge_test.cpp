@@ -14,8 +14,8 @@
 
 #include <core/merge/merge.h>
 #include <core/nc1/point.h>
-#include <core/plan/file_entry.h>
 #include <core/nc1/reader.h>
+#include <core/plan/file_entry.h>
 #include "support/test_support.h"
 
 namespace korvane {

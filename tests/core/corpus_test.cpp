@@ -9,8 +9,8 @@
 
 #include <core/error.h>
 #include <core/nc1/piece.h>
-#include <core/nc1/reader.h>
 #include <core/nc1/point.h>
+#include <core/nc1/reader.h>
 #include <core/text/decode.h>
 #include "support/test_support.h"
 
@@ -89,12 +89,7 @@ TEST(Corpus, EveryFileReadsAsTheTableSays) {
         test::writeFile(dir.file(name), test::readFile(test::corpusDir() / std::string(c.file)));
         const std::string text = decodeBytes(test::readFile(dir.file(name)));
         if (!c.error.empty()) {
-            try {
-                parseNc1(name, text);
-                ADD_FAILURE() << "no error";
-            } catch (const Error& e) {
-                EXPECT_EQ(name + " : " + std::string(c.error), e.what());
-            }
+            EXPECT_THROW_MSG(parseNc1(name, text), Error, name + " : " + std::string(c.error));
             continue;
         }
         const Piece p = parseNc1(name, text);

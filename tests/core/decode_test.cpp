@@ -1,7 +1,9 @@
 #include <core/text/decode.h>
+#include <core/text/text.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -43,8 +45,15 @@ TEST(DecodeBytes, Utf8PassesThroughAndLosesItsByteOrderMark) {
     });
 }
 
-TEST(DecodeBytes, MalformedUtf8BecomesOneReplacementPerMaximalSubpart) {
-    runCases({
+// Only a file that says it is UTF-8, by its mark, has its malformed sequences replaced.
+void runMarkedCases(std::vector<DecodeCase> cases) {
+    for (auto& c : cases)
+        c.bytes.insert(0, "\xEF\xBB\xBF");
+    runCases(cases);
+}
+
+TEST(DecodeBytes, MalformedUtf8AfterItsMarkBecomesOneReplacementPerMaximalSubpart) {
+    runMarkedCases({
         {"stray continuation", "a\x80z", "a" + R + "z"},
         {"two stray continuations", "\x80\xBF", R + R},
         {"bytes that never lead", "\xC0\xC1\xF5\xFF", R + R + R + R},
@@ -116,6 +125,93 @@ TEST(DecodeBytes, Utf16ByteOrderMarksSelectTheByteOrder) {
     });
 }
 
+TEST(DecodeText, WithoutAMarkAnythingButUtf8IsReadAsWindows1252) {
+    struct Case {
+        std::string_view name;
+        std::string bytes;
+        std::string want;
+        TextEncoding encoding;
+    };
+    const Case cases[] = {
+        {"empty", "", "", TextEncoding::Utf8},
+        {"ascii", "ST\r\n", "ST\r\n", TextEncoding::Utf8},
+        {"UTF-8 accent", "Corni\xC3\xA8re", "Corni\xC3\xA8re", TextEncoding::Utf8},
+        {"Windows-1252 accent", "Corni\xE8re", "Corni\xC3\xA8re", TextEncoding::Windows1252},
+        // One broken byte makes the whole file single-byte: the UTF-8 pair reads as two letters.
+        {"UTF-8 with one broken byte", "Corni\xC3\xA8re \xE9", "Corni\xC3\x83\xC2\xA8re \xC3\xA9",
+         TextEncoding::Windows1252},
+        {"euro and quotes", "\x80 \x93x\x94", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D",
+         TextEncoding::Windows1252},
+        {"the five unassigned bytes", "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D",
+         TextEncoding::Windows1252},
+        {"no-break space and y with diaeresis", "a\xA0\xFF", "a\xC2\xA0\xC3\xBF", TextEncoding::Windows1252},
+        // A Windows-1251 file: other letters than its author saw, but every byte kept.
+        {"Windows-1251 Cyrillic", "\xD3\xE3\xEE\xEB\xEE\xEA",
+         "\xC3\x93\xC3\xA3\xC3\xAE\xC3\xAB\xC3\xAE\xC3\xAA", TextEncoding::Windows1252},
+        {"marks later in the text are letters", "a\xFF\xFE", "a\xC3\xBF\xC3\xBE", TextEncoding::Windows1252},
+        {"UTF-8 mark keeps replacing",
+         "\xEF\xBB\xBF"
+         "a\xE9",
+         "a" + R, TextEncoding::Utf8},
+        {"UTF-16 mark",
+         "\xFF\xFE"
+         "a\0"s,
+         "a", TextEncoding::Utf16Le},
+        {"UTF-16BE mark", "\xFE\xFF\0a"s, "a", TextEncoding::Utf16Be},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedText d = decodeText(c.bytes);
+        EXPECT_EQ(d.text, c.want);
+        EXPECT_EQ(d.encoding, c.encoding);
+    }
+}
+
+TEST(DecodeText, EveryByteIsOneCharacterThatGoesBackToIt) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    const DecodedText d = decodeText(all);
+    EXPECT_EQ(d.encoding, TextEncoding::Windows1252);
+    EXPECT_EQ(d.text.find(R), std::string::npos);
+    EXPECT_EQ(encodeWindows1252(d.text), all);
+    for (int b = 0x80; b < 0x100; ++b) {
+        SCOPED_TRACE(b);
+        const std::string byte(1, static_cast<char>(b));
+        const std::string text = decodeWindows1252(byte);
+        EXPECT_EQ(utf16Length(text), 1u); // one character of the Basic Multilingual Plane
+        EXPECT_EQ(encodeWindows1252(text), byte);
+    }
+}
+
+TEST(EncodeWindows1252, CharactersWithoutAByteAreRefusedAndNamed) {
+    struct Case {
+        std::string_view name;
+        std::string text;
+        std::optional<std::string> want;
+        std::string missing;
+    };
+    const Case cases[] = {
+        {"ascii", "ST\r\n  1\r\n", "ST\r\n  1\r\n", ""},
+        {"Latin-1 letters", "Corni\xC3\xA8re \xC3\x89", "Corni\xE8re \xC9", ""},
+        {"euro, OE and trade mark", "\xE2\x82\xAC\xC5\x92\xE2\x84\xA2", "\x80\x8C\x99", ""},
+        {"an unassigned byte's own character", "\xC2\x81", "\x81", ""},
+        {"U+0080 has no byte", "a\xC2\x80", std::nullopt, "\xC2\x80"},
+        {"Cyrillic", "L \xD0\x91", std::nullopt, "\xD0\x91"},
+        {"replacement character", R, std::nullopt, R},
+        {"beyond the Basic Multilingual Plane", "x" + SMILE, std::nullopt, SMILE},
+        {"malformed text", "\xE9t\xE9", std::nullopt, "\xE9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string missing;
+        EXPECT_EQ(encodeWindows1252(c.text, &missing), c.want);
+        EXPECT_EQ(missing, c.missing);
+        EXPECT_EQ(encodeText(c.text, TextEncoding::Windows1252), c.want);
+        EXPECT_EQ(encodeText(c.text, TextEncoding::Utf8), c.text); // UTF-8 holds every character
+    }
+}
+
 // Whether s is well-formed UTF-8 (no overlong form, surrogate or value above U+10FFFF).
 bool wellFormed(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
@@ -173,6 +269,13 @@ TEST(DecodeBytes, AnyBytesGiveWellFormedText) {
         ASSERT_TRUE(wellFormed(text)) << k;
         if (start == 0 && wellFormed(bytes) && !bytes.starts_with("\xEF\xBB\xBF")) {
             ASSERT_EQ(bytes, text); // well-formed UTF-8 passes through untouched
+        }
+        const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+                            bytes.starts_with("\xFE\xFF");
+        if (start == 0 && !marked && !wellFormed(bytes)) {
+            // Anything else is single-byte text that goes back to the very same bytes.
+            ASSERT_EQ(decodeText(bytes).encoding, TextEncoding::Windows1252) << k;
+            ASSERT_EQ(encodeWindows1252(text), bytes) << k;
         }
     }
 }

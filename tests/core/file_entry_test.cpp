@@ -84,13 +84,36 @@ TEST(FileEntry, DecodesTheBytesFirst) {
     EXPECT_EQ(b.content, nc1("3"));
     ASSERT_NE(b.parsed, nullptr);
     EXPECT_EQ(b.qty, 3);
+    EXPECT_EQ(b.encoding, TextEncoding::Utf16Le);
+}
 
-    // A stray byte becomes U+FFFD in the text; the reader judges the rest.
+TEST(FileEntry, RecordsWhatTheBytesWereReadAs) {
     std::string latin = nc1("1");
-    latin[11] = '\xE9'; // inside the comment line
-    const FileEntry c = makeFileEntry(3, "latin.nc1", latin);
-    EXPECT_NE(c.content.find("\xEF\xBF\xBD"), std::string::npos);
-    EXPECT_NE(c.parsed, nullptr);
+    latin.replace(latin.find("IPE 200"), 7, "Corni\xE8re");
+    std::string oneBroken = nc1("1");
+    oneBroken.replace(oneBroken.find("hand"), 4, "h\xC3\xA0nd \xE9");
+    struct Case {
+        std::string_view name;
+        std::string bytes;
+        TextEncoding encoding;
+        std::string_view profile;
+    };
+    const Case cases[] = {
+        {"UTF-8", nc1("1"), TextEncoding::Utf8, "IPE 200"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + nc1("1"), TextEncoding::Utf8, "IPE 200"},
+        {"Windows-1252", latin, TextEncoding::Windows1252, "Corni\xC3\xA8re"},
+        // One stray byte in a comment makes the whole file single-byte; nothing is replaced.
+        {"UTF-8 with one broken byte", oneBroken, TextEncoding::Windows1252, "IPE 200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileEntry e = makeFileEntry(1, "p.nc1", c.bytes);
+        EXPECT_EQ(e.encoding, c.encoding);
+        ASSERT_NE(e.parsed, nullptr);
+        EXPECT_EQ(e.parsed->profile, c.profile);
+        EXPECT_EQ(e.content.find("\xEF\xBF\xBD"), std::string::npos);
+    }
+    EXPECT_EQ(makeUnreadableEntry(1, "x.nc1").encoding, TextEncoding::Utf8);
 }
 
 TEST(FileEntry, ParseFailureKeepsTheMessage) {

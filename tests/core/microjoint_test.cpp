@@ -12,9 +12,10 @@
 #include <core/bar/writer.h>
 #include <core/error.h>
 #include <core/nc1/piece.h>
-#include <core/nc1/reader.h>
 #include <core/nc1/point.h>
+#include <core/nc1/reader.h>
 #include "support/bar_layout.h"
+#include "support/test_support.h"
 
 namespace korvane {
 namespace {
@@ -62,15 +63,6 @@ std::vector<std::vector<XY>> contoursOf(const std::string& text) {
             out.back().emplace_back(pt.x, pt.y);
     }
     return out;
-}
-
-std::string errorOf(const Bar& bar, double kerf, double width) {
-    try {
-        buildBar(bar, kerf, "MJ", TabOptions{true, width});
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 std::string edgeError(std::string_view ctx, std::string_view msg) {
@@ -210,15 +202,15 @@ TEST(MicroJoint, Refusals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bar bar = layOut({piece("M1", "1000", c.first, c.dim1), piece("M2", "800", c.second)}, c.kerf);
-        EXPECT_EQ(errorOf(bar, c.kerf, c.width), c.want);
+        EXPECT_THROW_MSG(buildBar(bar, c.kerf, "MJ", TabOptions{true, c.width}), Error, c.want);
     }
 }
 
 TEST(MicroJoint, PointLineErrorsComeBeforeJointRefusals) {
     const Bar bar = layOut({piece("M1", "1000", ""), piece("M2", "800", "BO\n  v\n")}, 0);
-    EXPECT_EQ(errorOf(bar, 0, 0), "pièce N° 2 (M2), bloc BO : ligne illisible « v » (coordonnée X "
-                                  "introuvable). Fusion bloquée pour éviter une "
-                                  "pièce mal usinée.");
+    EXPECT_THROW_MSG(buildBar(bar, 0, "MJ", TabOptions{true, 0}), Error,
+                     "pièce N° 2 (M2), bloc BO : ligne illisible « v » (coordonnée X introuvable). "
+                     "Fusion bloquée pour éviter une pièce mal usinée.");
 }
 
 Point pt(double x, double y, std::vector<std::string> rest = {"0", "0"}) {
@@ -254,12 +246,8 @@ TEST(MicroJoint, NoJointIsHalfApplied) {
     const auto before = lists;
     Piece first;
     first.dim1 = "150";
-    try {
-        applyMicroJoints(items, lists, 10, 5, first);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), edgeError("pièce N° 3, bord de début", "contour AK trop simple"));
-    }
+    EXPECT_THROW_MSG(applyMicroJoints(items, lists, 10, 5, first), Error,
+                     edgeError("pièce N° 3, bord de début", "contour AK trop simple"));
     ASSERT_EQ(lists.size(), before.size());
     for (std::size_t i = 0; i < lists.size(); ++i)
         EXPECT_EQ(xyOf(lists[i][0]), xyOf(before[i][0]));

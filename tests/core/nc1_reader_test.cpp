@@ -11,6 +11,8 @@
 #include <core/error.h>
 #include <core/text/decode.h>
 
+#include "support/test_support.h"
+
 namespace korvane {
 namespace {
 
@@ -49,15 +51,6 @@ std::string fileWith(std::vector<std::string> header, const std::vector<std::str
 std::string withoutLastBreak(std::string text) {
     text.resize(text.size() - 2);
     return text;
-}
-
-std::string errorOf(std::string_view name, std::string_view content) {
-    try {
-        parseNc1(name, content);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 TEST(ParseNc1, ReadsHeaderFieldsBlocksAndIgnoredTags) {
@@ -204,7 +197,7 @@ TEST(ParseNc1, FailsWithTheThreeMessages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.want, errorOf("B12.nc1", c.text));
+        EXPECT_THROW_MSG(parseNc1("B12.nc1", c.text), Error, c.want);
     }
 }
 
@@ -288,11 +281,19 @@ TEST(ParseNc1, PosNameDefaultsToTheFileName) {
         {"B12.NC1", "B12"},
         {"b12.nc1", "b12"},
         {"B12.Nc1", "B12"},
-        {"B12.nc", "B12.nc"},
+        {"B12.nc", "B12"},
+        {"B12.NC", "B12"},
+        {"B12.nC", "B12"},
+        {"B12.nc1.nc", "B12.nc1"},
+        {"B12.nc.nc1", "B12.nc"},
+        {"B12.nc2", "B12.nc2"},
+        {"B12.ncx", "B12.ncx"},
+        {"B12nc", "B12nc"},
         {"B12.nc1.txt", "B12.nc1.txt"},
         {"B12", "B12"},
         {"a.b.nc1", "a.b"},
         {".nc1", ""},
+        {".nc", ""},
     };
     auto v = headerValues();
     v[3] = "";
@@ -491,7 +492,8 @@ TEST(ParseNc1, NulByteInQuotedValueDoesNotCutTheMessage) {
     std::string text = "ST\n";
     for (int i = 1; i <= 20; ++i)
         text += i == 9 ? std::string("a\0b", 3) + "\n" : "x\n";
-    EXPECT_EQ("n.nc1 : longueur illisible dans l'entête (« a\uFFFDb »)", errorOf("n.nc1", text));
+    EXPECT_THROW_MSG(parseNc1("n.nc1", text), Error,
+                     "n.nc1 : longueur illisible dans l'entête (« a\uFFFDb »)");
 }
 
 TEST(ParseNc1, LargeDegenerateTexts) {
@@ -499,7 +501,7 @@ TEST(ParseNc1, LargeDegenerateTexts) {
     std::string comments;
     for (int i = 0; i < 1000000; ++i)
         comments += "**\n";
-    EXPECT_EQ("c.nc1 : bloc ST attendu en premier", errorOf("c.nc1", comments));
+    EXPECT_THROW_MSG(parseNc1("c.nc1", comments), Error, "c.nc1 : bloc ST attendu en premier");
 
     std::string tags = fileWith(headerValues());
     for (int i = 0; i < 1000000; ++i) {
@@ -512,7 +514,7 @@ TEST(ParseNc1, LargeDegenerateTexts) {
     EXPECT_EQ(130u, p.ignored.size()); // 130 letter-digit pairs occur
 
     const std::string oneLine = "ST" + std::string(50'000'000, ' ') + std::string("x\0y", 3);
-    EXPECT_EQ("l.nc1 : bloc ST attendu en premier", errorOf("l.nc1", oneLine));
+    EXPECT_THROW_MSG(parseNc1("l.nc1", oneLine), Error, "l.nc1 : bloc ST attendu en premier");
 }
 
 } // namespace

@@ -89,7 +89,7 @@ void expectRows(const Plan& plan, const std::vector<Row>& rows) {
 
 const std::vector<std::string> NONE;
 
-TEST(Plan, Example1ManualOrder) {
+TEST(Plan, ManualOrderLaysEveryCopyEndToEndOnOneBarAndWarnsOverStock) {
     const std::vector<FileEntry> files{entry("A1", 3000), entry("B1", 2500), entry("C1", 2000, 2)};
     const Plan p = plan(files, params(12.7, 6096), Unit::Mm);
     ASSERT_EQ(p.bars.size(), 1u);
@@ -127,7 +127,7 @@ TEST(Plan, Example1ManualOrder) {
                                        "retirez des pièces."});
 }
 
-TEST(Plan, Example2AutomaticDistribution) {
+TEST(Plan, AutomaticDistributionPutsEachCopyOnTheFirstBarItFits) {
     const std::vector<FileEntry> files{entry("A1", 3000), entry("B1", 2500), entry("C1", 2000, 2)};
     const Plan p = plan(files, params(12.7, 6096, true), Unit::Mm);
     ASSERT_EQ(p.bars.size(), 2u);
@@ -153,7 +153,7 @@ std::vector<FileEntry> example3Files() {
             entry("P5", 400)};
 }
 
-TEST(Plan, Example3AngleCutsStayAtTheBarEnds) {
+TEST(Plan, AutomaticDistributionKeepsAngleCutsAtTheBarEnds) {
     const Plan p = plan(example3Files(), params(10, 6096, true), Unit::Mm);
     ASSERT_EQ(p.bars.size(), 2u);
     expectRows(p, {{1, 1, "S7", 1, 0, 1500},
@@ -170,7 +170,7 @@ TEST(Plan, Example3AngleCutsStayAtTheBarEnds) {
     EXPECT_EQ(p.warnings, NONE);
 }
 
-TEST(Plan, Example4AngleCutsOutOfPlaceInManualOrder) {
+TEST(Plan, ManualOrderRefusesAngleCutsAwayFromTheBarEnds) {
     const Plan p = plan(example3Files(), params(10, 6096), Unit::Mm);
     ASSERT_EQ(p.bars.size(), 1u);
     EXPECT_EQ(p.bars[0].total, 6850);
@@ -187,7 +187,7 @@ TEST(Plan, Example4AngleCutsOutOfPlaceInManualOrder) {
                                        "pièces."});
 }
 
-TEST(Plan, Example5ClosedBarTakesNothingMore) {
+TEST(Plan, PieceCutAtBothEndsClosesItsBar) {
     const std::vector<FileEntry> files{entry("X9", 3000, 1, Cut::Both), entry("P5", 400, 2)};
     const Plan p = plan(files, params(10, 6096, true), Unit::Mm);
     ASSERT_EQ(p.bars.size(), 2u);
@@ -196,7 +196,7 @@ TEST(Plan, Example5ClosedBarTakesNothingMore) {
     EXPECT_EQ(p.bars[1].total, 810);
 }
 
-TEST(Plan, Example6FitToleranceOfOneMillionth) {
+TEST(Plan, CopyFitsWhenItOvershootsTheStockByLessThanAMillionth) {
     const std::vector<FileEntry> files{entry("A", 2923.8), entry("B", 2906.53), entry("C", 240.27)};
     const Plan p = plan(files, params(12.7, 6096, true), Unit::Mm);
     ASSERT_EQ(p.bars.size(), 1u);
@@ -213,7 +213,7 @@ TEST(Plan, Example6FitToleranceOfOneMillionth) {
     EXPECT_EQ(plan(over, params(12.7, 6096, true), Unit::Mm).bars.size(), 2u);
 }
 
-TEST(Plan, Example7TooLongAndUnreadable) {
+TEST(Plan, CopiesLongerThanTheStockAreRefusedAndLeftOut) {
     std::vector<FileEntry> files{entry("A", 6096), entry("B", 6096.5), unreadable("bad.nc1"),
                                  entry("C", 3041.65, 3)};
     files.push_back(entryOf(makePiece("B", 7000), 1, "B-long.nc1"));
@@ -234,7 +234,7 @@ TEST(Plan, Example7TooLongAndUnreadable) {
     EXPECT_EQ(p.bars[0].items[0].fileIdx, 0);
 }
 
-TEST(Plan, Example8CopiesCountPerNameAcrossBarsAndFiles) {
+TEST(Plan, CopyNumbersCountPerNameAcrossBarsAndFiles) {
     std::vector<FileEntry> files{entry("B12", 2500, 3)};
     files.push_back(entryOf(makePiece("B12", 1000), 1, "Y.nc1"));
     files.push_back(entry("C3", 3500));

@@ -11,19 +11,12 @@
 #include <core/error.h>
 #include <core/text/text.h>
 
+#include "support/test_support.h"
+
 namespace korvane {
 namespace {
 
 const std::string CTX = "pièce N° 3 (B12), bloc BO";
-
-std::string errorOf(std::string_view raw, bool needY) {
-    try {
-        parsePoint(raw, "", CTX, needY);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 std::string xMessage(std::string_view line) {
     return CTX + " : ligne illisible « " + std::string(line) +
@@ -35,7 +28,7 @@ std::string yMessage(std::string_view line) {
            " » sans coordonnée Y lisible (biseau, arc ou format inattendu).";
 }
 
-TEST(Point, WorkedExampleByteForByte) {
+TEST(Point, ReadsFaceSuffixAndColumnsAndRewritesOnlyTheX) {
     const Block block{"BO", {"  v   150.00s   45.00  22.00   0.00", "  o  1200u    -12.5", "     3.5   40"}};
     const std::vector<Point> pts = parseBlockPoints(block, CTX);
     ASSERT_EQ(3u, pts.size());
@@ -168,10 +161,10 @@ TEST(Point, UnreadableHeadsGiveTheXMessage) {
         if (c.name != "X beyond a double") { // that one has the shape, but no value on a bar
             EXPECT_FALSE(matchLineHead(c.line).has_value());
         }
-        EXPECT_EQ(xMessage(trim(c.line)), errorOf(c.line, false));
-        EXPECT_EQ(xMessage(trim(c.line)), errorOf(c.line, true));
+        EXPECT_THROW_MSG(parsePoint(c.line, "", CTX, false), Error, xMessage(trim(c.line)));
+        EXPECT_THROW_MSG(parsePoint(c.line, "", CTX, true), Error, xMessage(trim(c.line)));
     }
-    EXPECT_EQ(xMessage("v100 5"), errorOf("  v100 5 \t", false));
+    EXPECT_THROW_MSG(parsePoint("  v100 5 \t", "", CTX, false), Error, xMessage("v100 5"));
 }
 
 TEST(Point, ContoursNeedY) {
@@ -185,28 +178,18 @@ TEST(Point, ContoursNeedY) {
         for (std::string line : {"  100", "  o  100", "  o  100  abc", "  o  100u  .x"}) {
             const Block b{std::string(c.tag), {"  o  1 2", line}};
             if (c.needY) {
-                try {
-                    parseBlockPoints(b, CTX);
-                    ADD_FAILURE() << "no error for " << line;
-                } catch (const Error& e) {
-                    EXPECT_EQ(yMessage(std::string(line.substr(2))), e.what());
-                }
+                EXPECT_THROW_MSG(parseBlockPoints(b, CTX), Error, yMessage(std::string(line.substr(2))));
             } else {
                 EXPECT_EQ(2u, parseBlockPoints(b, CTX).size());
             }
         }
     }
-    EXPECT_EQ(yMessage("o 100"), errorOf("\to 100\t", true));
+    EXPECT_THROW_MSG(parsePoint("\to 100\t", "", CTX, true), Error, yMessage("o 100"));
     // The first failing line ends the reading, with its own message.
     const Block b{"AK", {"  o  1 2", "  bad", "  3"}};
-    try {
-        parseBlockPoints(b, "vérification");
-        ADD_FAILURE();
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string("vérification : ligne illisible « bad » (coordonnée X introuvable). "
-                              "Fusion bloquée pour éviter une pièce mal usinée."),
-                  e.what());
-    }
+    EXPECT_THROW_MSG(parseBlockPoints(b, "vérification"), Error,
+                     "vérification : ligne illisible « bad » (coordonnée X introuvable). "
+                     "Fusion bloquée pour éviter une pièce mal usinée.");
 }
 
 TEST(Point, FacesCarryDownABlockButNotIntoTheNext) {

@@ -13,6 +13,7 @@
 #include <core/nc1/piece.h>
 #include <core/nc1/reader.h>
 #include "support/bar_layout.h"
+#include "support/test_support.h"
 
 namespace korvane {
 namespace {
@@ -137,26 +138,17 @@ TEST(VerifyBar, NameTakenForACommentShiftsTheHeader) {
 
     // A leg width that is no length makes the read-back itself fail.
     const Bar flat = layOut({piece("A1", "500", holes({100}), "0")}, 0);
-    try {
-        buildAndVerify(flat, 0, "**A");
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "BARRE1.nc1 : longueur illisible dans l'entête (« 0 »)");
-    }
+    EXPECT_THROW_MSG(buildAndVerify(flat, 0, "**A"), Error,
+                     "BARRE1.nc1 : longueur illisible dans l'entête (« 0 »)");
 }
 
 TEST(VerifyBar, UnreadableHoleLineFails) {
     const Bar bar = layOut({piece("A1", "500", holes({100}))}, 0);
     std::string text = buildBar(bar, 0, "X", TabOptions{}).text;
     text.replace(text.find("  v 100.00s"), 11, "  v 1e2s");
-    try {
-        verifyBar("X.nc1", text, bar.total, bar.items, Unit::Mm);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "vérification : ligne illisible « v 1e2s 50.00 22.00 » (coordonnée X introuvable). "
-                  "Fusion bloquée pour éviter une pièce mal usinée.");
-    }
+    EXPECT_THROW_MSG(verifyBar("X.nc1", text, bar.total, bar.items, Unit::Mm), Error,
+                     "vérification : ligne illisible « v 1e2s 50.00 22.00 » (coordonnée X introuvable). "
+                     "Fusion bloquée pour éviter une pièce mal usinée.");
 }
 
 TEST(VerifyBar, ItemsOutOfBarOrderStillCountForTheFirstZoneInOrder) {

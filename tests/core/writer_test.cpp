@@ -11,9 +11,10 @@
 #include <core/bar/writer.h>
 #include <core/error.h>
 #include <core/nc1/piece.h>
-#include <core/nc1/reader.h>
 #include <core/nc1/point.h>
+#include <core/nc1/reader.h>
 #include "support/bar_layout.h"
+#include "support/test_support.h"
 
 namespace korvane {
 namespace {
@@ -251,34 +252,22 @@ TEST(BuildBar, UnreadablePointLinesStopTheBuildWithPieceContext) {
         const Bar bar = layOut({piece("A1.nc1", pieceText("A1", "500", c.first)),
                                 piece("B2.nc1", pieceText("B2", "750", c.second))},
                                12.7);
-        try {
-            buildBar(bar, 12.7, "X", TabOptions{});
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), c.want);
-        }
+        EXPECT_THROW_MSG(buildBar(bar, 12.7, "X", TabOptions{}), Error, c.want);
     }
 }
 
 TEST(BuildBar, XBeyondTheRangeOfADoubleReadsAsThePointReaderReadsIt) {
     const std::string huge = "  v " + std::string(400, '9') + " 10 18";
     const std::string tiny = "  v 0." + std::string(400, '0') + "1s 10 18";
-    std::string want;
-    try {
-        parsePoint(huge, "", "pièce N° 2 (B2), bloc BO", false);
-    } catch (const Error& e) {
-        want = e.what();
-    }
-    ASSERT_FALSE(want.empty());
+    const std::string want =
+        test::thrownMessage<Error>([&] { parsePoint(huge, "", "pièce N° 2 (B2), bloc BO", false); });
+    ASSERT_TRUE(want.starts_with("pièce N° 2 (B2), bloc BO : ligne illisible"));
 
     const auto a1 = piece("A1.nc1", pieceText("A1", "500", ""));
-    try {
+    EXPECT_THROW_MSG(
         buildBar(layOut({a1, piece("B2.nc1", pieceText("B2", "750", "BO\n" + huge + "\n"))}, 12.7), 12.7, "X",
-                 TabOptions{});
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), want);
-    }
+                 TabOptions{}),
+        Error, want);
     const BuiltBar built =
         buildBar(layOut({a1, piece("B2.nc1", pieceText("B2", "750", "BO\n" + tiny + "\n"))}, 12.7), 12.7, "X",
                  TabOptions{});

@@ -32,11 +32,12 @@ def text_field(data):
     return data.replace(b"\\", b"\\\\") + b"\\E"
 
 
-def piece(name, length, profile="HEA200", dim1="150", cuts=("0", "0", "0", "0"), blocks="", qty="1"):
+def piece(name, length, profile="HEA200", dim1="150", cuts=("0", "0", "0", "0"), blocks="", qty="1",
+          encoding="utf-8"):
     header = ["1001", "D-10", "1", name, "S355", qty, profile, "I", length, dim1, "100",
               "9.5", "6.5", "18", "42.3", "1.1", *cuts]
     lines = ["ST"] + ["  " + v for v in header] + ["", "", "", ""]
-    return ("\r\n".join(lines) + "\r\n" + blocks + "EN\r\n").encode()
+    return ("\r\n".join(lines) + "\r\n" + blocks + "EN\r\n").encode(encoding)
 
 
 def rectangle(length, height, face="v"):
@@ -77,6 +78,10 @@ def reader_seeds(corpus):
         "length_with_nul": piece("A", "\0\0   161.99,161.99"),
         "tag_like_values": piece("EN", "500", profile="BO", dim1="AK"),
         "invalid_utf8": b"ST\r\n" + b"  \xc3\x28\xe2\x82\r\n" * 20 + b"BO\r\n\xf4\x90\x80\x80 1 2\r\n",
+        "windows1252": piece("P\u00e91", "500", profile="Corni\u00e8re 50x5", blocks=HOLES, encoding="cp1252"),
+        "windows1251": piece("\u04101", "500", profile="\u0423\u0433\u043e\u043b\u043e\u043a 50x5", blocks=HOLES,
+                             encoding="cp1251"),
+        "every_high_byte": piece("A", "500", blocks=HOLES).replace(b"1001", bytes(range(0x80, 0x100)), 1),
         "wide_spaces": sample.replace("  ", "\u00a0\u2003").encode(),
         "nul_bytes": sample.encode().replace(b" ", b"\x00", 7),
         "after_en": (sample + "BO\r\n  v 1 1 1\r\n").encode(),
@@ -145,6 +150,15 @@ def merge_seeds(corpus):
     merge_seed("comment_name", [(a1, 2)], bar_name=8)
     merge_seed("line_break_name", [(a1, 1), (p5, 1)], bar_name=9, stock=1, auto=1)
     merge_seed("long_names", [(p5, 5), (a1, 1)], bar_name=6, stock=6, auto=1)
+    # Files of older exporters: Windows-1252 and Windows-1251 bytes, bars written back in them;
+    # one whose only stray byte is in a comment, so its bar's bytes read back as UTF-8.
+    latin = piece("P\u00e91", "500", profile="Corni\u00e8re", blocks=HOLES, encoding="cp1252")
+    latin_utf8 = piece("B\u04122", "400", profile="Corni\u00e8re", blocks=HOLES)
+    cyrillic = piece("\u04101", "500", profile="\u0423\u0433\u043e\u043b\u043e\u043a", encoding="cp1251")
+    stray = piece("C\u00e93", "300", profile="Corni\u00e8re", blocks=HOLES).replace(b"\r\n  1001", b"\r\n** \xe9\r\n  1001", 1)
+    merge_seed("windows1252", [(latin, 2), (latin_utf8, 1)], kerf=0, stock=6, auto=1)
+    merge_seed("windows1251", [(cyrillic, 2)], kerf=0)
+    merge_seed("bytes_read_back_as_utf8", [(stray, 1)], kerf=0)
     for i, (fname, data) in enumerate(sorted(real.items())):
         if fname.endswith(("LICENSE", ".md", ".tsv")):
             continue

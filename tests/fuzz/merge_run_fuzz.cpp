@@ -24,6 +24,7 @@
 #include <core/merge/merge.h>
 #include <core/nc1/point.h>
 #include <core/plan/file_entry.h>
+#include <core/text/decode.h>
 #include <core/text/text.h>
 #include "fuzz_support.h"
 
@@ -73,12 +74,29 @@ std::size_t countBlocks(const Piece& p, std::string_view tag) {
     return n;
 }
 
-void checkBar(const MergedBar& bar, bool headerInPlace) {
+void checkBar(const MergedBar& bar, const std::vector<FileEntry>& entries, bool headerInPlace) {
     check(!bar.items.empty(), "a bar holds pieces");
     check(bar.fileName.ends_with(".nc1"), "file name ends in .nc1", bar.fileName);
     check(bar.text.ends_with("\r\nEN\r\n"), "the text ends with EN and CR LF");
+
+    // The bytes are the text in the bar's encoding: Windows-1252 exactly when a piece came
+    // from such a file and every character has a byte there.
+    bool legacyPiece = false;
+    for (const PlanItem& item : bar.items)
+        legacyPiece = legacyPiece ||
+                      entries[static_cast<std::size_t>(item.fileIdx)].encoding == TextEncoding::Windows1252;
+    const bool legacy = legacyPiece && encodeWindows1252(bar.text).has_value();
+    check(bar.encoding == (legacy ? TextEncoding::Windows1252 : TextEncoding::Utf8), "the bar's encoding");
+    check(encodeText(bar.text, bar.encoding) == bar.bytes, "the bytes are the text in its encoding");
+    // The check read the bytes back; when they read otherwise, its first finding says so.
+    const bool asWritten = decodeText(bar.bytes).text == bar.text;
+    check(asWritten ||
+              (!bar.check.warns.empty() && bar.check.warns.front().starts_with("Relu depuis ses octets")),
+          "bytes that read back otherwise are reported");
+    check(asWritten || bar.encoding == TextEncoding::Windows1252, "UTF-8 always reads back as written");
+
     const Piece& back = bar.check.parsed;
-    if (!headerInPlace)
+    if (!headerInPlace || !asWritten)
         return;
 
     // Header: the bar's own name, quantity and length, the rest from the first and last pieces.
@@ -185,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const MergedBar& bar : result.bars) {
         check(fileNames.insert(bar.fileName).second, "file names are unique", bar.fileName);
         pieces += bar.items.size();
-        checkBar(bar, headerStaysInPlace(customName));
+        checkBar(bar, entries, headerStaysInPlace(customName));
     }
     check(out.okText.find(" barre(s), " + std::to_string(pieces) + " pièce(s).") != std::string::npos,
           "success text counts the pieces", out.okText);
@@ -194,6 +212,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MergeOutcome again = runMerge(entries, params, customName, unit, clock);
     check(again.ok() && again.result->bars.size() == result.bars.size(), "a run is repeatable");
     for (std::size_t b = 0; b < result.bars.size(); ++b)
-        check(again.result->bars[b].text == result.bars[b].text, "same text on a second run");
+        check(again.result->bars[b].bytes == result.bars[b].bytes, "same bytes on a second run");
     return 0;
 }

@@ -10,8 +10,8 @@
 
 #include <core/error.h>
 #include <core/nc1/piece.h>
-#include <core/nc1/reader.h>
 #include <core/nc1/point.h>
+#include <core/nc1/reader.h>
 #include <core/plan/file_entry.h>
 #include <core/text/decode.h>
 #include <core/text/text.h>
@@ -129,8 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace korvane::fuzz;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-    const std::string text = decodeBytes(bytes);
+    const DecodedText decoded = decodeText(bytes);
+    const std::string& text = decoded.text;
     check(isValidUtf8(text), "decoded text is well-formed UTF-8");
+    // Text that is not UTF-8 and has no mark loses nothing: it goes back to the same bytes.
+    if (decoded.encoding == TextEncoding::Windows1252)
+        check(encodeWindows1252(text) == bytes, "single-byte text goes back to its bytes");
     // Decoding is stable: well-formed UTF-8 without a byte-order mark comes out unchanged.
     if (!text.starts_with("\xEF\xBB\xBF"))
         check(decodeBytes(text) == text, "decoding decoded text changes nothing");
@@ -142,5 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FileEntry entry = makeFileEntry(1, "B12.nc1", bytes);
     check(entry.qty >= 1, "a list entry starts with a quantity of at least 1");
     check((entry.parsed != nullptr) != entry.parseErr.has_value(), "an entry is either read or refused");
+    check(entry.encoding == decoded.encoding && entry.content == text, "the entry holds the decoded text");
     return 0;
 }

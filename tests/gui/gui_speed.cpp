@@ -1,10 +1,12 @@
 // Speed of the window, measured by hand (not a test): process start to the first painted
-// window, rebuilding the file list of 200 rows, and how long the window stops answering
-// while 200 dropped files are read. Run under a real display (xvfb-run) or offscreen.
+// window; the file list's first build and rebuild with 200 and 5 000 rows (wide and narrow
+// window) and the frame time of scrolling past 5 000 rows; and how long the window stops
+// answering while 200 dropped files are read. Run under a real display (xvfb-run) or offscreen.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -15,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include <shell/application.h>
 #include <shell/main_window.h>
@@ -68,12 +72,103 @@ std::vector<FileEntry> entries(int count) {
     return list;
 }
 
+// Milliseconds of this thread's processor time: on a machine shared with other work, the
+// figure that stays put when the wall clock does not.
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A step's duration, by the wall clock and in processor time.
+struct Span {
+    double wall = 0;
+    double cpu = 0;
+    Span& operator+=(const Span& o) {
+        wall += o.wall;
+        cpu += o.cpu;
+        return *this;
+    }
+};
+
 template <typename F>
-double timeMs(F&& f) {
+Span timed(F&& f) {
     QElapsedTimer t;
     t.start();
+    const double cpu = cpuMs();
     f();
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+    return {static_cast<double>(t.nsecsElapsed()) / 1e6, cpuMs() - cpu};
+}
+
+template <typename F>
+double timeMs(F&& f) {
+    return timed(std::forward<F>(f)).wall;
+}
+
+// Ten rebuilds of the list, each with the order turned by one and the unit switched.
+void rebuildRounds(QApplication& app, QWidget& window, FilePanel* panel, const std::vector<FileEntry>& files,
+                   int count) {
+    std::vector<FileEntry> moved = files;
+    Span worst;
+    Span total;
+    for (int round = 0; round < 10; ++round) {
+        std::rotate(moved.begin(), moved.begin() + 1, moved.end());
+        Span step = timed([&] { panel->renderList(moved, round % 2 ? Unit::Imp : Unit::Mm); });
+        const Span layout = timed([&] { app.processEvents(); });
+        const Span paint = timed([&] { (void)window.grab(); });
+        if (count <= 200)
+            std::printf("  round %d: rows %.1f ms, layout %.1f ms, paint %.1f ms\n", round, step.wall,
+                        layout.wall, paint.wall);
+        step += layout;
+        step += paint;
+        worst.wall = std::max(worst.wall, step.wall);
+        worst.cpu = std::max(worst.cpu, step.cpu);
+        total += step;
+    }
+    std::printf("rebuild of %d rows (with layout and paint): mean %.1f ms, worst %.1f ms "
+                "(cpu: mean %.1f ms, worst %.1f ms)\n",
+                count, total.wall / 10, worst.wall, total.cpu / 10, worst.cpu);
+}
+
+// Scrolls the column down through the list as a mouse wheel does, a notch at a time, and
+// times each frame: the scroll, then the events it posts, the repaint of what came into view
+// included.
+void scrollFrames(QApplication& app, shell::MainWindow& window) {
+    QScrollBar* bar = window.workbench()->verticalScrollBar();
+    bar->setValue(0);
+    app.processEvents();
+    const int notch = bar->singleStep() * QApplication::wheelScrollLines();
+    std::vector<double> frames;
+    std::vector<double> cpu;
+    for (int i = 0; i < 300 && bar->value() < bar->maximum(); ++i) {
+        const Span frame = timed([&] {
+            bar->setValue(bar->value() + notch);
+            app.processEvents();
+        });
+        frames.push_back(frame.wall);
+        cpu.push_back(frame.cpu);
+    }
+    // And a few jumps far down the list, as a drag of the scroll bar's handle does.
+    double worstJump = 0;
+    for (int i = 1; i <= 10; ++i) {
+        worstJump = std::max(worstJump, timeMs([&] {
+                                 bar->setValue(bar->maximum() / 10 * i);
+                                 app.processEvents();
+                             }));
+    }
+    std::sort(frames.begin(), frames.end());
+    std::sort(cpu.begin(), cpu.end());
+    double total = 0;
+    for (double f : frames)
+        total += f;
+    double totalCpu = 0;
+    for (double f : cpu)
+        totalCpu += f;
+    std::printf(
+        "scrolling 5000 rows by %d px notches: %zu frames, mean %.2f ms, median %.2f ms, worst %.2f ms "
+        "(cpu: mean %.2f ms, worst %.2f ms); worst jump %.2f ms\n",
+        notch, frames.size(), total / static_cast<double>(frames.size()), frames[frames.size() / 2],
+        frames.back(), totalCpu / static_cast<double>(cpu.size()), cpu.back(), worstJump);
 }
 
 } // namespace
@@ -83,13 +178,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     shell::configureApplication(app);
     // A safety net: no step may keep the measurement waiting forever.
-    const auto guard = [&app] {
-        QTimer::singleShot(20000, &app, [] {
-            std::puts("timed out");
-            QCoreApplication::exit(1);
-        });
-    };
-    guard();
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &app, [] {
+        std::puts("timed out");
+        QCoreApplication::exit(1);
+    });
+    guard.start(20000);
     shell::ShellServices services;
     shell::MainWindow window(services);
     FirstPaint firstPaint;
@@ -97,33 +192,39 @@ int main(int argc, char** argv) {
     window.show();
     app.exec();
     app.removeEventFilter(&firstPaint);
+    guard.stop();
     std::printf("start-up to first paint: %.0f ms after process start\n", firstPaint.at);
 
     Workbench* wb = window.workbench();
     FilePanel* panel = wb->filePanel();
     const std::vector<FileEntry> files = entries(200);
-    const double build = timeMs([&] {
+    const Span build = timed([&] {
         panel->renderList(files, Unit::Mm);
         app.processEvents(); // layout of the new rows
         (void)window.grab(); // and the window painted with them
     });
-    std::printf("first build of 200 rows (with layout and paint): %.1f ms\n", build);
-    std::vector<FileEntry> moved = files;
-    std::rotate(moved.begin(), moved.begin() + 1, moved.end());
-    double worst = 0;
-    double total = 0;
-    for (int round = 0; round < 10; ++round) {
-        std::rotate(moved.begin(), moved.begin() + 1, moved.end());
-        double ms = timeMs([&] { panel->renderList(moved, round % 2 ? Unit::Imp : Unit::Mm); });
-        const double layout = timeMs([&] { app.processEvents(); });
-        const double paint = timeMs([&] { (void)window.grab(); });
-        std::printf("  round %d: rows %.1f ms, layout %.1f ms, paint %.1f ms\n", round, ms, layout, paint);
-        ms += layout + paint;
-        worst = std::max(worst, ms);
-        total += ms;
+    std::printf("first build of 200 rows (with layout and paint): %.1f ms (cpu %.1f ms)\n", build.wall,
+                build.cpu);
+    rebuildRounds(app, window, panel, files, 200);
+
+    // 5 000 rows in fresh windows, at the usual width and at the narrowest.
+    const std::vector<FileEntry> many = entries(5000);
+    for (const int width : {shell::START_WIDTH, shell::MIN_WIDTH}) {
+        shell::MainWindow big(services);
+        big.resize(width, shell::START_HEIGHT);
+        big.show();
+        app.processEvents();
+        FilePanel* bigPanel = big.workbench()->filePanel();
+        const Span rows = timed([&] { bigPanel->renderList(many, Unit::Mm); });
+        const Span layout = timed([&] { app.processEvents(); });
+        const Span paint = timed([&] { (void)big.grab(); });
+        std::printf("first build of 5000 rows, window %d px wide (with layout and paint): %.1f ms "
+                    "(rows %.1f, layout %.1f, paint %.1f; cpu %.1f ms)\n",
+                    width, rows.wall + layout.wall + paint.wall, rows.wall, layout.wall, paint.wall,
+                    rows.cpu + layout.cpu + paint.cpu);
+        rebuildRounds(app, big, bigPanel, many, 5000);
+        scrollFrames(app, big);
     }
-    std::printf("rebuild of 200 rows (with layout and paint): mean %.1f ms, worst %.1f ms\n", total / 10,
-                worst);
 
     // A drop of 200 files: the window keeps answering while they are read.
     QTemporaryDir dir;

@@ -8,6 +8,7 @@
 #include <QPromise>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 #include <QtGlobal>
 
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include <core/plan/file_entry.h>
+#include <workbench/file_list_view.h>
 #include <workbench/file_loader.h>
+#include <workbench/file_panel.h>
 #include <workbench/services.h>
 #include <workbench/workbench.h>
 
@@ -138,6 +141,12 @@ struct ShownWindow {
         return w;
     }
 };
+
+// Clicks a part of a row of the file list (a button, the quantity field) as the user does.
+inline void clickPart(Workbench& wb, int row, RowPart part) {
+    FileListView* view = wb.filePanel()->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->partRect(row, part).center());
+}
 
 inline QStringList names(const std::vector<FileEntry>& files) {
     QStringList list;

@@ -11,10 +11,15 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
-#include <cerrno>
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string_view>
+#include <thread>
 
 #include <report/csv_report.h>
 #include <save/save.h>
@@ -25,6 +30,7 @@
 #include <workbench/save_flow.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
+#include "support/test_support.h"
 
 using namespace korvane;
 using korvane::test::pieceText;
@@ -46,7 +52,7 @@ public:
     void callCommand(const QString& name, const QByteArray& jsonArgs, QObject* context,
                      CommandDone done) override {
         commands.append(name);
-        shell::callCommand(name, jsonArgs, context, std::move(done));
+        runner.call(name, jsonArgs, context, std::move(done));
     }
     void saveFileDialog(const QString& name, const QString& label, const QString& ext, QObject* context,
                         PathDone done) override {
@@ -63,6 +69,8 @@ public:
 
     QList<Dialog> dialogs;
     QStringList commands;
+    // Called on the worker thread before a file is written: a test makes the disk slow here.
+    std::function<void(std::string_view path)> beforeWrite;
 
 private:
     static PathDone guarded(QObject* context, PathDone done) {
@@ -71,6 +79,19 @@ private:
                 done(p);
         };
     }
+
+    // The shell's commands, writing through the saving stage after beforeWrite.
+    shell::CommandRunner runner{
+        shell::Writer{[this](std::string_view path, std::string_view content) {
+                          if (beforeWrite)
+                              beforeWrite(path);
+                          save::saveFile(path, content);
+                      },
+                      [this](std::string_view folder, const shell::NamedTexts& files) {
+                          if (beforeWrite)
+                              beforeWrite(folder);
+                          return save::saveInFolder(folder, files);
+                      }}};
 };
 
 QByteArray bytesOf(const QString& path) {
@@ -145,6 +166,8 @@ private slots:
     void textOfThePress_savedAfterResultDiscarded();
     void outcomes_shownInCompletionOrder();
     void barButton_savesThatBar();
+    void slowDisk_windowKeepsWorkingAndASecondSaveGoesThrough();
+    void legacyBars_savedInTheirOwnBytes();
 };
 
 void SaveTest::oneBar_replacesLongerFileByteForByte() {
@@ -206,7 +229,7 @@ void SaveTest::severalBars_secondFails_firstKeptThirdNotWritten() {
     QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Error);
     QCOMPARE(w.saveMsg()->plainText(),
              QStringLiteral("✕ Écriture impossible (%1) : %2")
-                 .arg(second, QString::fromStdString(save::systemErrorText(EISDIR))));
+                 .arg(second, QString::fromStdString(save::systemErrorText(test::FOLDER_IN_THE_WAY))));
     QCOMPARE(bytesOf(w.path(w.bar(0).fileName)), bytes(w.bar(0).text));
     QVERIFY(QFileInfo(second).isDir());
     QVERIFY(!QFileInfo::exists(w.path(w.bar(2).fileName)));
@@ -246,8 +269,7 @@ void SaveTest::missingFolder_systemErrorAndResultKept() {
     QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Error);
     QCOMPARE(w.saveMsg()->plainText(),
              QStringLiteral("✕ Écriture impossible (%1) : %2")
-                 .arg(target, QString::fromStdString(save::systemErrorText(ENOENT))));
-    QVERIFY(QString::fromStdString(save::systemErrorText(ENOENT)).endsWith(QStringLiteral(" (os error 2)")));
+                 .arg(target, QString::fromStdString(save::systemErrorText(test::NO_SUCH_FOLDER))));
     QVERIFY(!QFileInfo::exists(w.dir.filePath(QStringLiteral("absent"))));
     w.verifyResultShown(1);
 
@@ -385,6 +407,85 @@ void SaveTest::barButton_savesThatBar() {
     QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
     QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
     QCOMPARE(bytesOf(target), bytes(w.bar(1).text));
+}
+
+void SaveTest::slowDisk_windowKeepsWorkingAndASecondSaveGoesThrough() {
+    Window w;
+    w.mergeBars(1);
+    const QString slow = w.dir.filePath(QStringLiteral("lent.nc1"));
+    const QString fast = w.path(w.bar(0).fileName);
+    // Writing to the slow file takes three seconds, as to a far network drive.
+    auto slowDone = std::make_shared<std::atomic<bool>>(false);
+    w.services.beforeWrite = [slowDone](std::string_view path) {
+        if (path.size() >= 8 && path.substr(path.size() - 8) == "lent.nc1") {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            *slowDone = true;
+        }
+    };
+
+    w.press("btnDownload");
+    w.services.answer(0, slow);
+    // While that save runs, the window handles its events: a timer fires, a field is edited.
+    bool ticked = false;
+    QTimer::singleShot(50, &w.wb, [&ticked] { ticked = true; });
+    QTRY_VERIFY(ticked);
+    QVERIFY(!*slowDone);
+    QCOMPARE(w.saveMsg()->look(), MessageBox::Look::Hidden);
+
+    // A second save, pressed meanwhile, completes first and shows its outcome.
+    w.press("btnDownload");
+    QCOMPARE(w.services.dialogs.size(), 1);
+    w.services.answer(0, fast);
+    QTRY_COMPARE(w.saveMsg()->plainText(), okLine({fast}));
+    QVERIFY(!*slowDone);
+    QCOMPARE(bytesOf(fast), bytes(w.bar(0).text));
+
+    // The slow one completes last, and its outcome stays on view.
+    QTRY_COMPARE_WITH_TIMEOUT(w.saveMsg()->plainText(), okLine({slow}), 15000);
+    QVERIFY(*slowDone);
+    QCOMPARE(bytesOf(slow), bytes(w.bar(0).text));
+    QCOMPARE(w.services.commands.size(), 2);
+}
+
+void SaveTest::legacyBars_savedInTheirOwnBytes() {
+    // One piece from an older exporter's Windows-1252 file, one from a UTF-8 file whose name
+    // has no byte in Windows-1252: on 6 m bars each takes a bar of its own.
+    Window w;
+    korvane::test::PieceText latin;
+    latin.pos = "P\xE9";
+    latin.profile = "Corni\xE8re";
+    latin.length = "5000";
+    korvane::test::PieceText cyrillic = latin;
+    cyrillic.pos = "\xD0\x91"
+                   "2";
+    cyrillic.profile = "Corni\xC3\xA8re";
+    w.reader.add(QStringLiteral("P1.nc"), pieceText(latin));
+    w.reader.add(QStringLiteral("P2.nc"), pieceText(cyrillic));
+    w.wb.handleFiles({QStringLiteral("/x/P1.nc"), QStringLiteral("/x/P2.nc")});
+    QTRY_COMPARE(w.wb.files().size(), std::size_t{2});
+    auto* stock = w.find<QComboBox>("stockSel");
+    stock->setCurrentIndex(stock->findData(QStringLiteral("6096")));
+    w.find<QCheckBox>("autoSplit")->setChecked(true);
+    w.wb.mergeRun();
+    QVERIFY(w.wb.result());
+    QCOMPARE(w.wb.result()->bars.size(), std::size_t{2});
+    const int legacy = w.bar(0).encoding == TextEncoding::Windows1252 ? 0 : 1;
+    QCOMPARE(w.bar(legacy).encoding, TextEncoding::Windows1252);
+    QCOMPARE(w.bar(1 - legacy).encoding, TextEncoding::Utf8);
+    QVERIFY(w.bar(legacy).bytes.find("  Corni\xE8re\r\n") != std::string::npos);
+
+    w.press("btnDownload");
+    w.services.answer(0, w.dir.path());
+    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(bytesOf(w.path(w.bar(i).fileName)), bytes(w.bar(i).bytes));
+
+    // The bar's own button writes the same bytes.
+    const QString alone = w.dir.filePath(QStringLiteral("seule.nc1"));
+    w.wb.resultPanel()->saveButton(legacy)->click();
+    w.services.answer(0, alone);
+    QTRY_COMPARE(w.saveMsg()->plainText(), okLine({alone}));
+    QCOMPARE(bytesOf(alone), bytes(w.bar(legacy).bytes));
 }
 
 QTEST_MAIN(SaveTest)

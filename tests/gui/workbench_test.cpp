@@ -12,16 +12,16 @@
 
 #include <core/plan/plan.h>
 #include <report/theme.h>
+#include <workbench/file_list_view.h>
 #include <workbench/file_panel.h>
-#include <workbench/file_row.h>
 #include <workbench/message_box.h>
 #include <workbench/number_field.h>
 #include <workbench/params_panel.h>
-#include <workbench/row_button.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
 
 using namespace korvane;
+using korvane::test::clickPart;
 using korvane::test::FakeServices;
 using korvane::test::pieceText;
 using korvane::test::TextReader;
@@ -415,13 +415,13 @@ void WorkbenchTest::wiring() {
     else if (action == QLatin1String("zoom"))
         w.find<QComboBox>("zoom")->setCurrentIndex(2);
     else if (action == QLatin1String("quantity")) {
-        auto* qty = w.wb.filePanel()->row(0)->quantityField();
+        auto* qty = w.wb.filePanel()->view()->quantityEditor(0);
         qty->setText(QStringLiteral("4"));
         QTest::keyClick(qty, Qt::Key_Return);
     } else if (action == QLatin1String("move"))
-        QTest::mouseClick(w.wb.filePanel()->row(0)->downButton(), Qt::LeftButton);
+        clickPart(w.wb, 0, RowPart::Down);
     else if (action == QLatin1String("remove"))
-        QTest::mouseClick(w.wb.filePanel()->row(0)->removeButton(), Qt::LeftButton);
+        clickPart(w.wb, 0, RowPart::Remove);
     else
         QFAIL("unknown action");
 
@@ -480,8 +480,9 @@ void WorkbenchTest::merge_twoBars_labelCountsBars() {
     Window w;
     w.loadTwo();
     w.find<QComboBox>("stockSel")->setCurrentIndex(1); // 6096 mm
-    w.wb.filePanel()->row(1)->quantityField()->setText(QStringLiteral("3"));
-    QTest::keyClick(w.wb.filePanel()->row(1)->quantityField(), Qt::Key_Return);
+    NumberField* qty = w.wb.filePanel()->view()->quantityEditor(1);
+    qty->setText(QStringLiteral("3"));
+    QTest::keyClick(qty, Qt::Key_Return);
     w.find<QCheckBox>("autoSplit")->setChecked(true);
     w.wb.mergeRun();
     QVERIFY2(w.wb.result(), qPrintable(w.box("status")->plainText()));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,34 @@ private:
 };
 
 std::string readFile(const std::filesystem::path& path);
+
+// A path as the UTF-8 text the saving functions take, and back: on Windows the plain
+// string() of a path is in the ANSI code page, which cannot spell every name.
+std::string utf8(const std::filesystem::path& path);
+std::filesystem::path fromUtf8(std::string_view text);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
+
+// Runs the program `exe` with `args` (UTF-8 texts), its standard output and error written to
+// the files `out` and `err`, and returns its exit status (-1 when it could not start or did
+// not end normally).
+int runProgram(const std::string& exe, const std::vector<std::string>& args, const std::filesystem::path& out,
+               const std::filesystem::path& err);
 
 // The folder of real NC1 files kept with the tests (tests/data/corpus).
 std::filesystem::path corpusDir();
+
+// The system's error codes and folder separator that the save tests expect: a folder where a
+// file should go refuses access on Windows, is "a directory" elsewhere; a missing folder is a
+// missing path on Windows, a missing entry elsewhere.
+#ifdef _WIN32
+inline constexpr int FOLDER_IN_THE_WAY = 5; // ERROR_ACCESS_DENIED
+inline constexpr int NO_SUCH_FOLDER = 3;    // ERROR_PATH_NOT_FOUND
+inline constexpr char PATH_SEP = '\\';
+#else
+inline constexpr int FOLDER_IN_THE_WAY = 21; // EISDIR
+inline constexpr int NO_SUCH_FOLDER = 2;     // ENOENT
+inline constexpr char PATH_SEP = '/';
+#endif
 
 // How many times needle occurs in hay, overlapping occurrences included.
 std::size_t count(std::string_view hay, std::string_view needle);

@@ -3,16 +3,45 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDragEnterEvent>
+#include <QEasingCurve>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
+#include <QPalette>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
+#include <report/theme.h>
 #include <workbench/style.h>
 
 namespace korvane {
 namespace {
+
+constexpr double OUTLINE_WIDTH = 1.5;
+constexpr double RADIUS = 10;
+// Dashes and gaps in outline widths, about as long as a browser draws a dashed border.
+constexpr double DASH = 3;
+constexpr double GAP = 2;
+// The outline and the background change over 0.15 s, easing in and out as the web's
+// default transition does (cubic-bezier(0.25, 0.1, 0.25, 1)).
+constexpr int FADE_MS = 150;
+
+QEasingCurve webEase() {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.25, 0.1), QPointF(0.25, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
+
+QColor mix(const QColor& from, const QColor& to, double t) {
+    const auto channel = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()),
+                  channel(from.blue(), to.blue()), channel(from.alpha(), to.alpha()));
+}
 
 // Assistive technologies see the zone as the button it acts as.
 QAccessibleInterface* dropZoneAccessible(const QString& className, QObject* object) {
@@ -42,6 +71,7 @@ DropZone::DropZone(QWidget* parent)
     (void)factoryInstalled;
 
     setObjectName(QStringLiteral("drop"));
+    setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAcceptDrops(true);
@@ -50,7 +80,7 @@ DropZone::DropZone(QWidget* parent)
     setProperty("focusRadius", 10);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16 + 2, 28 + 2, 16 + 2, 28 + 2); // padding 28 × 16 inside the outline
+    layout->setContentsMargins(16 + 2, 28 + 2, 16 + 2, 28 + 2); // padding 28 × 16 inside the 1.5 px outline
     layout->setSpacing(4);
     auto* title = new QLabel(QStringLiteral("Cliquez ou glissez vos fichiers .nc1 ici"), this);
     title->setObjectName(QStringLiteral("dropTitle"));
@@ -65,6 +95,64 @@ DropZone::DropZone(QWidget* parent)
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(label);
     }
+
+    m_fade.setEasingCurve(webEase());
+    connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_lit = value.toDouble();
+        update();
+    });
+}
+
+QColor DropZone::outlineColor() const {
+    return mix(themeColor(theme::BORDER), themeColor(theme::ACCENT), m_lit);
+}
+
+QColor DropZone::fillColor() const {
+    // From no background at all to the lit one: the panel shows through while it fades in.
+    QColor plain = themeColor(theme::DROP_HOVER);
+    plain.setAlpha(0);
+    return mix(plain, themeColor(theme::DROP_HOVER), m_lit);
+}
+
+void DropZone::paintEvent(QPaintEvent*) {
+    // Painted rather than styled: a style sheet draws whole-pixel borders and changes its
+    // colours at once.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double half = OUTLINE_WIDTH / 2;
+    QPen pen(outlineColor(), OUTLINE_WIDTH, Qt::CustomDashLine, Qt::FlatCap);
+    pen.setDashPattern({DASH, GAP});
+    p.setPen(pen);
+    p.setBrush(fillColor());
+    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), RADIUS - half, RADIUS - half);
+}
+
+void DropZone::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    fadeTo(true);
+    QFrame::enterEvent(event);
+}
+
+void DropZone::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    fadeTo(m_dragOver);
+    QFrame::leaveEvent(event);
+}
+
+void DropZone::fadeTo(bool lit) {
+    const double target = lit ? 1.0 : 0.0;
+    if (m_fade.state() == QAbstractAnimation::Running) {
+        if (m_fade.endValue().toDouble() == target)
+            return;
+        m_fade.stop();
+    }
+    if (m_lit == target)
+        return;
+    // A change that turns back half-way takes only the time needed to go back.
+    m_fade.setStartValue(m_lit);
+    m_fade.setEndValue(target);
+    m_fade.setDuration(std::max(1, static_cast<int>(std::lround(FADE_MS * std::fabs(target - m_lit)))));
+    m_fade.start();
 }
 
 void DropZone::mousePressEvent(QMouseEvent* event) {
@@ -124,7 +212,51 @@ void DropZone::dropEvent(QDropEvent* event) {
 
 void DropZone::setDragLook(bool on) {
     m_dragOver = on;
-    setStyleFlag(this, "dragOver", on);
+    fadeTo(on || m_hovered);
+}
+
+IgnoredFilesLine::IgnoredFilesLine(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("ignoredFiles"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 0);
+    m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText); // file names are shown as they are
+    m_label->setWordWrap(true);
+    m_label->setFont(themeFont(12));
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, themeColor(theme::WARN));
+    m_label->setPalette(palette);
+    layout->addWidget(m_label);
+    hide();
+}
+
+void IgnoredFilesLine::setNames(const QStringList& names) {
+    if (names.isEmpty()) {
+        m_label->clear();
+        hide();
+        return;
+    }
+    m_label->setText(QStringLiteral("Fichier(s) ignoré(s), ni .nc1 ni .nc : ") +
+                     names.join(QStringLiteral(", ")));
+    show();
+}
+
+QString IgnoredFilesLine::text() const {
+    return m_label->text();
+}
+
+std::unique_ptr<QFileDialog> makePieceFileDialog(QWidget* parent) {
+    auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("Ajouter des fichiers .nc1"),
+                                                QString(), QStringLiteral("Fichiers DSTV (*.nc1 *.nc)"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+#ifndef Q_OS_WIN
+    // The GTK dialog of Linux desktops matches these patterns letter case included and would
+    // hide PIECE.NC1; Qt's own dialog matches them in any case, as Windows does.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+#endif
+    return dialog;
 }
 
 } // namespace korvane

@@ -7,10 +7,12 @@
 #include <memory>
 #include <optional>
 
+#include <core/nc1/file_name.h>
+
 namespace korvane {
 
 bool isPieceFileName(const QString& name) {
-    return name.endsWith(QLatin1String(".nc1"), Qt::CaseInsensitive);
+    return korvane::isPieceFileName(name.toStdString());
 }
 
 FileEntry readPieceFileNow(const QString& path, const QString& name) {
@@ -41,7 +43,7 @@ FileLoader::FileLoader(QObject* parent)
     : QObject(parent)
     , m_reader(readPieceFile) {}
 
-bool FileLoader::load(const QStringList& paths) {
+bool FileLoader::load(const QStringList& paths, QStringList* ignored) {
     struct Batch {
         std::vector<std::optional<FileEntry>> entries;
         std::size_t left = 0;
@@ -52,6 +54,8 @@ bool FileLoader::load(const QStringList& paths) {
         const QString name = QFileInfo(path).fileName();
         if (isPieceFileName(name))
             kept.append({path, name});
+        else if (ignored)
+            ignored->append(name);
     }
     if (kept.isEmpty())
         return false;

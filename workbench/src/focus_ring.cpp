@@ -63,6 +63,11 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || !m_host->isAncestorOf(widget))
             break;
+        // A widget that draws its own ring around its focused part (the file list).
+        if (widget->property("ownFocusRing").toBool()) {
+            untrack();
+            break;
+        }
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
             reason == Qt::ShortcutFocusReason)

@@ -9,13 +9,22 @@
 
 namespace korvane {
 
+namespace {
+
+constexpr double TITLE_SIZE = 13.5; // px, as the style sheet sets it
+constexpr double TITLE_SPACING_EM = 0.03;
+
+} // namespace
+
 QLabel* makeTitle(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text.toUpper(), parent);
     label->setProperty("role", QStringLiteral("panelTitle"));
     label->setTextFormat(Qt::PlainText);
     label->setAccessibleName(text);
+    // A fixed addition of 0.03 em after every letter; a percentage would scale the glyphs'
+    // own advances instead, and give wide letters more room than narrow ones.
     QFont font = label->font();
-    font.setLetterSpacing(QFont::PercentageSpacing, 103); // 0.03 em
+    font.setLetterSpacing(QFont::AbsoluteSpacing, TITLE_SPACING_EM * TITLE_SIZE);
     label->setFont(font);
     return label;
 }

@@ -47,16 +47,18 @@ QString textToSave(std::string_view utf8) {
 }
 
 void saveOne(Services& services, QObject* context, const QString& name, const QString& text,
-             const QString& filterLabel, const QString& ext, SaveDone done) {
+             const QString& filterLabel, const QString& ext, SaveDone done, const QString& encoding) {
     Services* native = &services;
     services.saveFileDialog(
         name, filterLabel, ext, context,
-        [native, context, text, done = std::move(done)](const std::optional<QString>& path) {
+        [native, context, text, encoding, done = std::move(done)](const std::optional<QString>& path) {
             if (!chosen(path)) {
                 done(SaveOutcome{});
                 return;
             }
-            const QJsonObject args{{QStringLiteral("chemin"), *path}, {QStringLiteral("contenu"), text}};
+            QJsonObject args{{QStringLiteral("chemin"), *path}, {QStringLiteral("contenu"), text}};
+            if (!encoding.isEmpty())
+                args.insert(QStringLiteral("encodage"), encoding);
             native->callCommand(SAVE_FILE, encode(args), context,
                                 [path = *path, done](const CommandOutcome& o) {
                                     done(o.ok ? saved({path}) : failed(o.error));
@@ -64,11 +66,13 @@ void saveOne(Services& services, QObject* context, const QString& name, const QS
         });
 }
 
-void saveMany(Services& services, QObject* context, const QList<NamedText>& files, SaveDone done) {
+void saveMany(Services& services, QObject* context, const QList<NamedText>& files, SaveDone done,
+              const QStringList& encodings) {
     // The pairs go into the command's arguments at once: the texts of the moment of the press.
     QJsonArray pairs;
     for (const NamedText& file : files)
         pairs.append(QJsonArray{file.first, file.second});
+    const QJsonArray encodingList = QJsonArray::fromStringList(encodings);
     Services* native = &services;
     auto written = [done](const CommandOutcome& o) {
         if (!o.ok) {
@@ -82,12 +86,14 @@ void saveMany(Services& services, QObject* context, const QList<NamedText>& file
     };
     services.pickFolder(
         FOLDER_PICKER_TITLE, context,
-        [native, context, pairs, done, written](const std::optional<QString>& folder) {
+        [native, context, pairs, encodingList, done, written](const std::optional<QString>& folder) {
             if (!chosen(folder)) {
                 done(SaveOutcome{});
                 return;
             }
-            const QJsonObject args{{QStringLiteral("dossier"), *folder}, {QStringLiteral("fichiers"), pairs}};
+            QJsonObject args{{QStringLiteral("dossier"), *folder}, {QStringLiteral("fichiers"), pairs}};
+            if (!encodingList.isEmpty())
+                args.insert(QStringLiteral("encodage"), encodingList);
             native->callCommand(SAVE_IN_FOLDER, encode(args), context, written);
         });
 }

@@ -17,7 +17,6 @@ constexpr int PAD_X = 14;
 constexpr int PAD_Y = 10;
 constexpr int BORDER = 1;
 constexpr int TEXT_GAP = 2;
-constexpr int SPACE_BELOW = 6; // under the row
 
 } // namespace
 
@@ -154,8 +153,11 @@ std::vector<QRect> StatRow::arrange(int width, int* height) const {
         if (i < shown.size())
             y += GAP;
     }
+    // No space of its own below the row: its 6 px meet the space above whatever follows in the
+    // preview (12 px above the message box or the piece table, 16 px above a bar's header),
+    // and where two such spaces meet the larger one stands, not their sum.
     if (height)
-        *height = y + SPACE_BELOW;
+        *height = y;
     return rects;
 }
 

@@ -1,6 +1,5 @@
 #include <workbench/style.h>
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QEvent>
 #include <QFontDatabase>
@@ -38,22 +37,61 @@ QString pickFamily(const std::array<std::string_view, N>& list, QFontDatabase::S
     return QFontDatabase::systemFont(generic).family();
 }
 
-class StateCursor final : public QObject {
+// Over a disabled widget Qt shows the pointer of its nearest enabled ancestor, never the
+// widget's own. So the not-allowed pointer sits on a transparent sibling laid over the
+// disabled button; it follows the button's place and goes when the button is enabled. Clicks
+// on it go on to the parent, as clicks on the disabled button itself would.
+class CursorShield final : public QWidget {
 public:
+    explicit CursorShield(QWidget* target)
+        : QWidget(target->parentWidget())
+        , m_target(target) {
+        setObjectName(target->objectName() + QStringLiteral("DisabledCursor"));
+        setCursor(Qt::ForbiddenCursor);
+        setFocusPolicy(Qt::NoFocus);
+        target->installEventFilter(this);
+        follow();
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::EnabledChange)
-            apply(static_cast<QWidget*>(watched));
+        if (watched == m_target) {
+            switch (event->type()) {
+            case QEvent::EnabledChange:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::ParentChange:
+                follow();
+                break;
+            default:
+                break;
+            }
+        }
         return false;
     }
-    static void apply(QWidget* w) { w->setCursor(w->isEnabled() ? Qt::ArrowCursor : Qt::ForbiddenCursor); }
+
+private:
+    void follow() {
+        if (parentWidget() != m_target->parentWidget())
+            setParent(m_target->parentWidget());
+        setGeometry(m_target->geometry());
+        const bool shown = !m_target->isEnabled() && !m_target->isHidden();
+        setVisible(shown);
+        if (shown)
+            raise();
+    }
+
+    QWidget* m_target;
 };
 
 } // namespace
 
-void useStateCursor(QAbstractButton* button) {
-    static StateCursor filter;
-    button->installEventFilter(&filter);
-    StateCursor::apply(button);
+void useStateCursor(QWidget* widget) {
+    if (!widget->parentWidget() || widget->property("stateCursor").toBool())
+        return;
+    widget->setProperty("stateCursor", true);
+    new CursorShield(widget);
 }
 
 Fonts resolveFonts() {
@@ -172,10 +210,6 @@ QFrame[msgLook="ok"] QLabel { color: @ok; font-size: 13px; }
 QFrame[msgLook="warn"] QLabel { color: @warn; font-size: 13px; }
 QFrame[msgLook="err"] QLabel { color: @err; font-size: 13px; }
 
-QFrame#drop {
-    background: transparent; border: 2px dashed @border; border-radius: 10px;
-}
-QFrame#drop:hover, QFrame#drop[dragOver="true"] { background: @drophover; border-color: @accent; }
 QLabel#dropTitle { font-size: 14px; color: @text; }
 QLabel#dropHint { font-size: 12px; color: @muted; }
 
@@ -213,7 +247,6 @@ QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none;
         {"@disbg", qs(DISABLED_BG)},
         {"@distext", qs(DISABLED_TEXT)},
         {"@sechover", qs(SECONDARY_HOVER)},
-        {"@drophover", qs(DROP_HOVER)},
     };
     // Longer keys first where one key is the prefix of another (@accent2 before @accent).
     for (const auto& [key, value] : keys)

@@ -33,6 +33,11 @@ constexpr int RESIZE_DELAY_MS = 150;
 
 const QString DOWNLOAD_ONE = QStringLiteral("Enregistrer le .nc1");
 
+// The encoding a bar is saved in, as the save commands name it.
+QString encodingToSave(const MergedBar& bar) {
+    return QString::fromLatin1(encodingName(bar.encoding));
+}
+
 QLabel* plainLabel(const QString& id, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(id);
@@ -154,7 +159,10 @@ Unit Workbench::unit() const {
 }
 
 void Workbench::handleFiles(const QStringList& paths) {
-    m_loader->load(paths);
+    // Each drop or choice replaces the line about the files it left out.
+    QStringList ignored;
+    m_loader->load(paths, &ignored);
+    m_filePanel->showIgnoredFiles(ignored);
 }
 
 void Workbench::appendBatch(const std::vector<FileEntry>& entries) {
@@ -202,6 +210,7 @@ void Workbench::moveFile(int from, int to) {
     FileEntry moved = std::move(m_files[static_cast<std::size_t>(from)]);
     m_files.erase(m_files.begin() + from);
     m_files.insert(m_files.begin() + to, std::move(moved));
+    m_filePanel->showIgnoredFiles({});
     renderList();
     resetResult();
 }
@@ -210,6 +219,7 @@ void Workbench::removeFile(int index) {
     if (index < 0 || index >= static_cast<int>(m_files.size()))
         return;
     m_files.erase(m_files.begin() + index);
+    m_filePanel->showIgnoredFiles({});
     renderList();
     resetResult();
 }
@@ -283,9 +293,17 @@ void Workbench::saveResultFiles() {
     }
     QList<NamedText> files;
     files.reserve(qsizetype(bars.size()));
-    for (const MergedBar& bar : bars)
+    QStringList encodings;
+    bool allUtf8 = true;
+    for (const MergedBar& bar : bars) {
         files.append({QString::fromStdString(bar.fileName), textToSave(bar.text)});
-    saveMany(m_services, this, files, saveFeedback(m_paramsPanel->saveMsg()));
+        encodings.append(encodingToSave(bar));
+        allUtf8 = allUtf8 && bar.encoding == TextEncoding::Utf8;
+    }
+    // Bars of UTF-8 files only are saved by the very same call as always.
+    if (allUtf8)
+        encodings.clear();
+    saveMany(m_services, this, files, saveFeedback(m_paramsPanel->saveMsg()), encodings);
 }
 
 void Workbench::saveBar(int barIndex) {
@@ -293,7 +311,8 @@ void Workbench::saveBar(int barIndex) {
         return;
     const MergedBar& bar = m_result->bars[static_cast<std::size_t>(barIndex)];
     saveOne(m_services, this, QString::fromStdString(bar.fileName), textToSave(bar.text),
-            QStringLiteral("Fichier DSTV"), QStringLiteral("nc1"), saveFeedback(m_paramsPanel->saveMsg()));
+            QStringLiteral("Fichier DSTV"), QStringLiteral("nc1"), saveFeedback(m_paramsPanel->saveMsg()),
+            bar.encoding == TextEncoding::Utf8 ? QString() : encodingToSave(bar));
 }
 
 void Workbench::saveCsvReport() {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include <core/bar/line_x.h>
-#include <core/text/text.h>
 #include <core/nc1/reader.h>
+#include <core/text/text.h>
 
 namespace korvane {
 
@@ -115,6 +115,21 @@ BarCheck verifyBar(std::string_view fileName, std::string_view text, double tota
     check.ok = "✓ Fichier relu : " + std::to_string(holes) +
                " trou(s), chacun dans la zone de sa pièce ; longueur " +
                fmtLen(check.parsed.length, unit, 2) + " conforme.";
+    return check;
+}
+
+BarCheck verifyBarBytes(std::string_view fileName, std::string_view bytes, std::string_view text,
+                        TextEncoding encoding, double total, const std::vector<PlanItem>& items, Unit unit) {
+    const std::string reread = decodeText(bytes).text;
+    BarCheck check = verifyBar(fileName, reread, total, items, unit);
+    if (reread != text) {
+        const auto parted = std::mismatch(reread.begin(), reread.end(), text.begin(), text.end()).first;
+        const auto line = 1 + std::count(reread.begin(), parted, '\n');
+        check.warns.insert(check.warns.begin(),
+                           "Relu depuis ses octets (" + std::string(encodingName(encoding)) +
+                               "), le fichier diffère du texte fusionné à la ligne " + std::to_string(line) +
+                               " : ses caractères non ASCII se lisent autrement.");
+    }
     return check;
 }
 

@@ -57,6 +57,25 @@ std::string uniqueFileName(const std::string& fileName, std::set<std::string>& g
     return candidate;
 }
 
+// Windows-1252 as soon as one piece of the bar was read from a Windows-1252 file and the
+// text can be written in it: the bytes of that file then reappear unchanged in the bar.
+// Otherwise UTF-8, which holds every character.
+void chooseBytes(MergedBar& bar, const std::vector<FileEntry>& entries) {
+    bar.encoding = TextEncoding::Utf8;
+    for (const PlanItem& item : bar.items) {
+        const auto idx = static_cast<std::size_t>(item.fileIdx);
+        if (idx < entries.size() && entries[idx].encoding == TextEncoding::Windows1252) {
+            if (auto bytes = encodeWindows1252(bar.text)) {
+                bar.encoding = TextEncoding::Windows1252;
+                bar.bytes = std::move(*bytes);
+                return;
+            }
+            break;
+        }
+    }
+    bar.bytes = bar.text;
+}
+
 MergeOutcome failure(std::string message) {
     MergeOutcome out;
     out.error = std::move(message);
@@ -126,7 +145,9 @@ MergeOutcome runMerge(const std::vector<FileEntry>& entries, const MergeParams& 
             merged.text = std::move(built.text);
             merged.items = bar.items;
             merged.total = bar.total;
-            merged.check = verifyBar(merged.fileName, merged.text, merged.total, merged.items, unit);
+            chooseBytes(merged, entries);
+            merged.check = verifyBarBytes(merged.fileName, merged.bytes, merged.text, merged.encoding,
+                                          merged.total, merged.items, unit);
             result.bars.push_back(std::move(merged));
         }
     } catch (const Error& e) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <core/error.h>
+#include <core/nc1/file_name.h>
 #include <core/text/text.h>
 
 namespace korvane {
@@ -50,14 +51,6 @@ bool isComment(std::string_view trimmed) {
 
 bool isUpper(char c) {
     return c >= 'A' && c <= 'Z';
-}
-
-bool endsWithNc1(std::string_view name) {
-    if (name.size() < 4)
-        return false;
-    const std::string_view tail = name.substr(name.size() - 4);
-    return tail[0] == '.' && (tail[1] == 'n' || tail[1] == 'N') && (tail[2] == 'c' || tail[2] == 'C') &&
-           tail[3] == '1';
 }
 
 // An angle that reads as a number other than zero means the saw cuts on a bevel there.
@@ -127,7 +120,7 @@ Piece parseNc1(std::string_view name, std::string_view content) {
     piece.phase = header[2];
     piece.pos_name = header[3];
     if (piece.pos_name.empty())
-        piece.pos_name = std::string(endsWithNc1(name) ? name.substr(0, name.size() - 4) : name);
+        piece.pos_name = std::string(pieceFileStem(name));
     piece.material = header[4];
     piece.type_code = header[5];
     piece.profile = header[6];

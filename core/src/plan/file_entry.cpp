@@ -5,16 +5,18 @@
 #include <utility>
 
 #include <core/error.h>
+#include <core/nc1/reader.h>
 #include <core/text/decode.h>
 #include <core/text/text.h>
-#include <core/nc1/reader.h>
 
 namespace korvane {
 
 FileEntry makeFileEntry(int id, std::string name, std::string_view bytes) {
     FileEntry entry;
     entry.id = id;
-    entry.content = decodeBytes(bytes);
+    DecodedText decoded = decodeText(bytes);
+    entry.content = std::move(decoded.text);
+    entry.encoding = decoded.encoding;
     try {
         auto piece = std::make_shared<const Piece>(parseNc1(name, entry.content));
         // The header's quantity field is the starting quantity of the list row.

@@ -1,12 +1,73 @@
 #include <core/text/decode.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace korvane {
 
 namespace {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD"; // U+FFFD
+
+// Windows-1252 bytes 80 to 9F, from the WHATWG index. The five bytes the code page leaves
+// unassigned keep their own value, so that every byte is one character and back.
+constexpr std::array<char16_t, 32> CP1252_HIGH = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The end of the run of ASCII bytes starting at i. Eight bytes are looked at together: an NC1
+// file is ASCII nearly throughout, and every reading goes over it once or twice.
+std::size_t asciiRunEnd(std::string_view in, std::size_t i) {
+    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+    while (i + 8 <= in.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, in.data() + i, 8);
+        if (word & HIGH_BITS)
+            break;
+        i += 8;
+    }
+    while (i < in.size() && static_cast<std::uint8_t>(in[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+// Length of the well-formed UTF-8 sequence at i, or 0 when the bytes there are malformed.
+// ASCII is handled by the callers.
+std::size_t sequenceAt(std::string_view in, std::size_t i) {
+    const auto lead = static_cast<std::uint8_t>(in[i]);
+    std::size_t needed = 0;
+    std::uint8_t lower = 0x80;
+    std::uint8_t upper = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        needed = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        needed = 2;
+        if (lead == 0xE0)
+            lower = 0xA0; // no overlong forms
+        else if (lead == 0xED)
+            upper = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        needed = 3;
+        if (lead == 0xF0)
+            lower = 0x90;
+        else if (lead == 0xF4)
+            upper = 0x8F; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (in.size() - i - 1 < needed)
+        return 0;
+    for (std::size_t k = 1; k <= needed; ++k) {
+        const auto b = static_cast<std::uint8_t>(in[i + k]);
+        if (b < lower || b > upper)
+            return 0;
+        lower = 0x80;
+        upper = 0xBF;
+    }
+    return needed + 1;
+}
 
 // UTF-8 as browsers read it: well-formed sequences pass through unchanged, and each
 // maximal part of an ill-formed one becomes a single U+FFFD.
@@ -122,14 +183,115 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-std::string decodeBytes(std::string_view bytes) {
+bool isWellFormedUtf8(std::string_view bytes) {
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        i = asciiRunEnd(bytes, i);
+        if (i == size)
+            break;
+        const std::size_t n = sequenceAt(bytes, i);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string decodeWindows1252(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // Runs of ASCII, most of an NC1 file, go across whole.
+        const std::size_t runEnd = asciiRunEnd(bytes, i);
+        out.append(bytes, i, runEnd - i);
+        if (runEnd == size)
+            break;
+        const auto b = static_cast<std::uint8_t>(bytes[runEnd]);
+        appendUtf8(out, b < 0xA0 ? char32_t{CP1252_HIGH[b - 0x80]} : char32_t{b});
+        i = runEnd + 1;
+    }
+    return out;
+}
+
+std::optional<std::string> encodeWindows1252(std::string_view utf8, std::string* missing) {
+    std::string out;
+    out.reserve(utf8.size());
+    const std::size_t size = utf8.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const std::size_t runEnd = asciiRunEnd(utf8, i);
+        out.append(utf8, i, runEnd - i);
+        i = runEnd;
+        if (i == size)
+            break;
+        const auto lead = static_cast<std::uint8_t>(utf8[i]);
+        const std::size_t n = sequenceAt(utf8, i);
+        const auto none = [&] {
+            if (missing)
+                *missing = std::string(utf8.substr(i, n > 0 ? n : 1));
+            return std::nullopt;
+        };
+        // Every character Windows-1252 has lies below U+2200, in two or three bytes.
+        if (n != 2 && n != 3)
+            return none();
+        auto c = static_cast<char32_t>(lead & (n == 2 ? 0x1Fu : 0x0Fu));
+        for (std::size_t k = 1; k < n; ++k)
+            c = c << 6 | (static_cast<std::uint8_t>(utf8[i + k]) & 0x3Fu);
+        if (c >= 0xA0 && c <= 0xFF) {
+            out.push_back(static_cast<char>(c));
+            i += n;
+            continue;
+        }
+        std::size_t k = 0;
+        while (k < CP1252_HIGH.size() && CP1252_HIGH[k] != c)
+            ++k;
+        if (k == CP1252_HIGH.size())
+            return none();
+        out.push_back(static_cast<char>(0x80 + k));
+        i += n;
+    }
+    return out;
+}
+
+std::optional<std::string> encodeText(std::string_view utf8, TextEncoding encoding, std::string* missing) {
+    if (encoding == TextEncoding::Windows1252)
+        return encodeWindows1252(utf8, missing);
+    return std::string(utf8);
+}
+
+std::string_view encodingName(TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        break;
+    case TextEncoding::Utf16Le:
+        return "utf-16le";
+    case TextEncoding::Utf16Be:
+        return "utf-16be";
+    case TextEncoding::Windows1252:
+        return "windows-1252";
+    }
+    return "utf-8";
+}
+
+DecodedText decodeText(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF"))
-        return decodeUtf8(bytes.substr(3));
+        return {decodeUtf8(bytes.substr(3)), TextEncoding::Utf8};
     if (bytes.starts_with("\xFF\xFE"))
-        return decodeUtf16(bytes.substr(2), false);
+        return {decodeUtf16(bytes.substr(2), false), TextEncoding::Utf16Le};
     if (bytes.starts_with("\xFE\xFF"))
-        return decodeUtf16(bytes.substr(2), true);
-    return decodeUtf8(bytes);
+        return {decodeUtf16(bytes.substr(2), true), TextEncoding::Utf16Be};
+    // Without a mark, one malformed sequence means the file was not written as UTF-8: an
+    // older exporter's single-byte text, read whole so that no byte is replaced.
+    if (isWellFormedUtf8(bytes))
+        return {std::string(bytes), TextEncoding::Utf8};
+    return {decodeWindows1252(bytes), TextEncoding::Windows1252};
+}
+
+std::string decodeBytes(std::string_view bytes) {
+    return decodeText(bytes).text;
 }
 
 } // namespace korvane

@@ -232,6 +232,9 @@ double parseInteger(std::string_view text) {
 
 namespace {
 
+constexpr int MAX_FRACTION_DIGITS = 1075;
+
+#ifdef __SIZEOF_INT128__
 __extension__ typedef unsigned __int128 Uint128;
 
 // Writes the decimal digits of v into the end of buf, returns the first digit.
@@ -244,7 +247,6 @@ char* writeDigits(char* end, Uint128 v) {
 }
 
 constexpr int FAST_MAX_DECIMALS = 19;
-constexpr int MAX_FRACTION_DIGITS = 1075;
 
 // fixed() through exact integer arithmetic, for the common case: a finite value below
 // 2^64 and at most 19 decimals. x = m * 2^e with m < 2^53, so m * 10^n < 2^117.
@@ -287,6 +289,13 @@ bool fixedFast(double ax, int n, std::string& out) {
     }
     return true;
 }
+#else
+// Without a 128-bit integer type (MSVC) every value takes the exact path below: the same
+// digits, more slowly.
+bool fixedFast(double, int, std::string&) {
+    return false;
+}
+#endif
 
 // fixed() for everything else: the exact decimal expansion of the double (every
 // finite double has one, at most 1074 fractional digits), rounded by hand.

@@ -1,6 +1,7 @@
 #pragma once
 // The native services as the shell offers them: the command handler and the system dialogs.
 
+#include <shell/command_handler.h>
 #include <workbench/services.h>
 
 class QWidget;
@@ -9,7 +10,8 @@ namespace korvane::shell {
 
 class ShellServices final : public Services {
 public:
-    ShellServices() = default;
+    explicit ShellServices(Writer writer = systemWriter())
+        : m_commands(std::move(writer)) {}
     Q_DISABLE_COPY_MOVE(ShellServices)
 
     // The window the dialogs belong to.
@@ -23,6 +25,7 @@ public:
 
 private:
     QWidget* m_dialogParent = nullptr;
+    CommandRunner m_commands;
 };
 
 } // namespace korvane::shell

@@ -22,7 +22,7 @@ QFuture<FileEntry> readPieceFile(const QString& path, const QString& name);
 // The same work, done in the calling thread.
 FileEntry readPieceFileNow(const QString& path, const QString& name);
 
-// True for names ending in ".nc1", letters in any case.
+// True for names ending in ".nc1" or ".nc", letters in any case.
 bool isPieceFileName(const QString& name);
 
 class FileLoader final : public QObject {
@@ -32,9 +32,9 @@ public:
     Q_DISABLE_COPY_MOVE(FileLoader)
 
     void setReader(FileReadFn reader) { m_reader = std::move(reader); }
-    // Starts reading every piece file of `paths` at once; other names are dropped silently.
-    // Returns false when no piece file remains (nothing starts).
-    bool load(const QStringList& paths);
+    // Starts reading every piece file of `paths` at once; the names of the other files go to
+    // `ignored` when given. Returns false when no piece file remains (nothing starts).
+    bool load(const QStringList& paths, QStringList* ignored = nullptr);
 
     int nextId() const { return m_nextId; }
     int pendingBatches() const { return m_pending; }

@@ -1,5 +1,6 @@
 #pragma once
-// The file panel: the drop zone and the ordered list of piece files, one row per entry.
+// The file panel: the drop zone and the ordered list of piece files, a list model shown by a
+// view that paints one row per entry.
 
 #include <QStringList>
 
@@ -15,7 +16,9 @@
 namespace korvane {
 
 class DropZone;
-class FileRow;
+class FileListModel;
+class FileListView;
+class IgnoredFilesLine;
 
 class FilePanel final : public Panel {
     Q_OBJECT
@@ -31,16 +34,17 @@ public:
     void setPicker(std::function<QStringList()> picker) { m_picker = std::move(picker); }
     void openPicker();
 
-    DropZone* dropZone() const { return m_drop; }
-    int rowCount() const { return m_count; }
-    FileRow* row(int index) const;
+    // The line under the drop zone naming the files of the latest drop or choice that are not
+    // piece files; none hides it.
+    void showIgnoredFiles(const QStringList& names);
 
+    DropZone* dropZone() const { return m_drop; }
+    IgnoredFilesLine* ignoredFilesLine() const { return m_ignored; }
+    FileListModel* model() const { return m_model; }
+    FileListView* view() const { return m_view; }
+    int rowCount() const;
     // Row dragging: the index of the row being dragged, if any.
-    std::optional<int> dragIdx() const { return m_dragIdx; }
-    void startRowDrag(int index); // runs the whole drag (returns when it ends)
-    void beginRowDrag(int index); // the drag's start: dims the row, remembers its index
-    void dropOnRow(int index);    // a drop onto a row: moves the dragged entry there
-    void endRowDrag();            // dropped or cancelled: clears the drag state
+    std::optional<int> dragIdx() const;
 
 signals:
     void filesChosen(const QStringList& paths);
@@ -50,11 +54,9 @@ signals:
 
 private:
     DropZone* m_drop;
-    QWidget* m_list;
-    std::vector<FileRow*> m_rows; // rows beyond m_count are hidden, kept for reuse
-    int m_count = 0;
-    bool m_narrow = false;
-    std::optional<int> m_dragIdx;
+    IgnoredFilesLine* m_ignored;
+    FileListModel* m_model;
+    FileListView* m_view;
     std::function<QStringList()> m_picker;
 };
 

@@ -37,12 +37,15 @@ QString textToSave(std::string_view utf8);
 inline const QString FOLDER_PICKER_TITLE = QStringLiteral("Choisir le dossier des fichiers .nc1");
 
 // The save dialog with the proposed name and one file type, then the single-file command.
-// `done` runs once, on the window's thread, while `context` exists.
+// `done` runs once, on the window's thread, while `context` exists. `encoding` names the
+// bytes the command writes ("windows-1252"); empty leaves the command's own UTF-8.
 void saveOne(Services& services, QObject* context, const QString& name, const QString& text,
-             const QString& filterLabel, const QString& ext, SaveDone done);
+             const QString& filterLabel, const QString& ext, SaveDone done, const QString& encoding = {});
 
 // The folder picker, then the folder command with every [name, text] pair in order.
-void saveMany(Services& services, QObject* context, const QList<NamedText>& files, SaveDone done);
+// `encodings` holds one name per file, or nothing when every file is UTF-8.
+void saveMany(Services& services, QObject* context, const QList<NamedText>& files, SaveDone done,
+              const QStringList& encodings = {});
 
 // Shows an outcome in `saveMsg`: the saved paths in the ok look, a failure in the error look,
 // nothing at all for a cancelled dialog. Outcomes show in the order they arrive.

@@ -8,7 +8,6 @@
 
 #include <string_view>
 
-class QAbstractButton;
 class QPalette;
 class QWidget;
 
@@ -40,7 +39,8 @@ void repolish(QWidget* widget);
 void setStyleFlag(QWidget* widget, const char* name, bool on);
 void setStyleValue(QWidget* widget, const char* name, const QString& value);
 
-// A disabled button shows the not-allowed pointer, an enabled one the ordinary arrow.
-void useStateCursor(QAbstractButton* button);
+// While disabled, the widget shows the not-allowed pointer. The widget must already have
+// its parent: the pointer is carried by a sibling laid over it.
+void useStateCursor(QWidget* widget);
 
 } // namespace korvane

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <core/nc1/piece.h>
+#include <core/text/decode.h>
 
 namespace korvane {
 
@@ -15,6 +16,8 @@ struct FileEntry {
     int id = 0;
     std::string name;    // file name without folder
     std::string content; // decoded text; empty when the read failed
+    // What the bytes were read as; a bar made from a Windows-1252 file is written back in it.
+    TextEncoding encoding = TextEncoding::Utf8;
     std::int64_t qty = 1;
     std::shared_ptr<const Piece> parsed; // null when unreadable
     std::optional<std::string> parseErr;

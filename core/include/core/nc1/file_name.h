@@ -1,0 +1,15 @@
+#pragma once
+// Names of piece files: detailing software writes ".nc1", and others the ".nc" that DSTV
+// itself recommends, in either letter case.
+
+#include <string_view>
+
+namespace korvane {
+
+// True for names ending in ".nc1" or ".nc", letters in any case.
+bool isPieceFileName(std::string_view name);
+
+// The name less a final ".nc1" or ".nc" in any letter case; the whole name without one.
+std::string_view pieceFileStem(std::string_view name);
+
+} // namespace korvane

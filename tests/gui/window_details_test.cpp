@@ -1,0 +1,297 @@
+// Details of the window a user sees or feels: the drop zone's painted outline and its fade,
+// the line about ignored files, the open-file dialog's filter, the pointer over disabled
+// buttons, the panel titles' letter spacing and the space under the statistic boxes.
+
+#include <QCursor>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QEnterEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+
+#include <cmath>
+
+#include <report/theme.h>
+#include <workbench/bar_header.h>
+#include <workbench/drop_zone.h>
+#include <workbench/file_panel.h>
+#include <workbench/message_box.h>
+#include <workbench/params_panel.h>
+#include <workbench/preview_panel.h>
+#include <workbench/stat_box.h>
+#include <workbench/style.h>
+#include <workbench/workbench.h>
+#include "gui_support.h"
+
+using namespace korvane;
+using korvane::test::names;
+using korvane::test::pieceText;
+
+namespace {
+
+struct Window : korvane::test::ShownWindow<> {
+    DropZone* zone() const { return wb.filePanel()->dropZone(); }
+    IgnoredFilesLine* ignored() const { return wb.filePanel()->ignoredFilesLine(); }
+    // Adds readable pieces named after their files.
+    void load(const QStringList& files) {
+        QStringList paths;
+        for (const QString& f : files) {
+            reader.add(f, pieceText(f.section(QLatin1Char('.'), 0, 0).toStdString()));
+            paths.append(QStringLiteral("/pieces/") + f);
+        }
+        const std::size_t before = wb.files().size();
+        wb.handleFiles(paths);
+        QTRY_COMPARE(wb.files().size(), before + static_cast<std::size_t>(files.size()));
+    }
+};
+
+// The top of `w`'s content (inside its own margins) in `ancestor`'s coordinates.
+int contentTop(const QWidget* w, const QWidget* ancestor) {
+    return w->mapTo(ancestor, QPoint(0, w->contentsMargins().top())).y();
+}
+
+int bottom(const QWidget* w, const QWidget* ancestor) {
+    return w->mapTo(ancestor, QPoint(0, w->height())).y();
+}
+
+// How often the colour changes along a row of the image, between x0 and x1.
+int colourChanges(const QImage& image, int y, int x0, int x1) {
+    int changes = 0;
+    for (int x = x0 + 1; x < x1; ++x)
+        changes += image.pixel(x, y) != image.pixel(x - 1, y);
+    return changes;
+}
+
+} // namespace
+
+class WindowDetailsTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void ignoredFiles_lineReplacedAtEachDropClearedWhenListChanges();
+    void ignoredFiles_namesShownAsTheyAre();
+    void openDialog_offersNc1AndNcInAnyLetterCase();
+    void dropZone_outlinePaintedDashed();
+    void dropZone_colourFadesInAndOut();
+    void disabledButtons_showNotAllowedPointer();
+    void panelTitles_absoluteLetterSpacing();
+    void statBoxes_spaceBelowIsTheLargerMargin();
+};
+
+void WindowDetailsTest::ignoredFiles_lineReplacedAtEachDropClearedWhenListChanges() {
+    Window w;
+    QVERIFY(w.ignored()->isHidden());
+    w.reader.add(QStringLiteral("A.nc1"), pieceText("A"));
+    w.reader.add(QStringLiteral("b.NC"), pieceText("B"));
+    w.wb.handleFiles({QStringLiteral("/p/A.nc1"), QStringLiteral("/p/notes.txt"), QStringLiteral("/p/b.NC"),
+                      QStringLiteral("/p/A.nc1.bak")});
+    QTRY_COMPARE(names(w.wb.files()), (QStringList{"A.nc1", "b.NC"}));
+    // The line stays with the drop that made it, also once its files have landed.
+    QVERIFY(w.ignored()->isVisible());
+    QCOMPARE(w.ignored()->text(),
+             QStringLiteral("Fichier(s) ignoré(s), ni .nc1 ni .nc : notes.txt, A.nc1.bak"));
+    QLabel* label = w.ignored()->findChild<QLabel*>();
+    QCOMPARE(label->palette().color(QPalette::WindowText), themeColor(theme::WARN));
+    // Under the drop zone, above the list.
+    QVERIFY(w.ignored()->y() >= w.zone()->geometry().bottom());
+    QVERIFY(w.ignored()->geometry().bottom() <= w.wb.filePanel()->findChild<QWidget*>("filelist")->y());
+
+    // A drop of ignored files only changes nothing but the line.
+    QSignalSpy discarded(&w.wb, &Workbench::resultDiscarded);
+    w.wb.handleFiles({QStringLiteral("/p/plan.pdf")});
+    QCOMPARE(w.ignored()->text(), QStringLiteral("Fichier(s) ignoré(s), ni .nc1 ni .nc : plan.pdf"));
+    QTest::qWait(20);
+    QCOMPARE(w.wb.files().size(), std::size_t{2});
+    QCOMPARE(discarded.count(), 0);
+
+    // The next drop with nothing to ignore takes the line away.
+    w.load({"C.nc"});
+    QVERIFY(w.ignored()->isHidden());
+
+    // A change of the list clears it: a move, a removal.
+    w.wb.handleFiles({QStringLiteral("/p/x.dwg")});
+    QVERIFY(w.ignored()->isVisible());
+    w.wb.moveFile(0, 1);
+    QVERIFY(w.ignored()->isHidden());
+    w.wb.handleFiles({QStringLiteral("/p/x.dwg")});
+    QVERIFY(w.ignored()->isVisible());
+    w.wb.removeFile(0);
+    QVERIFY(w.ignored()->isHidden());
+}
+
+void WindowDetailsTest::ignoredFiles_namesShownAsTheyAre() {
+    Window w;
+    w.wb.handleFiles({QStringLiteral("/p/<b>gras<b>.txt"), QStringLiteral("/p/a&amp;b.doc")});
+    QLabel* label = w.ignored()->findChild<QLabel*>();
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(),
+             QStringLiteral("Fichier(s) ignoré(s), ni .nc1 ni .nc : <b>gras<b>.txt, a&amp;b.doc"));
+}
+
+void WindowDetailsTest::openDialog_offersNc1AndNcInAnyLetterCase() {
+    QTemporaryDir dir;
+    const QStringList all{"A.NC1", "b.nc", "c.Nc1", "d.nC", "e.nc1", "f.txt", "g.nc1.bak", "h.nc2"};
+    for (const QString& name : all) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const auto dialog = makePieceFileDialog(nullptr);
+    QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Fichiers DSTV (*.nc1 *.nc)")});
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    dialog->setDirectory(dir.path());
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    const QModelIndex root = model->index(dir.path());
+    QTRY_COMPARE(model->rowCount(root), 5);
+    QStringList listed;
+    for (int r = 0; r < model->rowCount(root); ++r)
+        listed.append(model->index(r, 0, root).data().toString());
+    listed.sort();
+    QCOMPARE(listed, (QStringList{"A.NC1", "b.nc", "c.Nc1", "d.nC", "e.nc1"}));
+}
+
+void WindowDetailsTest::dropZone_outlinePaintedDashed() {
+    Window w;
+    DropZone* zone = w.zone();
+    QCOMPARE(zone->outlineColor(), themeColor(theme::BORDER));
+    QCOMPARE(zone->fillColor().alpha(), 0);
+    const QImage image = zone->grab().toImage();
+    // Dashes along the straight part of the top edge: the colour keeps changing.
+    QVERIFY2(colourChanges(image, 0, 20, image.width() - 20) >= 40,
+             qPrintable(QString::number(colourChanges(image, 0, 20, image.width() - 20))));
+    // Dash and gap alike: the outline's colour is met along that edge, and so is the panel.
+    bool sawOutline = false;
+    for (int x = 20; x < image.width() - 20; ++x)
+        sawOutline = sawOutline || QColor(image.pixel(x, 0)) == themeColor(theme::BORDER);
+    QVERIFY(sawOutline);
+}
+
+void WindowDetailsTest::dropZone_colourFadesInAndOut() {
+    Window w;
+    DropZone* zone = w.zone();
+    const QColor accent = themeColor(theme::ACCENT);
+    const QColor lit = themeColor(theme::DROP_HOVER);
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(zone, &enter);
+    // Not at once: the change takes 0.15 s.
+    QVERIFY(zone->outlineColor() != accent);
+    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), accent, 1000);
+    QCOMPARE(zone->fillColor(), lit);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(zone, &leave);
+    QVERIFY(zone->outlineColor() != themeColor(theme::BORDER));
+    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), themeColor(theme::BORDER), 1000);
+    QCOMPARE(zone->fillColor().alpha(), 0);
+
+    // A drag of files lights it the same way, and its end puts it back.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/p/Z.nc"))});
+    QDragEnterEvent drag(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(zone, &drag);
+    QVERIFY(drag.isAccepted());
+    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), accent, 1000);
+    QDragLeaveEvent dragLeave;
+    QCoreApplication::sendEvent(zone, &dragLeave);
+    QTRY_COMPARE_WITH_TIMEOUT(zone->fillColor().alpha(), 0, 1000);
+}
+
+void WindowDetailsTest::disabledButtons_showNotAllowedPointer() {
+    Window w;
+    QWindow* window = w.wb.windowHandle();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.wb));
+    auto* merge = w.find<QPushButton>("btnMerge");
+    auto* download = w.find<QPushButton>("btnDownload");
+    QVERIFY(!merge->isEnabled());
+    const auto centreOf = [&](QWidget* target) {
+        // Nested layouts settle one level per round (a hidden list moves the panels below it).
+        for (int round = 0; round < 4; ++round)
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        w.wb.ensureWidgetVisible(target);
+        const QPoint at = target->mapTo(&w.wb, target->rect().center());
+        if (!w.wb.rect().contains(at))
+            qFatal("button out of view");
+        return at;
+    };
+    const auto pointerOver = [&](QWidget* target) {
+        // The pointer enters from elsewhere, as a user's does, then rests on the button.
+        const QPoint at = centreOf(target);
+        QTest::mouseMove(window, QPoint(1, 1));
+        QTest::mouseMove(window, at);
+        return window->cursor().shape();
+    };
+    QCOMPARE(pointerOver(merge), Qt::ForbiddenCursor);
+    QCOMPARE(pointerOver(download), Qt::ForbiddenCursor);
+
+    // Enabled, the button shows the ordinary pointer; a click on it works.
+    w.load({"A.nc1"});
+    QVERIFY(merge->isEnabled());
+    QCOMPARE(pointerOver(merge), Qt::ArrowCursor);
+    QVERIFY(!w.wb.result());
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(merge));
+    QVERIFY(w.wb.result());
+    QVERIFY(download->isEnabled());
+    QCOMPARE(pointerOver(download), Qt::ArrowCursor);
+
+    // Disabled again (the list emptied): the pointer follows.
+    w.wb.removeFile(0);
+    QVERIFY(!merge->isEnabled());
+    QCOMPARE(pointerOver(merge), Qt::ForbiddenCursor);
+}
+
+void WindowDetailsTest::panelTitles_absoluteLetterSpacing() {
+    Window w;
+    w.load({"A.nc1"});
+    int titles = 0;
+    for (QLabel* label : w.wb.findChildren<QLabel*>()) {
+        if (label->property("role").toString() != QLatin1String("panelTitle"))
+            continue;
+        ++titles;
+        const QFont font = label->font();
+        QCOMPARE(font.letterSpacingType(), QFont::AbsoluteSpacing);
+        QVERIFY2(std::fabs(font.letterSpacing() - 0.03 * 13.5) < 1.0 / 64, // Qt keeps 1/64 px
+                 qPrintable(QString::number(font.letterSpacing())));
+        QVERIFY(std::fabs(font.pointSizeF() - 13.5 * 0.75) < 1e-6); // 13.5 px
+        // The same few tenths of a pixel after every letter, wide or narrow.
+        QFont plain = font;
+        plain.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+        const double added = QFontMetricsF(font).horizontalAdvance(QStringLiteral("WIWI")) -
+                             QFontMetricsF(plain).horizontalAdvance(QStringLiteral("WIWI"));
+        QVERIFY2(std::fabs(added - 4 * 0.405) < 0.1, qPrintable(QString::number(added)));
+    }
+    QCOMPARE(titles, 3); // preview and parameters shown; the result panel's title exists hidden
+}
+
+void WindowDetailsTest::statBoxes_spaceBelowIsTheLargerMargin() {
+    Window w;
+    w.load({"A.nc1"});
+    PreviewPanel* panel = w.wb.previewPanel();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto* stats = panel->findChild<StatRow*>(QStringLiteral("stats"));
+    QVERIFY(stats);
+    // Nothing to report: the first bar's header follows, 16 px above its text.
+    QVERIFY(panel->previewMsg()->isHidden());
+    QTRY_COMPARE(contentTop(panel->barHeader(0), panel) - bottom(stats, panel), 16);
+
+    // With a warning the message box follows, 12 px above its frame.
+    w.wb.handleFiles({QStringLiteral("/p/absent.nc1")});
+    QTRY_COMPARE(w.wb.files().size(), std::size_t{2});
+    QVERIFY(panel->previewMsg()->isVisible());
+    auto* frame = panel->findChild<QWidget*>(QStringLiteral("previewMsgBody"));
+    QVERIFY(frame);
+    QTRY_COMPARE(frame->mapTo(panel, QPoint(0, 0)).y() - bottom(stats, panel), 12);
+}
+
+QTEST_MAIN(WindowDetailsTest)
+#include "window_details_test.moc"
