@@ -56,6 +56,9 @@ TEST(DrawingFiles, EachBarGivesItsPreviewAndItsCheckWhole) {
 }
 
 TEST(DrawingFiles, DocumentsAreWellFormedWhateverTheNames) {
+#ifdef _WIN32
+    GTEST_SKIP() << "xmllint reads the documents on the build machine; the documents are the same here";
+#endif
     MergeResult r = test::twoBarResult(0);
     r.bars[0].items[0].name = "A&B <\"x'> \x01\x1f\t\r\n" + std::string(10000, 'N');
     r.bars[0].items[1].name = "]]> <!-- --> &amp; <b>gras</b>";
