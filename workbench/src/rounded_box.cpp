@@ -68,6 +68,17 @@ QImage renderPart(const PartKey& key, const RoundedBoxStyle& style, int width, i
         break;
     }
     paintRoundedBoxPath(p, box, style);
+    p.end();
+    // A part with no see-through pixel (the middle of an opaque box) is kept without alpha:
+    // the raster engine then copies its rows instead of blending every pixel.
+    for (int y = 0; y < rows; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (qAlpha(line[x]) != 255)
+                return image;
+        }
+    }
+    image.convertTo(QImage::Format_RGB32);
     return image;
 }
 
