@@ -1,4 +1,5 @@
-// Cost of the drawings rebuilt on every edit: the preview's bar drawing and the visual check.
+// Cost of the drawings' layouts, rebuilt on every edit, and of their whole SVG documents, which
+// korvane-merge writes with --svg.
 
 #include <benchmark/benchmark.h>
 
@@ -69,17 +70,13 @@ void BM_BarSvg(benchmark::State& state) {
 }
 BENCHMARK(BM_BarSvg)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// What a scrolled view asks for on each edit: the layout (numbers for the hit-test) and the
-// document of its 1 200 visible columns, in the middle of the bar.
-void BM_BarSvgVisible(benchmark::State& state) {
+// What the window computes per bar on each edit: the layout its painter and its tooltips use.
+void BM_BarLayout(benchmark::State& state) {
     const Bar bar = makeBar(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        const BarLayout layout = barLayout(bar, 6096, "p0", 1200, Unit::Mm);
-        const double from = layout.width / 2;
-        benchmark::DoNotOptimize(barSvg(layout, SvgSpan{from, from + 1200}));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(barLayout(bar, 6096, "p0", 1200, Unit::Mm));
 }
-BENCHMARK(BM_BarSvgVisible)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarLayout)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_BarSvgFeetInches(benchmark::State& state) {
     const Bar bar = makeBar(static_cast<int>(state.range(0)));
@@ -100,14 +97,12 @@ void BM_CheckSvg(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckSvg)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-void BM_CheckSvgVisibleZoom8(benchmark::State& state) {
+void BM_CheckLayoutZoom8(benchmark::State& state) {
     const MergedBar bar = makeMerged(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        const CheckLayout layout = checkLayout(bar, 1200, 8);
-        benchmark::DoNotOptimize(checkSvg(layout, SvgSpan{4000, 5200}));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(checkLayout(bar, 1200, 8));
 }
-BENCHMARK(BM_CheckSvgVisibleZoom8)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckLayoutZoom8)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // The window's hit-test on the largest preview drawing: one pointer move.
 void BM_PieceAt(benchmark::State& state) {

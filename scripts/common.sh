@@ -4,10 +4,10 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${KORVANE_BUILD_DIR:-$ROOT/build}"
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+# libxml2-utils: xmllint, with which the tests read the SVG documents korvane-merge writes.
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils
                 coinor-libclp-dev)
-GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev librsvg2-dev libcairo2-dev
-              fonts-dejavu-core fonts-liberation)
+GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation)
 # Qt's own texts in French: the open-file and print dialogs, standard buttons.
 GUI_PACKAGES+=(qt6-translations-l10n)
 # The Debian package test (cpack, dpkg-shlibdeps, file, desktop-file-validate).

@@ -14,6 +14,7 @@
 #include <optimise/optimise.h>
 #include <optimise/stock.h>
 #include <report/csv_report.h>
+#include <report/drawing_files.h>
 #include <report/result_texts.h>
 #include <save/save.h>
 #include <save/system.h>
@@ -45,6 +46,8 @@ const std::string_view USAGE =
     "  --plan               calcule et affiche le plan seulement, n'écrit rien\n"
     "  --out DIR            écrit le fichier de chaque barre dans DIR\n"
     "  --csv FILE           écrit le rapport CSV dans FILE\n"
+    "  --svg DIR            écrit les dessins de chaque barre dans DIR : {barre}_apercu.svg\n"
+    "                       (disposition des pièces) et {barre}_verification.svg (faces relues)\n"
     "  --json               affiche un document JSON au lieu du texte\n"
     "  --help               affiche cette aide\n"
     "\n"
@@ -297,6 +300,8 @@ Options parseArgs(const std::vector<std::string>& args) {
             o.outDir = takeValue(args, i);
         } else if (a == "--csv") {
             o.csvPath = takeValue(args, i);
+        } else if (a == "--svg") {
+            o.svgDir = takeValue(args, i);
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--help" || a == "-h") {
@@ -377,6 +382,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     std::vector<std::optional<std::string>> barPaths;
     std::vector<std::string> written;
     std::optional<std::string> csvWritten;
+    std::vector<std::string> svgWritten;
     std::optional<std::string> writeError;
     int status = EXIT_OK;
 
@@ -407,6 +413,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                     csvWritten = *o.csvPath;
                     written.push_back(*o.csvPath);
                 }
+                if (o.svgDir) {
+                    // Drawing by drawing, for the same reason as the bars.
+                    for (auto& file : drawingFiles(result, o.unit)) {
+                        auto paths = save::saveInFolder(*o.svgDir, {std::move(file)});
+                        svgWritten.push_back(paths.front());
+                        written.push_back(paths.front());
+                    }
+                }
             } catch (const Error& e) {
                 writeError = e.what();
                 status = EXIT_FAILED;
@@ -431,6 +445,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             j.value(*csvWritten);
         else
             j.null();
+        if (o.svgDir)
+            j.key("svg").stringArray(svgWritten);
         if (writeError)
             j.key("writeError").value(*writeError);
         j.endObject();

@@ -68,18 +68,6 @@ void appendPath(std::string& out, const std::vector<XY>& pts, std::string_view s
     out += "/>";
 }
 
-bool pathReaches(const SvgSpan& span, const std::vector<XY>& pts) {
-    if (pts.empty())
-        return false;
-    double lo = pts.front().x;
-    double hi = lo;
-    for (const XY& p : pts) {
-        lo = std::min(lo, p.x);
-        hi = std::max(hi, p.x);
-    }
-    return span.reaches(lo - 1, hi + 1); // the stroke's half width, rounded up
-}
-
 } // namespace
 
 std::string faceTitle(std::string_view face) {
@@ -189,7 +177,7 @@ CheckLayout checkLayout(const MergedBar& bar, int baseW, double zoom) {
         b.item = i;
         b.x = pad + it.start * xs;
         b.w = it.length * xs;
-        b.y = 22;
+        b.y = CHECK_BAND_TOP;
         b.h = L.height - CHECK_TOP;
         b.color = itemColor(it.fileIdx);
         b.num = it.num;
@@ -237,11 +225,21 @@ CheckLayout checkLayout(const MergedBar& bar, int baseW, double zoom) {
 }
 
 std::string noDrawingParagraph() {
-    return "<p style=\"color:#9aa1ad;font-size:12px;padding:10px;margin:0\">" + std::string(NO_DRAWING_TEXT) +
-           "</p>";
+    return "<p style=\"color:" + std::string(theme::MUTED) + ";font-size:12px;padding:10px;margin:0\">" +
+           std::string(NO_DRAWING_TEXT) + "</p>";
 }
 
-std::string checkSvg(const CheckLayout& L, const SvgSpan& span) {
+std::string noDrawingSvg() {
+    // The paragraph's look: 12 units of muted text, 10 units from the edges.
+    static constexpr TextStyle SENTENCE{26, 12, 400, theme::MUTED};
+    std::string out;
+    openSvg(out, 300, 36, "Vérification du fichier fusionné");
+    appendText(out, 10, SENTENCE.y, TextAnchor::Start, SENTENCE, NO_DRAWING_TEXT);
+    out += "</svg>";
+    return out;
+}
+
+std::string checkSvg(const CheckLayout& L) {
     if (L.empty())
         return noDrawingParagraph();
     std::string out;
@@ -257,70 +255,61 @@ std::string checkSvg(const CheckLayout& L, const SvgSpan& span) {
     out.reserve(1024 + L.bands.size() * 200 + points * 16 + holes * 200 + L.separators.size() * 110);
 
     openSvg(out, L.width, L.height, "Vérification du fichier fusionné");
-    const std::string H = plainNumber(L.height);
 
     for (const CheckBand& b : L.bands) {
-        const double cx = b.x + b.w / 2;
-        const bool numShown =
-            b.showNum && textReaches(span, cx, TextAnchor::Middle, std::to_string(b.num), 12);
-        if (!span.reaches(b.x, b.x + b.w) && !numShown)
-            continue;
         out += "<rect";
         svgAttr(out, "x", b.x);
         svgAttr(out, "y", b.y);
         svgAttr(out, "width", b.w);
         svgAttr(out, "height", b.h);
-        out += " fill=\"";
-        out += b.color;
-        out += "\" fill-opacity=\"0.06\"/>";
-        if (numShown) {
-            out += "<text";
-            svgAttr(out, "x", cx);
-            out += " y=\"14\" text-anchor=\"middle\" font-size=\"12\" font-weight=\"700\" fill=\"#e7e9ee\">";
-            out += std::to_string(b.num);
-            out += "</text>";
-        }
+        svgAttr(out, "fill", b.color);
+        svgAttr(out, "fill-opacity", CHECK_BAND_OPACITY);
+        out += "/>";
+        if (b.showNum)
+            appendText(out, b.x + b.w / 2, BAND_NUM_TEXT.y, TextAnchor::Middle, BAND_NUM_TEXT,
+                       std::to_string(b.num));
     }
 
+    std::string contourStyle;
+    svgAttr(contourStyle, "fill", theme::ACCENT);
+    svgAttr(contourStyle, "fill-opacity", CONTOUR_FILL_OPACITY);
+    svgAttr(contourStyle, "stroke", theme::CONTOUR);
+    svgAttr(contourStyle, "stroke-width", CONTOUR_STROKE);
+    std::string innerStyle;
+    svgAttr(innerStyle, "fill", theme::DRAWING_BG);
+    svgAttr(innerStyle, "stroke", theme::WARN);
+    svgAttr(innerStyle, "stroke-width", CONTOUR_STROKE);
     for (const CheckLane& lane : L.lanes) {
-        if (textReaches(span, CHECK_PAD, TextAnchor::Start, lane.title, 10.5)) {
-            out += "<text";
-            svgAttr(out, "x", CHECK_PAD);
-            svgAttr(out, "y", lane.y0 - 4);
-            out += " font-size=\"10.5\" fill=\"#9aa1ad\">";
-            appendEscaped(out, lane.title);
-            out += "</text>";
-        }
-        for (const auto& c : lane.contours) {
-            if (pathReaches(span, c))
-                appendPath(out, c,
-                           " fill=\"#4f8cff\" fill-opacity=\"0.12\" stroke=\"#7fa9ff\" stroke-width=\"1.2\"");
-        }
-        for (const auto& c : lane.inner) {
-            if (pathReaches(span, c))
-                appendPath(out, c, " fill=\"#15181f\" stroke=\"#e0a940\" stroke-width=\"1.2\"");
-        }
+        appendText(out, CHECK_PAD, lane.y0 + LANE_TITLE_TEXT.y, TextAnchor::Start, LANE_TITLE_TEXT,
+                   lane.title);
+        for (const auto& c : lane.contours)
+            appendPath(out, c, contourStyle);
+        for (const auto& c : lane.inner)
+            appendPath(out, c, innerStyle);
         for (const CheckHole& h : lane.holes) {
-            if (!span.reaches(h.cx - h.r - 1, h.cx + h.r + 1))
-                continue;
             out += "<circle";
             attr1(out, "cx", h.cx);
             attr1(out, "cy", h.cy);
             attr1(out, "r", h.r);
-            out += " fill=\"#15181f\" stroke=\"#3ecf8e\" stroke-width=\"1.3\"><title>";
+            svgAttr(out, "fill", theme::DRAWING_BG);
+            svgAttr(out, "stroke", theme::OK);
+            svgAttr(out, "stroke-width", HOLE_STROKE);
+            out += "><title>";
             appendEscaped(out, h.title);
             out += "</title></circle>";
         }
     }
 
+    const std::string dash = plainNumber(SEPARATOR_DASH);
     for (double x : L.separators) {
-        if (!span.reaches(x - 1, x + 1))
-            continue;
         out += "<line";
         svgAttr(out, "x1", x);
-        out += " y1=\"22\"";
+        svgAttr(out, "y1", CHECK_BAND_TOP);
         svgAttr(out, "x2", x);
-        out += " y2=\"" + H + "\" stroke=\"#6b7280\" stroke-dasharray=\"3 3\"/>";
+        svgAttr(out, "y2", L.height);
+        svgAttr(out, "stroke", theme::TICK);
+        svgAttr(out, "stroke-dasharray", dash + " " + dash);
+        out += "/>";
     }
     out += "</svg>";
     return out;

@@ -119,15 +119,17 @@ std::string pieceTitle(const PlanItem& it, Unit unit) {
     return t;
 }
 
-BarLayout barLayout(const Bar& bar, double stock, std::string_view key, int baseW, Unit unit) {
+namespace {
+
+BarLayout layoutItems(const std::vector<PlanItem>& items, double total, double stock, std::string_view key,
+                      int baseW, Unit unit) {
     BarLayout L;
-    const double total = bar.total;
     const double pad = BAR_SVG_PAD;
     double span = std::max(total, stock);
     if (span == 0)
         span = 1;
     L.span = span;
-    L.width = std::max(static_cast<double>(baseW), 34.0 * static_cast<double>(bar.items.size()) + 28);
+    L.width = std::max(static_cast<double>(baseW), 34.0 * static_cast<double>(items.size()) + 28);
     L.scale = (L.width - 2 * pad) / span;
     L.patternId = "hatch" + std::string(key);
     const double sc = L.scale;
@@ -146,9 +148,9 @@ BarLayout barLayout(const Bar& bar, double stock, std::string_view key, int base
         L.stockEndX = L.overflowX;
     }
 
-    L.pieces.reserve(bar.items.size());
-    for (std::size_t i = 0; i < bar.items.size(); ++i) {
-        const PlanItem& it = bar.items[i];
+    L.pieces.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const PlanItem& it = items[i];
         PieceBox p;
         p.item = i;
         p.x = pad + it.start * sc;
@@ -175,7 +177,17 @@ BarLayout barLayout(const Bar& bar, double stock, std::string_view key, int base
     return L;
 }
 
-std::string barSvg(const BarLayout& L, const SvgSpan& span) {
+} // namespace
+
+BarLayout barLayout(const Bar& bar, double stock, std::string_view key, int baseW, Unit unit) {
+    return layoutItems(bar.items, bar.total, stock, key, baseW, unit);
+}
+
+BarLayout barLayout(const MergedBar& bar, double stock, std::string_view key, int baseW, Unit unit) {
+    return layoutItems(bar.items, bar.total, stock, key, baseW, unit);
+}
+
+std::string barSvg(const BarLayout& L) {
     const double pad = BAR_SVG_PAD;
     const double W = L.width;
     std::string out;
@@ -185,56 +197,51 @@ std::string barSvg(const BarLayout& L, const SvgSpan& span) {
 
     out += "<defs><pattern";
     svgAttr(out, "id", L.patternId);
+    svgAttr(out, "width", BAR_HATCH_TILE);
+    svgAttr(out, "height", BAR_HATCH_TILE);
     out +=
-        " width=\"7\" height=\"7\" patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\">"
-        "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"7\" stroke=\"#3a3f4b\" stroke-width=\"2\"/></pattern></defs>";
+        " patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\"><line x1=\"0\" y1=\"0\" x2=\"0\"";
+    svgAttr(out, "y2", BAR_HATCH_TILE);
+    svgAttr(out, "stroke", theme::RULE);
+    svgAttr(out, "stroke-width", BAR_HATCH_STROKE);
+    out += "/></pattern></defs>";
 
     out += "<rect";
     svgAttr(out, "x", pad);
     svgAttr(out, "y", BAR_SVG_TOP);
     svgAttr(out, "width", W - 2 * pad);
     svgAttr(out, "height", BAR_SVG_BAR_HEIGHT);
-    out += " fill=\"#0d0f14\" rx=\"2\"/>";
+    svgAttr(out, "fill", theme::STOCK_GROUND);
+    svgAttr(out, "rx", BAR_CORNER);
+    out += "/>";
 
     if (L.remnant) {
-        if (span.reaches(L.remnantX, L.remnantX + L.remnantW)) {
-            out += "<rect";
-            svgAttr(out, "x", L.remnantX);
-            svgAttr(out, "y", BAR_SVG_TOP);
-            svgAttr(out, "width", L.remnantW);
-            svgAttr(out, "height", BAR_SVG_BAR_HEIGHT);
-            out += " fill=\"url(#";
-            appendEscaped(out, L.patternId);
-            out += ")\"/>";
-        }
-        const double tx = L.remnantX + L.remnantW / 2;
-        if (!L.remnantText.empty() && textReaches(span, tx, TextAnchor::Middle, L.remnantText, 11)) {
-            out += "<text";
-            svgAttr(out, "x", tx);
-            out += " y=\"51\" text-anchor=\"middle\" font-size=\"11\" fill=\"#9aa1ad\">";
-            appendEscaped(out, L.remnantText);
-            out += "</text>";
-        }
+        out += "<rect";
+        svgAttr(out, "x", L.remnantX);
+        svgAttr(out, "y", BAR_SVG_TOP);
+        svgAttr(out, "width", L.remnantW);
+        svgAttr(out, "height", BAR_SVG_BAR_HEIGHT);
+        out += " fill=\"url(#";
+        appendEscaped(out, L.patternId);
+        out += ")\"/>";
+        if (!L.remnantText.empty())
+            appendText(out, L.remnantX + L.remnantW / 2, REMNANT_TEXT.y, TextAnchor::Middle, REMNANT_TEXT,
+                       L.remnantText);
     }
 
-    if (L.overflow && span.reaches(L.overflowX, L.overflowX + L.overflowW)) {
+    if (L.overflow) {
         out += "<rect";
         svgAttr(out, "x", L.overflowX);
-        out += " y=\"18\"";
+        svgAttr(out, "y", BAR_OVERFLOW_TOP);
         svgAttr(out, "width", L.overflowW);
-        out += " height=\"58\" fill=\"#e06767\" fill-opacity=\"0.18\"/>";
+        svgAttr(out, "height", BAR_OVERFLOW_HEIGHT);
+        svgAttr(out, "fill", theme::ERR);
+        svgAttr(out, "fill-opacity", BAR_OVERFLOW_OPACITY);
+        out += "/>";
     }
 
     for (const PieceBox& p : L.pieces) {
         const double cx = p.x + p.w / 2;
-        // A group is kept whole when its rectangle (stroke included) or one of its texts
-        // reaches into the span.
-        const bool shown =
-            span.reaches(p.x - 1, p.x + p.w + 1) ||
-            (p.showNum && textReaches(span, cx, TextAnchor::Middle, std::to_string(p.num), 13)) ||
-            (p.nameSpot != NameSpot::None && textReaches(span, cx, TextAnchor::Middle, p.name, 10.5));
-        if (!shown)
-            continue;
         out += "<g><title>";
         appendEscaped(out, p.title);
         out += "</title><rect";
@@ -243,85 +250,60 @@ std::string barSvg(const BarLayout& L, const SvgSpan& span) {
         svgAttr(out, "width", p.w);
         svgAttr(out, "height", p.h);
         svgAttr(out, "fill", p.color);
-        out += " fill-opacity=\"0.28\"";
+        svgAttr(out, "fill-opacity", PIECE_FILL_OPACITY);
         svgAttr(out, "stroke", p.color);
-        out += " stroke-width=\"1.2\" rx=\"2\"/>";
-        if (p.showNum) {
-            out += "<text";
-            svgAttr(out, "x", cx);
-            out += " y=\"44\" text-anchor=\"middle\" font-size=\"13\" font-weight=\"700\" fill=\"#e7e9ee\">";
-            out += std::to_string(p.num);
-            out += "</text>";
-        }
-        if (p.nameSpot == NameSpot::Inside) {
-            out += "<text";
-            svgAttr(out, "x", cx);
-            out += " y=\"62\" text-anchor=\"middle\" font-size=\"10.5\" fill=\"#c4c9d2\">";
-            appendEscaped(out, p.name);
-            out += "</text>";
-        } else if (p.nameSpot == NameSpot::Above) {
-            out += "<text";
-            svgAttr(out, "x", cx);
-            out += " y=\"16\" text-anchor=\"middle\" font-size=\"9\" fill=\"#9aa1ad\">";
-            appendEscaped(out, p.name);
-            out += "</text>";
-        }
+        svgAttr(out, "stroke-width", PIECE_STROKE);
+        svgAttr(out, "rx", BAR_CORNER);
+        out += "/>";
+        if (p.showNum)
+            appendText(out, cx, PIECE_NUM_TEXT.y, TextAnchor::Middle, PIECE_NUM_TEXT, std::to_string(p.num));
+        if (p.nameSpot == NameSpot::Inside)
+            appendText(out, cx, PIECE_NAME_TEXT.y, TextAnchor::Middle, PIECE_NAME_TEXT, p.name);
+        else if (p.nameSpot == NameSpot::Above)
+            appendText(out, cx, PIECE_NAME_ABOVE_TEXT.y, TextAnchor::Middle, PIECE_NAME_ABOVE_TEXT, p.name);
         out += "</g>";
     }
 
     if (L.overflow) {
-        static constexpr std::string_view STOCK_END = "fin de la barre en stock";
-        if (span.reaches(L.stockEndX - 1, L.stockEndX + 1)) {
-            out += "<line";
-            svgAttr(out, "x1", L.stockEndX);
-            out += " y1=\"14\"";
-            svgAttr(out, "x2", L.stockEndX);
-            out += " y2=\"78\" stroke=\"#e06767\" stroke-width=\"2\"/>";
-        }
-        if (textReaches(span, L.stockEndX - 4, TextAnchor::End, STOCK_END, 10)) {
-            out += "<text";
-            svgAttr(out, "x", L.stockEndX - 4);
-            out += " y=\"12\" text-anchor=\"end\" font-size=\"10\" fill=\"#e06767\">";
-            out += STOCK_END;
-            out += "</text>";
-        }
+        out += "<line";
+        svgAttr(out, "x1", L.stockEndX);
+        svgAttr(out, "y1", BAR_STOCK_END_TOP);
+        svgAttr(out, "x2", L.stockEndX);
+        svgAttr(out, "y2", BAR_STOCK_END_BOTTOM);
+        svgAttr(out, "stroke", theme::ERR);
+        svgAttr(out, "stroke-width", BAR_STOCK_END_STROKE);
+        out += "/>";
+        appendText(out, L.stockEndX - BAR_STOCK_END_TEXT_GAP, STOCK_END_STYLE.y, TextAnchor::End,
+                   STOCK_END_STYLE, STOCK_END_TEXT);
     }
 
     out += "<line";
     svgAttr(out, "x1", pad);
-    out += " y1=\"84\"";
+    svgAttr(out, "y1", RULER_Y);
     svgAttr(out, "x2", W - pad);
-    out += " y2=\"84\" stroke=\"#3a3f4b\"/>";
+    svgAttr(out, "y2", RULER_Y);
+    svgAttr(out, "stroke", theme::RULE);
+    out += "/>";
     for (const RulerMark& m : L.ruler) {
-        const TextAnchor anchor = m.first ? TextAnchor::Start : TextAnchor::Middle;
-        if (!span.reaches(m.x - 1, m.x + 1) && !textReaches(span, m.x, anchor, m.label, 10))
-            continue;
         out += "<line";
         svgAttr(out, "x1", m.x);
-        out += " y1=\"84\"";
+        svgAttr(out, "y1", RULER_Y);
         svgAttr(out, "x2", m.x);
-        out += " y2=\"89\" stroke=\"#6b7280\"/><text";
-        svgAttr(out, "x", m.x);
-        out += " y=\"101\"";
-        if (!m.first)
-            out += " text-anchor=\"middle\"";
-        out += " font-size=\"10\" fill=\"#9aa1ad\">";
-        appendEscaped(out, m.label);
-        out += "</text>";
+        svgAttr(out, "y2", RULER_TICK_BOTTOM);
+        svgAttr(out, "stroke", theme::TICK);
+        out += "/>";
+        appendText(out, m.x, RULER_TEXT.y, m.first ? TextAnchor::Start : TextAnchor::Middle, RULER_TEXT,
+                   m.label);
     }
 
-    if (span.reaches(W - pad - 1, W - pad + 1) ||
-        textReaches(span, W - pad, TextAnchor::End, L.endLabel, 10.5)) {
-        out += "<line";
-        svgAttr(out, "x1", W - pad);
-        out += " y1=\"84\"";
-        svgAttr(out, "x2", W - pad);
-        out += " y2=\"93\" stroke=\"#e7e9ee\"/><text";
-        svgAttr(out, "x", W - pad);
-        out += " y=\"114\" text-anchor=\"end\" font-size=\"10.5\" font-weight=\"600\" fill=\"#e7e9ee\">";
-        appendEscaped(out, L.endLabel);
-        out += "</text>";
-    }
+    out += "<line";
+    svgAttr(out, "x1", W - pad);
+    svgAttr(out, "y1", RULER_Y);
+    svgAttr(out, "x2", W - pad);
+    svgAttr(out, "y2", RULER_END_BOTTOM);
+    svgAttr(out, "stroke", theme::TEXT);
+    out += "/>";
+    appendText(out, W - pad, RULER_END_TEXT.y, TextAnchor::End, RULER_END_TEXT, L.endLabel);
     out += "</svg>";
     return out;
 }

@@ -68,6 +68,8 @@ PrintReportContent printReportContent(const MergeResult& result, std::string_vie
         PrintBarSection section;
         section.heading = "Barre " + std::to_string(b + 1) + " : " + bar.fileName;
         section.lengthLine = lengthLine(bar, result.stock);
+        section.drawing =
+            barLayout(bar, result.stock, "r" + std::to_string(b), PRINT_DRAWING_WIDTH, Unit::Mm);
         section.rows.reserve(bar.items.size());
         for (const PlanItem& item : bar.items)
             section.rows.push_back(itemRow(item));

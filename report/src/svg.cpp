@@ -53,22 +53,6 @@ void appendEscaped(std::string& out, std::string_view text) {
     out.append(text.substr(run));
 }
 
-bool textReaches(const SvgSpan& span, double x, TextAnchor anchor, std::string_view text, double fontSize) {
-    std::size_t chars = 0;
-    for (char c : text)
-        chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80; // UTF-8 lead bytes
-    const double w = static_cast<double>(chars) * fontSize;
-    switch (anchor) {
-    case TextAnchor::Start:
-        return span.reaches(x, x + w);
-    case TextAnchor::Middle:
-        return span.reaches(x - w / 2, x + w / 2);
-    case TextAnchor::End:
-        return span.reaches(x - w, x);
-    }
-    return true;
-}
-
 std::string svgEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -101,10 +85,34 @@ void openSvg(std::string& out, double width, double height, std::string_view lab
     svgAttr(out, "width", width);
     svgAttr(out, "height", height);
     svgAttr(out, "viewBox", "0 0 " + plainNumber(width) + " " + plainNumber(height));
-    svgAttr(out, "font-family", SVG_FONT_FAMILY);
+    std::string families;
+    for (std::string_view family : theme::DRAWING_SANS) {
+        if (!families.empty())
+            families += ',';
+        families += family;
+    }
+    svgAttr(out, "font-family", families);
     svgAttr(out, "role", "img");
     svgAttr(out, "aria-label", label);
     out += ">";
+}
+
+void appendText(std::string& out, double x, double y, TextAnchor anchor, const TextStyle& style,
+                std::string_view text) {
+    out += "<text";
+    svgAttr(out, "x", x);
+    svgAttr(out, "y", y);
+    if (anchor == TextAnchor::Middle)
+        out += " text-anchor=\"middle\"";
+    else if (anchor == TextAnchor::End)
+        out += " text-anchor=\"end\"";
+    svgAttr(out, "font-size", style.size);
+    if (style.weight != 400)
+        svgAttr(out, "font-weight", style.weight);
+    svgAttr(out, "fill", style.color);
+    out += '>';
+    appendEscaped(out, text);
+    out += "</text>";
 }
 
 } // namespace korvane

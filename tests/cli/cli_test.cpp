@@ -20,10 +20,10 @@ using namespace korvane;
 using namespace korvane::cli;
 
 TEST(ParseArgs, OptionsInAnyOrderAndQuantityForTheNextFileOnly) {
-    const Options o =
-        parseArgs({"--qty",  "3",      "--kerf", "5",      "a.nc1",     "B.NC1",         "--json", "--stock",
-                   "6096",   "--qty",  "2",      "--auto", "dir/c.Nc1", "--micro-joint", "8",      "--name",
-                   "--plan", "--unit", "imp",    "--out",  "sortie",    "--csv",         "r.csv",  "--plan"});
+    const Options o = parseArgs(
+        {"--qty", "3",     "--kerf", "5",         "a.nc1",         "B.NC1",  "--json", "--stock", "6096",
+         "--qty", "2",     "--auto", "dir/c.Nc1", "--micro-joint", "8",      "--name", "--plan",  "--unit",
+         "imp",   "--out", "sortie", "--csv",     "r.csv",         "--plan", "--svg",  "dessins"});
     ASSERT_EQ(o.files.size(), 3u);
     EXPECT_EQ(o.files[0].path, "a.nc1");
     EXPECT_EQ(o.files[0].qtyText, "3");
@@ -45,6 +45,7 @@ TEST(ParseArgs, OptionsInAnyOrderAndQuantityForTheNextFileOnly) {
     EXPECT_TRUE(o.json);
     EXPECT_EQ(o.outDir, "sortie");
     EXPECT_EQ(o.csvPath, "r.csv");
+    EXPECT_EQ(o.svgDir, "dessins");
 }
 
 TEST(ParseArgs, DotNcFilesInAnyLetterCase) {
@@ -64,7 +65,7 @@ TEST(ParseArgs, DefaultsAreTheWindowsStartingValues) {
     EXPECT_FALSE(o.params.tabEnabled);
     EXPECT_EQ(o.barName, "");
     EXPECT_EQ(o.unit, Unit::Mm);
-    EXPECT_FALSE(o.planOnly || o.json || o.outDir || o.csvPath);
+    EXPECT_FALSE(o.planOnly || o.json || o.outDir || o.csvPath || o.svgDir);
     // The last of a repeated option wins.
     EXPECT_EQ(parseArgs({"--kerf", "1", "a.nc1", "--kerf", "2"}).params.kerf, "2");
 }
@@ -85,6 +86,7 @@ TEST(ParseArgs, UsageErrors) {
         {"unknown option", {"--kerf=5", "a.nc1"}, "option inconnue : --kerf=5"},
         {"missing value", {"a.nc1", "--kerf"}, "valeur manquante après --kerf"},
         {"missing out", {"a.nc1", "--out"}, "valeur manquante après --out"},
+        {"missing svg", {"a.nc1", "--svg"}, "valeur manquante après --svg"},
         {"qty without file", {"a.nc1", "--qty", "2"}, "--qty sans fichier après lui"},
         {"bad unit", {"--unit", "cm", "a.nc1"}, "--unit attend mm ou imp, pas « cm »"},
         {"optimise without auto", {"--optimise", "--stock", "6096", "a.nc1"}, "--optimise sans --auto"},

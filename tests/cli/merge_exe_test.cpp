@@ -251,6 +251,70 @@ TEST_F(MergeExe, AWriteFailureIsReportedAndStopsTheWrites) {
     EXPECT_EQ(text.out.find("Enregistré"), std::string::npos);
 }
 
+TEST_F(MergeExe, DrawingsOfEachBarWrittenAsSvgDocuments) {
+    // Two bars over 900 mm stock bars: A1 and B2 on the first, the second B2 alone.
+    const std::string svg = utf8(m_dir.file("dessins"));
+    fs::create_directory(fromUtf8(svg));
+    const Outcome o = run({"--stock", "900", "--auto", in("A1.nc1"), in("B2.nc1"), "--svg", svg});
+    EXPECT_EQ(o.rc, 0);
+    EXPECT_EQ(o.err, "");
+    struct Drawing {
+        std::string name;
+        bool preview; // else the face drawing
+        int pieces;
+        int holes;
+    };
+    const Drawing drawings[] = {{"NEST_A1-B2_B1_apercu.svg", true, 2, 3},
+                                {"NEST_A1-B2_B1_verification.svg", false, 2, 3},
+                                {"NEST_B2_B2_apercu.svg", true, 1, 1},
+                                {"NEST_B2_B2_verification.svg", false, 1, 1}};
+    std::string saved;
+    for (const Drawing& d : drawings) {
+        SCOPED_TRACE(d.name);
+        const fs::path path = fromUtf8(svg) / d.name;
+        saved += "✓ Enregistré : " + svg + PATH_SEP + d.name + "\n";
+        ASSERT_TRUE(fs::exists(path));
+#ifndef _WIN32 // xmllint runs on the build machine
+        EXPECT_EQ(korvane::test::xmlProblems(path), "");
+        EXPECT_EQ(korvane::test::xmlElementCount(path, "svg"), 1);
+        if (d.preview) {
+            // A group with its tooltip per piece copy, and the hatch of the remnant.
+            EXPECT_EQ(korvane::test::xmlElementCount(path, "g"), d.pieces);
+            EXPECT_EQ(korvane::test::xmlElementCount(path, "title"), d.pieces);
+            EXPECT_EQ(korvane::test::xmlElementCount(path, "pattern"), 1);
+        } else {
+            // A circle with its tooltip per hole, a dashed separator between two pieces.
+            EXPECT_EQ(korvane::test::xmlElementCount(path, "circle"), d.holes);
+            EXPECT_EQ(korvane::test::xmlElementCount(path, "title"), d.holes);
+            EXPECT_EQ(korvane::test::count(readFile(path), "stroke-dasharray"), std::size_t(d.pieces - 1));
+        }
+#endif
+    }
+    EXPECT_NE(o.out.find("\n\n" + saved), std::string::npos) << o.out;
+
+    const Outcome json = run({in("A1.nc1"), "--json", "--svg", svg + PATH_SEP});
+    EXPECT_EQ(json.rc, 0);
+    EXPECT_NE(json.out.find(",\"csv\":null,\"svg\":[" + jsonString(svg + PATH_SEP + "NEST_A1_apercu.svg") +
+                            "," + jsonString(svg + PATH_SEP + "NEST_A1_verification.svg") + "]}\n"),
+              std::string::npos)
+        << json.out;
+}
+
+TEST_F(MergeExe, ADrawingThatCannotBeWrittenIsReported) {
+    // A folder stands where the face drawing should go; the preview drawing before it stays.
+    fs::create_directory(m_dir.file("sortie") / "NEST_A1_verification.svg");
+    const std::string message = "Écriture impossible (" + written("NEST_A1_verification.svg") +
+                                ") : " + korvane::save::systemErrorText(korvane::test::FOLDER_IN_THE_WAY);
+    const Outcome o = run({in("A1.nc1"), "--svg", outDir()});
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_EQ(o.err, "✕ " + message + "\n");
+    EXPECT_NE(o.out.find("✓ Enregistré : " + written("NEST_A1_apercu.svg") + "\n"), std::string::npos)
+        << o.out;
+#ifndef _WIN32
+    EXPECT_EQ(korvane::test::xmlProblems(m_dir.file("sortie") / "NEST_A1_apercu.svg"), "");
+#endif
+}
+
 TEST_F(MergeExe, NamesInAnyScriptReadAndWritten) {
     // Arguments, piece file, output folder and report outside any single code page.
     const std::string piece = utf8(m_dir.file("A1.nc1").parent_path() / fromUtf8("Ωβ-北-ą.nc1"));

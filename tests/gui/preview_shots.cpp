@@ -19,9 +19,11 @@
 #include <shell/application.h>
 #include <shell/main_window.h>
 #include <shell/shell_services.h>
+#include <workbench/drawing_view.h>
 #include <workbench/file_panel.h>
 #include <workbench/number_field.h>
 #include <workbench/preview_panel.h>
+#include <workbench/print_report.h>
 #include <workbench/result_panel.h>
 #include <workbench/workbench.h>
 
@@ -45,7 +47,8 @@ public:
 
     // Copies a file of the corpus into the temporary folder, named to end in .nc1.
     QString corpus(const QString& relative) {
-        const QString from = QString::fromStdString((korvane::test::corpusDir() / relative.toStdString()).string());
+        const QString from =
+            QString::fromStdString((korvane::test::corpusDir() / relative.toStdString()).string());
         const QString to = m_files.filePath(QFileInfo(relative).completeBaseName() + QStringLiteral(".nc1"));
         QFile::remove(to);
         QFile::copy(from, to);
@@ -188,6 +191,12 @@ int main(int argc, char** argv) {
     s.saveResult(QStringLiteral("09-result-ouv-zoom2"));
     s.scrollTo(s.wb()->resultPanel());
     s.saveWindow(QStringLiteral("10-window-result-zoom2"));
+    zoom->setCurrentIndex(3);
+    s.settle();
+    s.saveResult(QStringLiteral("09b-result-ouv-zoom8"));
+    s.wb()->resultPanel()->faceView(0)->setScrollX(s.wb()->resultPanel()->faceView(0)->maxScrollX() / 2);
+    s.settle();
+    s.saveResult(QStringLiteral("09c-result-ouv-zoom8-middle"));
 
     // Result with verification findings: holes at negative X fall outside their piece.
     s.open({s.corpus(plate)});
@@ -196,5 +205,20 @@ int main(int argc, char** argv) {
     s.wb()->mergeRun();
     s.settle();
     s.saveResult(QStringLiteral("11-result-findings"));
+
+    // The printed report of two bars on 20 ft stock bars: each bar's drawing with its remnant.
+    s.open({s.fixture(QStringLiteral("A1.nc1")), s.fixture(QStringLiteral("B2.nc1"))});
+    s.setQty(0, 12);
+    s.setQty(1, 10);
+    s.setStock(QStringLiteral("6096"));
+    s.find<QCheckBox>("autoSplit")->setChecked(true);
+    s.settle();
+    s.wb()->mergeRun();
+    s.settle();
+    if (const auto& result = s.wb()->result()) {
+        const QString pdf = QDir(out).filePath(QStringLiteral("12-report.pdf"));
+        const auto report = printReportContent(*result, reportDateText(result->date).toStdString());
+        std::printf("%s %s\n", printReportToPdf(report, pdf) ? "wrote" : "could not write", qPrintable(pdf));
+    }
     return 0;
 }

@@ -1,7 +1,7 @@
 // Speed of the live preview, measured by hand (not a test): one keystroke in the kerf field
 // recomputes the plan and redraws the whole preview; the figure is the time from the edit to
 // the window painted with the new preview in view. Run under a display (xvfb-run) or
-// offscreen:  korvane-gui-preview-speed [rounds]
+// offscreen:  korvane-gui-preview-speed [rounds [case]]
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,15 +13,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <shell/application.h>
 #include <shell/main_window.h>
 #include <shell/shell_services.h>
+#include <workbench/drawing_view.h>
 #include <workbench/number_field.h>
 #include <workbench/preview_panel.h>
-#include <workbench/svg_view.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
 
@@ -39,13 +41,51 @@ double msSince(const QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
+// The processor time of the whole process, every thread included, in milliseconds: on a
+// machine shared with other work it moves far less than the wall clock.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Figures {
     double median = 0;
     double worst = 0;
-    double plan = 0;   // median of the edit's own work: plan and panel update
-    double layout = 0; // median of the layout pass
-    double paint = 0;  // median of the paint
-    double raster = 0; // median of the drawings' rasterisation, part of the paint
+    double plan = 0;     // median of the edit's own work: plan and panel update
+    double layout = 0;   // median of the layout pass
+    double paint = 0;    // median of the paint
+    double drawings = 0; // median of the drawing boxes' paints, part of the paint
+    double planCpu = 0;  // the same two as processor time
+    double drawingsCpu = 0;
+};
+
+// Times the paint events of the drawing boxes: each is delivered once more from here, inside
+// the same paint, with the clocks around it.
+class PaintClock final : public QObject {
+public:
+    double takeMs() { return std::exchange(m_ms, 0); }
+    double takeCpuMs() { return std::exchange(m_cpuMs, 0); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || m_inside)
+            return false;
+        m_inside = true;
+        QElapsedTimer t;
+        t.start();
+        const double cpu = cpuMs();
+        QCoreApplication::sendEvent(watched, event);
+        m_cpuMs += cpuMs() - cpu;
+        m_ms += msSince(t);
+        m_inside = false;
+        return true;
+    }
+
+private:
+    double m_ms = 0;
+    double m_cpuMs = 0;
+    bool m_inside = false;
 };
 
 double median(std::vector<double> v) {
@@ -92,54 +132,67 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
     wait(300);
 
     auto* kerf = wb->findChild<NumberField*>(QStringLiteral("kerf"));
+    PaintClock clock;
     std::vector<double> total;
     std::vector<double> plan;
     std::vector<double> layout;
     std::vector<double> paint;
-    std::vector<double> raster;
+    std::vector<double> drawings;
+    std::vector<double> planCpu;
+    std::vector<double> drawingsCpu;
     for (int round = 0; round < rounds; ++round) {
         // A new value each time (12.7, 12.8, ... 13.6, then again): nothing can be reused.
         const QString value = QString::number(12.7 + 0.1 * (round % 10), 'f', 1);
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         kerf->setText(value); // the field's edit signal: plan, figures, drawings, table
         const double a = msSince(t);
+        planCpu.push_back(cpuMs() - cpu);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const double b = msSince(t);
-        // The drawings in view rasterised first, to tell their share of the paint.
-        for (int i = 0; i < preview->barCount(); ++i) {
-            SvgView* view = preview->barView(i);
-            if (!view->visibleRegion().isEmpty())
-                view->ensureRendered();
+        // Boxes made by this edit are watched from now on; a box is watched once.
+        for (DrawingView* view : preview->findChildren<DrawingView*>()) {
+            view->removeEventFilter(&clock);
+            view->installEventFilter(&clock);
         }
-        const double r = msSince(t);
+        clock.takeMs();
+        clock.takeCpuMs();
+        const double watched = msSince(t);
         window.repaint(); // synchronous paint of everything in view
-        const double c = msSince(t);
+        const double c = msSince(t) - (watched - b);
         total.push_back(c);
         plan.push_back(a);
         layout.push_back(b - a);
         paint.push_back(c - b);
-        raster.push_back(r - b);
+        drawings.push_back(clock.takeMs());
+        drawingsCpu.push_back(clock.takeCpuMs());
         QCoreApplication::processEvents();
     }
-    const SvgView* first = preview->barView(0);
-    std::printf("    %d bar(s); first drawing %dx%d, rasterised region %dx%d px\n", preview->barCount(),
-                first ? first->source()->size().width() : 0, first ? first->source()->size().height() : 0,
-                first ? first->tileSize().width() : 0, first ? first->tileSize().height() : 0);
+    const DrawingView* first = preview->barView(0);
+    std::printf("    %d bar(s); first drawing %dx%d, painted %dx%d with %d shapes and %d texts\n",
+                preview->barCount(), first ? first->drawing()->size().width() : 0,
+                first ? first->drawing()->size().height() : 0,
+                first ? static_cast<int>(first->lastPainted().width()) : 0,
+                first ? static_cast<int>(first->lastPainted().height()) : 0,
+                first ? first->lastPaintCount().shapes : 0, first ? first->lastPaintCount().texts : 0);
     Figures f;
     f.median = median(total);
     f.worst = *std::max_element(total.begin(), total.end());
     f.plan = median(plan);
     f.layout = median(layout);
     f.paint = median(paint);
-    f.raster = median(raster);
+    f.drawings = median(drawings);
+    f.planCpu = median(planCpu);
+    f.drawingsCpu = median(drawingsCpu);
     return f;
 }
 
 void report(const char* what, const Figures& f) {
     std::printf(
-        "%s: median %.1f ms (edit %.1f + layout %.1f + paint %.1f, of which drawings %.1f), worst %.1f ms\n",
-        what, f.median, f.plan, f.layout, f.paint, f.raster, f.worst);
+        "%s: median %.1f ms (edit %.2f + layout %.2f + paint %.2f, of which drawings %.2f), worst %.1f ms; "
+        "processor time: edit %.2f, drawings %.2f ms\n",
+        what, f.median, f.plan, f.layout, f.paint, f.drawings, f.worst, f.planCpu, f.drawingsCpu);
 }
 
 } // namespace
@@ -150,10 +203,18 @@ int main(int argc, char** argv) {
     shell::configureApplication(app);
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 31;
     shell::ShellServices services;
+    // A second argument runs one case only, by its number from 1.
+    const int only = argc > 2 ? std::atoi(argv[2]) : 0;
     std::printf("kerf keystroke to painted preview, %d rounds each\n", rounds);
-    report("500 copies (50 files x 10), one bar", measure(services, 50, 10, rounds, "0", false));
-    report("500 copies on 6096 mm stock bars, automatic", measure(services, 50, 10, rounds, "6096", true));
-    report("10 000 copies (100 files x 100), one bar", measure(services, 100, 100, rounds, "0", false));
-    report("10 000 copies on 12 m stock bars, automatic", measure(services, 100, 100, rounds, "12000", true));
+    if (only == 0 || only == 1)
+        report("500 copies (50 files x 10), one bar", measure(services, 50, 10, rounds, "0", false));
+    if (only == 0 || only == 2)
+        report("500 copies on 6096 mm stock bars, automatic",
+               measure(services, 50, 10, rounds, "6096", true));
+    if (only == 0 || only == 3)
+        report("10 000 copies (100 files x 100), one bar", measure(services, 100, 100, rounds, "0", false));
+    if (only == 0 || only == 4)
+        report("10 000 copies on 12 m stock bars, automatic",
+               measure(services, 100, 100, rounds, "12000", true));
     return 0;
 }

@@ -16,14 +16,13 @@
 #include <core/plan/plan.h>
 #include <report/preview_svg.h>
 #include <workbench/bar_header.h>
+#include <workbench/drawing_view.h>
 #include <workbench/message_box.h>
 #include <workbench/painted_text.h>
 #include <workbench/piece_table.h>
 #include <workbench/piece_table_model.h>
 #include <workbench/preview_panel.h>
 #include <workbench/stat_box.h>
-#include <workbench/svg_render.h>
-#include <workbench/svg_view.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
 
@@ -96,9 +95,9 @@ private slots:
     void table();
     void table_modelTester();
     void table_heightCapped();
-    void drawing_onlyVisiblePartRasterised();
+    void drawing_onlyVisiblePartPainted();
     void drawing_remnantHatchShows();
-    void drawing_aheadAndInStripsMatchOneRender();
+    void drawing_viewShowsTheLayoutPainted();
     void tooltips_fromDrawnGeometry();
     void baseWidth_followsBarArea();
 };
@@ -168,7 +167,7 @@ void PreviewTest::allUnreadable_headerAlone() {
     QCOMPARE(panel.previewMsg()->look(), MessageBox::Look::Warning);
     QVERIFY(panel.previewMsg()->lead().startsWith(QStringLiteral("⚠ 3 fichier(s) illisible(s)")));
     QCOMPARE(panel.barCount(), 0);
-    for (const SvgView* view : panel.findChildren<SvgView*>())
+    for (const DrawingView* view : panel.findChildren<DrawingView*>())
         QVERIFY(!view->isVisible());
     QCOMPARE(panel.pieceModel()->rowCount(), 0);
     QCOMPARE(headers(*panel.pieceModel()),
@@ -182,7 +181,7 @@ void PreviewTest::allUnreadable_headerAlone() {
     QVERIFY(panel.barView(0)->isVisible());
     shown.show(files, params(6096));
     QCOMPARE(panel.barCount(), 0);
-    QVERIFY(panel.findChildren<SvgView*>().constFirst()->isHidden());
+    QVERIFY(panel.findChildren<DrawingView*>().constFirst()->isHidden());
 }
 
 void PreviewTest::planErrors_barsStillDrawn() {
@@ -194,7 +193,7 @@ void PreviewTest::planErrors_barsStillDrawn() {
     QCOMPARE(panel.previewMsg()->look(), MessageBox::Look::Error);
     QCOMPARE(panel.barCount(), static_cast<int>(p.bars.size()));
     QVERIFY(panel.barCount() > 0);
-    QVERIFY(panel.barView(0)->source());
+    QVERIFY(panel.barView(0)->drawing());
     QCOMPARE(panel.barHeader(0)->texts(),
              (QStringList{"Barre 1", QString::fromStdString(barMeta(p.bars[0], 0, Unit::Mm))}));
 }
@@ -286,37 +285,37 @@ void PreviewTest::table_heightCapped() {
     QCOMPARE(table->height(), table->headerHeightPx() + 2 * table->rowHeightPx());
 }
 
-void PreviewTest::drawing_onlyVisiblePartRasterised() {
+void PreviewTest::drawing_onlyVisiblePartPainted() {
     ShownPanel shown;
     PreviewPanel& panel = shown.panel;
     shown.show(entries({{"A1", "500", 40}}), params());
     QCOMPARE(panel.baseWidth(), 816); // 860 less the panel's padding and border, less 2
-    SvgView* view = panel.barView(0);
-    QCOMPARE(view->source()->size(), QSize(34 * 40 + 28, 128));
+    DrawingView* view = panel.barView(0);
+    QCOMPARE(view->drawing()->size(), QSize(34 * 40 + 28, 128));
     QCOMPARE(view->canvasRect().width(), 816);
     QVERIFY(view->scrollBar() && view->scrollBar()->isVisible());
     QCOMPARE(view->maxScrollX(), 1388 - 816);
-    view->ensureRendered();
-    const double dpr = view->devicePixelRatioF();
-    const QSize visible(qRound(816 * dpr), qRound(128 * dpr));
-    QCOMPARE(view->tileSize(), visible);
+    view->grab();
+    QCOMPARE(view->lastPainted(), QRectF(0, 0, 816, 128));
+    const int fewPieces = view->lastPaintCount().shapes;
 
-    // Two thousand pieces: a drawing 68 028 units wide still holds only the visible pixels.
+    // Two thousand pieces: a drawing 68 028 units wide still paints only the columns in view,
+    // no more shapes than the forty-piece bar.
     shown.show(entries({{"A1", "500", 2000}}), params());
     view = panel.barView(0);
-    QCOMPARE(view->source()->size().width(), 68028);
+    QCOMPARE(view->drawing()->size().width(), 68028);
     view->setScrollX(40000);
-    view->ensureRendered();
-    QCOMPARE(view->tileSize(), visible);
-    const int before = view->renderCount();
-    view->ensureRendered(); // nothing moved: nothing drawn again
-    QCOMPARE(view->renderCount(), before);
+    view->grab();
+    QCOMPARE(view->lastPainted(), QRectF(40000, 0, 816, 128));
+    QVERIFY2(view->lastPaintCount().shapes <= fewPieces + 2,
+             qPrintable(QString::number(view->lastPaintCount().shapes)));
+    QVERIFY(view->lastPaintCount().texts > 20); // numbers and names of the pieces in view
 }
 
 void PreviewTest::drawing_remnantHatchShows() {
     ShownPanel shown;
     shown.show(entries({{"A1", "1000"}}), params(6096));
-    SvgView* view = shown.panel.barView(0);
+    DrawingView* view = shown.panel.barView(0);
     const QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const double dpr = image.devicePixelRatio();
     // A row of the remnant, above its "chute" text: the hatch lines (#3a3f4b) on the stock
@@ -337,37 +336,34 @@ void PreviewTest::drawing_remnantHatchShows() {
     QVERIFY2(ground > 20, qPrintable(QStringLiteral("ground pixels: %1").arg(ground)));
 }
 
-void PreviewTest::drawing_aheadAndInStripsMatchOneRender() {
+void PreviewTest::drawing_viewShowsTheLayoutPainted() {
     ShownPanel shown;
     const auto files = entries({{"A1", "500", 30}, {"B1", "700", 5}});
     shown.show(files, params(25000));
-    SvgView* view = shown.panel.barView(0);
+    DrawingView* view = shown.panel.barView(0);
     view->setScrollX(300);
     MergeParams next = params(25000);
     next.kerf = next.kerfRaw = 3.2;
-    // The next redraw starts the visible drawing ahead of the paint, in strips, where the
-    // view was scrolled to.
+    // The next redraw keeps the scroll position and shows the new layout there.
     shown.panel.showPlan(plan(files, next, Unit::Mm), files, Unit::Mm);
-    QVERIFY(view->renderingAhead());
     QCOMPARE(view->scrollX(), 300);
     const QImage shownImage = view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
-    // The same columns drawn in one piece, straight from the builders.
+    // The same columns painted straight from the layout, over the box's ground.
     const double dpr = shownImage.devicePixelRatio();
     const QRect canvas = view->canvasRect();
     const BarLayout layout =
         barLayout(plan(files, next, Unit::Mm).bars[0], 25000, "p0", shown.panel.baseWidth(), Unit::Mm);
-    QImage drawn(qRound(canvas.width() * dpr), qRound(canvas.height() * dpr),
-                 QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    const auto doc = SvgDocument::parse(barSvg(layout));
-    QVERIFY(doc);
-    QVERIFY(doc->render({drawn.bits(), drawn.width(), drawn.height(), static_cast<int>(drawn.bytesPerLine())},
-                        {300, 0, dpr}));
-    // Over the box's ground, as the view shows it.
-    QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage expected(qRound(canvas.width() * dpr), qRound(canvas.height() * dpr),
+                    QImage::Format_ARGB32_Premultiplied);
+    expected.setDevicePixelRatio(dpr);
     expected.fill(QColor(QStringLiteral("#15181f")));
-    QPainter(&expected).drawImage(0, 0, drawn);
+    {
+        QPainter p(&expected);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.translate(-300, 0);
+        barDrawing(layout)->paint(p, QRectF(300, 0, canvas.width(), canvas.height()));
+    }
     int worst = 0;
     const QPoint origin(qRound(canvas.left() * dpr), qRound(canvas.top() * dpr));
     // The first row is left out: the box's rounded corners reach into its two end pixels.
@@ -388,7 +384,7 @@ void PreviewTest::tooltips_fromDrawnGeometry() {
     const auto files = entries({{"A1", "500", 40}});
     const Plan p = plan(files, params(), Unit::Mm);
     shown.show(files, params());
-    SvgView* view = shown.panel.barView(0);
+    DrawingView* view = shown.panel.barView(0);
     const BarLayout layout = barLayout(p.bars[0], 0, "p0", shown.panel.baseWidth(), Unit::Mm);
     const QPoint origin = view->canvasRect().topLeft();
     const auto centre = [&](const PieceBox& b) {
@@ -429,7 +425,7 @@ void PreviewTest::baseWidth_followsBarArea() {
     wb.resize(620, 860);
     QTRY_COMPARE(wb.previewPanel()->baseWidth(), wb.previewPanel()->barsPreview()->width() - 2);
     QVERIFY(wb.previewPanel()->baseWidth() < 600);
-    QCOMPARE(wb.previewPanel()->barView(0)->source()->size().width(), wb.previewPanel()->baseWidth());
+    QCOMPARE(wb.previewPanel()->barView(0)->drawing()->size().width(), wb.previewPanel()->baseWidth());
 }
 
 QTEST_MAIN(PreviewTest)

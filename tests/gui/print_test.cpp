@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <report/preview_svg.h>
 #include <workbench/print_report.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
@@ -58,7 +59,23 @@ QString pdfText(const QString& pdf) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-PrintReportContent longReport() {
+// A bar of `count` pieces of 100 mm, 12.7 mm apart.
+Bar barOf(int count) {
+    Bar bar;
+    for (int i = 0; i < count; ++i) {
+        PlanItem it;
+        it.num = i + 1;
+        it.name = "P" + std::to_string(i + 1);
+        it.length = 100;
+        it.start = i * 112.7;
+        it.end = it.start + 100;
+        bar.items.push_back(it);
+    }
+    bar.total = count > 0 ? bar.items.back().end : 0;
+    return bar;
+}
+
+PrintReportContent longReport(int firstRows = 85, bool drawings = false) {
     PrintReportContent r;
     r.title = "Rapport de Korvane";
     r.date = "2024-03-01 14 h 05";
@@ -68,7 +85,10 @@ PrintReportContent longReport() {
         PrintBarSection bar;
         bar.heading = "Barre " + std::to_string(b + 1) + " : NEST.nc1";
         bar.lengthLine = "Longueur 1.00 mm (0' 0\") | Vérification : conforme";
-        for (int i = 1; i <= 85; ++i) {
+        const int rows = b == 0 ? firstRows : 85;
+        if (drawings)
+            bar.drawing = barLayout(barOf(rows), 0, "r0", PRINT_DRAWING_WIDTH, Unit::Mm);
+        for (int i = 1; i <= rows; ++i) {
             // Every seventh row wraps over several lines: a long name without spaces.
             const std::string name =
                 i % 7 ? "P" + std::to_string(i) : std::string(120, 'N') + std::to_string(i);
@@ -87,6 +107,7 @@ class PrintTest final : public QObject {
 private slots:
     void dateText_localYearMonthDayThenTime();
     void pages_rowsNeverCutAndHeaderRepeated();
+    void pages_drawingKeptWithItsHeadingAndTable();
     void pdf_holdsTheReportTexts();
     void btnPrint_buildsReportAndOpensDialog();
 };
@@ -121,7 +142,7 @@ void PrintTest::pages_rowsNeverCutAndHeaderRepeated() {
     for (const PrintBox& box : layout.boxes) {
         QVERIFY(box.page >= 0 && box.page < layout.pages);
         QVERIFY2(box.rect.top() >= -0.5 && box.rect.bottom() <= page.height() + 0.5, qPrintable(box.text));
-        if (box.table < 0)
+        if (box.table < 0 || box.kind == PrintBox::Kind::Drawing)
             continue;
         const QPair<int, int> key(box.table, box.row);
         const QPair<int, int> where(box.table, box.page);
@@ -143,6 +164,48 @@ void PrintTest::pages_rowsNeverCutAndHeaderRepeated() {
     for (auto it = tableOnPage.cbegin(); it != tableOnPage.cend(); ++it)
         pagesWithTwoHeaders += it.key().first == 0 && it.key().second > 0;
     QVERIFY(pagesWithTwoHeaders > 0); // the first table did continue on a later page
+}
+
+void PrintTest::pages_drawingKeptWithItsHeadingAndTable() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QSizeF page = printer.pageRect(QPrinter::DevicePixel).size();
+    // The first table grows row by row, so that the second bar starts ever lower on its page
+    // until its block no longer fits there and moves whole to the next one.
+    int moved = 0;
+    for (int rows = 30; rows <= 60; ++rows) {
+        const PrintReportContent report = longReport(rows, true);
+        const PrintLayout layout = layoutPrintReport(report, &printer, page);
+        for (int table = 0; table < 2; ++table) {
+            // Heading, length line, drawing, header row and first row, in this order.
+            QList<const PrintBox*> block;
+            for (qsizetype i = 0; i < layout.boxes.size(); ++i) {
+                const PrintBox& box = layout.boxes[i];
+                if (box.kind == PrintBox::Kind::Heading &&
+                    box.text.startsWith(QStringLiteral("Barre %1 ").arg(table + 1))) {
+                    block = {&box, &layout.boxes[i + 1], &layout.boxes[i + 2], &layout.boxes[i + 3],
+                             &layout.boxes[i + 3 + qsizetype(PRINT_COLUMNS)]};
+                }
+            }
+            QCOMPARE(block.size(), 5);
+            QCOMPARE(block[1]->kind, PrintBox::Kind::Paragraph);
+            QCOMPARE(block[2]->kind, PrintBox::Kind::Drawing);
+            QCOMPARE(block[2]->table, table);
+            QCOMPARE(block[3]->kind, PrintBox::Kind::HeaderCell);
+            QCOMPARE(block[4]->row, 0);
+            for (int k = 1; k < 5; ++k) {
+                QCOMPARE(block[k]->page, block[0]->page);
+                QVERIFY(block[k]->rect.top() >= block[k - 1]->rect.bottom() - 0.5);
+            }
+            // Scaled to the page's width, in the drawing's proportions.
+            const BarLayout& drawing = report.bars[std::size_t(table)].drawing;
+            QCOMPARE(block[2]->rect.width(), page.width());
+            QVERIFY(qAbs(block[2]->rect.height() - (drawing.height + 12) * page.width() / drawing.width) <
+                    0.01);
+            moved += table == 1 && block[0]->rect.top() == 0;
+        }
+    }
+    QVERIFY(moved > 0);
 }
 
 void PrintTest::pdf_holdsTheReportTexts() {
@@ -178,6 +241,8 @@ void PrintTest::pdf_holdsTheReportTexts() {
          {"N°", "Pièce", "Fichier", "Longueur (mm)", "Longueur (pi-po)", "Début (mm)", "Fin (mm)", "✓",
           "A<1> (copie 2)", "poutre & co.nc1", "2500.00", "8' 2-7/16\"", "2512.70"})
         QVERIFY2(hasLine(QString::fromUtf8(cell)), cell);
+    // Each bar's drawing, its texts written as text: the ruler's end over the stock bar.
+    QCOMPARE(text.count(QStringLiteral("6096.0 mm")), 2);
 }
 
 void PrintTest::btnPrint_buildsReportAndOpensDialog() {

@@ -16,11 +16,11 @@
 #include <report/preview_svg.h>
 #include <report/result_texts.h>
 #include <workbench/bar_header.h>
+#include <workbench/drawing_view.h>
 #include <workbench/message_box.h>
 #include <workbench/painted_text.h>
 #include <workbench/result_panel.h>
 #include <workbench/row_button.h>
-#include <workbench/svg_view.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
 
@@ -109,7 +109,7 @@ void ResultTest::blocks_headerSummaryAndOkBox() {
         QCOMPARE(panel.verification(i)->look(), MessageBox::Look::Ok);
         QCOMPARE(panel.verification(i)->lead(), QString::fromStdString(bar.check.ok));
         QVERIFY(panel.verification(i)->items().isEmpty());
-        QVERIFY(panel.faceView(i)->source());
+        QVERIFY(panel.faceView(i)->drawing());
     }
     // The summary keeps its line breaks: two lines, a blank one, one line per piece.
     QCOMPARE(panel.summary(0)->lineCount(4000), 4);
@@ -140,11 +140,11 @@ void ResultTest::noContourNorHole_paragraph() {
     text.replace(text.find(STOCK_HOLE), STOCK_HOLE.size(), "");
     ResultPanel panel;
     panel.showResult(merge({text}), Unit::Mm);
-    QVERIFY(!panel.faceView(0)->source());
+    QVERIFY(!panel.faceView(0)->drawing());
     QCOMPARE(panel.faceView(0)->paragraph(), QStringLiteral("Aucun contour ni trou à dessiner."));
     // A later result with holes brings the drawing back into the same box.
     panel.showResult(merge({faces("A1")}), Unit::Mm);
-    QVERIFY(panel.faceView(0)->source());
+    QVERIFY(panel.faceView(0)->drawing());
     QVERIFY(panel.faceView(0)->paragraph().isEmpty());
 }
 
@@ -159,14 +159,15 @@ void ResultTest::zoom_widensDrawingNotPixels() {
     for (const Case c : {Case{0, 816}, Case{1, 1632}, Case{3, 6528}}) {
         shown.panel.zoomChoice()->setCurrentIndex(c.index);
         shown.show(r);
-        SvgView* view = shown.panel.faceView(0);
-        QCOMPARE(view->source()->size().width(), c.width);
+        DrawingView* view = shown.panel.faceView(0);
+        QCOMPARE(view->drawing()->size().width(), c.width);
         // Lanes o and v: 26 + 2 × 94 + 4.
-        QCOMPARE(view->source()->size().height(), 218);
+        QCOMPARE(view->drawing()->size().height(), 218);
         view->setScrollX(view->maxScrollX());
-        view->ensureRendered();
-        const double dpr = view->devicePixelRatioF();
-        QCOMPARE(view->tileSize(), QSize(qRound(816 * dpr), qRound(218 * dpr)));
+        view->grab();
+        // Whatever the zoom, the paint covers the box's columns, at the far end.
+        QCOMPARE(view->lastPainted().left(), c.width - 816.0);
+        QCOMPARE(view->lastPainted().width(), 816.0);
         QCOMPARE(view->scrollBar() != nullptr && view->scrollBar()->isVisible(), c.width > 816);
     }
 }
@@ -176,7 +177,7 @@ void ResultTest::holeTooltip_fromDrawnGeometry() {
     const MergeResult r = merge({faces("A1"), faces("B1")});
     shown.panel.zoomChoice()->setCurrentIndex(1);
     shown.show(r);
-    SvgView* view = shown.panel.faceView(0);
+    DrawingView* view = shown.panel.faceView(0);
     const CheckLayout layout = checkLayout(r.bars[0], shown.panel.baseWidth(), 2);
     const CheckLane* lane = nullptr;
     for (const CheckLane& l : layout.lanes) {
@@ -225,16 +226,15 @@ void ResultTest::oddBlocks_drawWithoutError() {
     const MergeResult r = merge({odd, pieceText(many)});
     ShownPanel shown;
     shown.show(r);
-    SvgView* view = shown.panel.faceView(0);
-    QVERIFY(view->source());
+    DrawingView* view = shown.panel.faceView(0);
+    QVERIFY(view->drawing());
     const CheckLayout layout = checkLayout(r.bars[0], shown.panel.baseWidth(), 1);
     QStringList lanes;
     for (const CheckLane& lane : layout.lanes)
         lanes.append(QString::fromStdString(lane.face));
     QCOMPARE(lanes, (QStringList{"o", "v", "u", "x"}));
-    view->ensureRendered();
-    QVERIFY(view->renderCount() > 0);
     QVERIFY(!view->grab().isNull());
+    QVERIFY(view->lastPaintCount().shapes > 300); // bands, contours, holes and separators
     QCOMPARE(shown.panel.summary(0)->lineCount(4000), 3 + 301);
 }
 
@@ -255,10 +255,10 @@ void ResultTest::workbench_redrawsAtAreaWidthAndZoom() {
     QCOMPARE(panel->baseWidth(), 816);
     QTRY_COMPARE(panel->resultBars()->width() - 2, 816);
     panel->zoomChoice()->setCurrentIndex(1); // the window redraws at once
-    QCOMPARE(panel->faceView(0)->source()->size().width(), 1632);
+    QCOMPARE(panel->faceView(0)->drawing()->size().width(), 1632);
     wb.resize(700, 860);
     QTRY_COMPARE(panel->baseWidth(), panel->resultBars()->width() - 2);
-    QCOMPARE(panel->faceView(0)->source()->size().width(), 2 * panel->baseWidth());
+    QCOMPARE(panel->faceView(0)->drawing()->size().width(), 2 * panel->baseWidth());
 }
 
 QTEST_MAIN(ResultTest)

@@ -243,24 +243,6 @@ TEST(CheckSvg, OneDashedSeparatorBetweenNeighbours) {
     EXPECT_EQ(svg.find("<line"), svg.find("<line x1=\"212\""));
 }
 
-TEST(CheckSvg, SpanKeepsOnlyTheElementsReachingIntoIt) {
-    // Ten pieces of 100 mm over 784 units: 78.4 units each; one hole in the middle of each.
-    Block bo{"BO", {}};
-    for (int i = 0; i < 10; ++i)
-        bo.lines.push_back("  v  " + std::to_string(i * 100 + 50) + ".00  20  10");
-    const CheckLayout L = checkLayout(makeMerged(std::vector<double>(10, 100), {bo}), 816, 1);
-    const std::string whole = checkSvg(L);
-    EXPECT_EQ(checkSvg(L, SvgSpan{}), whole);
-    EXPECT_EQ(count(whole, "<circle"), 10u);
-    const std::string part = checkSvg(L, SvgSpan{280, 400}); // pieces 4 and 5 (x 251.2 to 408)
-    EXPECT_EQ(count(part, "<circle"), 2u);
-    EXPECT_NE(part.find("Trou Ø10 à X 350.00"), std::string::npos);
-    EXPECT_NE(part.find("Trou Ø10 à X 450.00"), std::string::npos);
-    EXPECT_EQ(count(part, "fill-opacity=\"0.06\""), 2u);
-    EXPECT_EQ(count(part, "stroke-dasharray"), 1u);
-    EXPECT_EQ(part.find("Face v"), std::string::npos); // the lane title stands at the left end
-}
-
 TEST(CheckSvg, UnreadableBlocksAndOddLinesStillDraw) {
     const MergedBar bar = makeMerged({100, 0}, {
                                                    {"AK", {"  v  0.00  0", "  v  abc"}},   // no readable X

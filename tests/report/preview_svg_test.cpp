@@ -277,27 +277,6 @@ TEST(BarSvg, PieceAtFindsTheRectangleUnderThePointer) {
     EXPECT_EQ(L.pieces[1].title, "N° 2 — P2 — 200.00 mm, de 188.00 mm à 388.00 mm");
 }
 
-TEST(BarSvg, SpanKeepsOnlyTheElementsReachingIntoIt) {
-    // 40 pieces of 100 mm: 34 units each from x 14; columns 500 to 700 meet pieces 15 to 21.
-    const BarLayout L = barLayout(makeBar(std::vector<double>(40, 100)), 0, "p0", 816, Unit::Mm);
-    const std::string whole = barSvg(L);
-    EXPECT_EQ(barSvg(L, SvgSpan{}), whole);
-    EXPECT_EQ(count(whole, "<g>"), 40u);
-    const std::string part = barSvg(L, SvgSpan{500, 700});
-    EXPECT_EQ(part.substr(0, part.find("<g>")), whole.substr(0, whole.find("<g>"))); // same size and ground
-    EXPECT_EQ(count(part, "<g>"), 7u);
-    EXPECT_NE(part.find("<title>N° 15 — "), std::string::npos);
-    EXPECT_NE(part.find("<title>N° 21 — "), std::string::npos);
-    EXPECT_EQ(part.find("<title>N° 22 — "), std::string::npos);
-    EXPECT_EQ(part.find("4000.0 mm"), std::string::npos); // the end mark lies far to the right
-    EXPECT_NE(barSvg(L, SvgSpan{1370, 1400}).find(">4000.0 mm</text>"), std::string::npos);
-    // A long name reaching in from a piece outside the span keeps that piece.
-    Bar named = makeBar(std::vector<double>(40, 100));
-    named.items[10].name = std::string(30, 'N');
-    EXPECT_NE(barSvg(barLayout(named, 0, "p0", 816, Unit::Mm), SvgSpan{500, 700}).find("<title>N° 11 — "),
-              std::string::npos);
-}
-
 TEST(PreviewStats, FiguresAndCaptions) {
     Plan none; // every entry unreadable: no bar
     none.stock = 6096;

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -157,6 +158,47 @@ int runProgram(const std::string& exe, const std::vector<std::string>& args, con
 
 std::filesystem::path corpusDir() {
     return std::filesystem::path(KORVANE_CORPUS_DIR);
+}
+
+namespace {
+
+// Runs a shell command, its standard error joined to its output; the exit status in *status.
+std::string capture(const std::string& command, int* status) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        *status = -1;
+        return "cannot start: " + command;
+    }
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe))
+        out.append(buf, n);
+    *status = pclose(pipe);
+    return out;
+}
+
+std::string quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+} // namespace
+
+std::string xmlProblems(const std::filesystem::path& path) {
+    int status = 0;
+    const std::string out = capture("xmllint --noout " + quoted(path.string()), &status);
+    if (status == 0)
+        return {};
+    return out.empty() ? "xmllint failed" : out;
+}
+
+int xmlElementCount(const std::filesystem::path& path, std::string_view name) {
+    int status = 0;
+    const std::string expr = "count(//*[local-name()='" + std::string(name) + "'])";
+    const std::string out = capture("xmllint --xpath " + quoted(expr) + " " + quoted(path.string()), &status);
+    return status == 0 ? std::atoi(out.c_str()) : -1;
 }
 
 std::size_t count(std::string_view hay, std::string_view needle) {

@@ -59,6 +59,12 @@ inline constexpr char PATH_SEP = '/';
 // How many times needle occurs in hay, overlapping occurrences included.
 std::size_t count(std::string_view hay, std::string_view needle);
 
+// A document read by libxml2's xmllint (Debian's libxml2-utils): empty when it is well-formed
+// XML, else what xmllint reports.
+std::string xmlProblems(const std::filesystem::path& path);
+// The number of elements of the document with this local name, whatever their namespace.
+int xmlElementCount(const std::filesystem::path& path, std::string_view name);
+
 // The message of the exception of type E that f throws, or a text saying that nothing of
 // that type was thrown.
 template <class E, class F>

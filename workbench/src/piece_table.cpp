@@ -11,9 +11,9 @@
 #include <numeric>
 
 #include <report/theme.h>
+#include <workbench/drawing_view.h>
 #include <workbench/piece_table_model.h>
 #include <workbench/style.h>
-#include <workbench/svg_view.h>
 
 namespace korvane {
 namespace {
@@ -24,7 +24,6 @@ constexpr int BODY_PAD_Y = 5;
 constexpr int HEAD_PAD_Y = 6;
 constexpr int SWATCH = 10;
 constexpr int SWATCH_GAP = 6;
-constexpr std::string_view ROW_LINE = "#23272f";
 
 struct TableFonts {
     QFont body = themeFont(12.5, true);
@@ -92,7 +91,7 @@ public:
         const TableFonts& fonts = tableFonts();
         const QRect r = option.rect;
         p->save();
-        p->setPen(themeColor(ROW_LINE));
+        p->setPen(themeColor(theme::ROW_LINE));
         p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
         QRect text = r.adjusted(CELL_PAD_X, BODY_PAD_Y, -CELL_PAD_X, -BODY_PAD_Y - 1);
         const auto kind = m_model->columnKind(index.column());

@@ -9,27 +9,19 @@
 #include <report/preview_svg.h>
 #include <report/theme.h>
 #include <workbench/bar_header.h>
+#include <workbench/drawing_view.h>
 #include <workbench/message_box.h>
 #include <workbench/piece_table.h>
 #include <workbench/piece_table_model.h>
 #include <workbench/qt_text.h>
 #include <workbench/stat_box.h>
 #include <workbench/style.h>
-#include <workbench/svg_view.h>
 
 namespace korvane {
 namespace {
 
 constexpr int TABLE_SPACE_ABOVE = 12;
 constexpr std::size_t SPARE_BLOCKS = 16;
-// At most this many drawings are started ahead of the paint: those that fit in a window.
-constexpr int MAX_PREFETCH = 8;
-
-// The tooltip of a bar's drawing: the title of the piece under the pointer.
-QString pieceTitleAt(const BarLayout& layout, double x, double y) {
-    const auto piece = pieceAt(layout, x, y);
-    return piece ? qs(layout.pieces[*piece].title) : QString();
-}
 
 } // namespace
 
@@ -74,7 +66,7 @@ BarHeader* PreviewPanel::barHeader(int bar) const {
     return bar >= 0 && bar < m_barCount ? m_blocks[static_cast<std::size_t>(bar)].header : nullptr;
 }
 
-SvgView* PreviewPanel::barView(int bar) const {
+DrawingView* PreviewPanel::barView(int bar) const {
     return bar >= 0 && bar < m_barCount ? m_blocks[static_cast<std::size_t>(bar)].view : nullptr;
 }
 
@@ -98,13 +90,12 @@ void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& file
     const QColor text = themeColor(theme::TEXT);
     const QColor muted = themeColor(theme::MUTED);
     auto* layout = static_cast<QVBoxLayout*>(m_barsPreview->layout());
-    const int previousCount = m_barCount;
     m_barCount = static_cast<int>(plan.bars.size());
     for (std::size_t i = 0; i < plan.bars.size(); ++i) {
         if (i == m_blocks.size()) {
             BarBlock block;
             block.header = new BarHeader(m_barsPreview);
-            block.view = new SvgView(m_barsPreview);
+            block.view = new DrawingView(m_barsPreview);
             block.view->setAccessibleName(QStringLiteral("Disposition des pièces sur la barre"));
             layout->addWidget(block.header);
             layout->addWidget(block.view);
@@ -115,8 +106,7 @@ void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& file
         block.header->setItems({{QStringLiteral("Barre %1").arg(i + 1), barFont, text},
                                 {qs(barMeta(bar, plan.stock, unit)), metaFont, muted}});
         const std::string key = "p" + std::to_string(i);
-        block.view->setSource(
-            laidOutDrawing(barLayout(bar, plan.stock, key, m_baseWidth, unit), barSvg, pieceTitleAt));
+        block.view->setDrawing(barDrawing(barLayout(bar, plan.stock, key, m_baseWidth, unit)));
         block.header->show();
         block.view->show();
     }
@@ -131,20 +121,6 @@ void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& file
         delete m_blocks.back().header;
         delete m_blocks.back().view;
         m_blocks.pop_back();
-    }
-
-    // The drawings in view start rasterising now, on other threads, while this one lays out
-    // and paints the rest of the window. Only bars drawn by the last redraw are started, as
-    // they stand where that redraw laid them out; a view just made has no place yet.
-    const QRect visible = m_barsPreview->visibleRegion().boundingRect();
-    int started = 0;
-    for (int i = 0; i < std::min(m_barCount, previousCount) && started < MAX_PREFETCH && !visible.isEmpty();
-         ++i) {
-        SvgView* view = m_blocks[static_cast<std::size_t>(i)].view;
-        if (view->width() == m_barsPreview->width() && view->geometry().intersects(visible)) {
-            view->prefetch();
-            ++started;
-        }
     }
 
     m_model->setBars(plan.bars, unit);

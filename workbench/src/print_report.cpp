@@ -17,6 +17,10 @@
 #include <algorithm>
 #include <memory>
 
+#include <report/theme.h>
+#include <workbench/drawing.h>
+#include <workbench/style.h>
+
 namespace korvane {
 namespace {
 
@@ -29,6 +33,7 @@ constexpr qreal HEADING_ABOVE_PT = 14;
 constexpr qreal HEADING_BELOW_PT = 3;
 constexpr qreal PARAGRAPH_MARGIN_PT = 2;
 constexpr qreal TABLE_ABOVE_PT = 4;
+constexpr qreal DRAWING_ABOVE_PT = 4;
 constexpr qreal TABLE_BELOW_PT = 10;
 constexpr qreal CELL_PADDING_V_PT = 3;
 constexpr qreal CELL_PADDING_H_PT = 5;
@@ -36,9 +41,6 @@ constexpr qreal CELL_PADDING_H_PT = 5;
 constexpr qreal BORDER_INCH = 1.0 / 96;
 // The margins the print dialog starts with; the user may change them there.
 constexpr qreal PAGE_MARGIN_MM = 10;
-
-const QColor BORDER_COLOR(0x99, 0x99, 0x99);
-const QColor HEADER_FILL(0xee, 0xee, 0xee);
 
 // Lengths of the layout in device pixels of the paint device.
 struct Metrics {
@@ -74,6 +76,7 @@ QFont fontOf(const PrintBox& box) {
         return reportFont(BODY_PT, true);
     case PrintBox::Kind::Paragraph:
     case PrintBox::Kind::Cell:
+    case PrintBox::Kind::Drawing:
         break;
     }
     return reportFont(BODY_PT, box.bold);
@@ -81,6 +84,28 @@ QFont fontOf(const PrintBox& box) {
 
 bool isCell(const PrintBox& box) {
     return box.kind == PrintBox::Kind::Cell || box.kind == PrintBox::Kind::HeaderCell;
+}
+
+// A bar's drawing on paper is the window's drawing box (its dark ground and border, and the
+// room above and below the drawing), scaled so that the drawing takes the page's width.
+constexpr qreal DRAWING_BOX_PAD = 6;
+constexpr qreal DRAWING_BOX_RADIUS = 8;
+
+qreal drawingBoxHeight(const BarLayout& drawing, qreal width) {
+    return (drawing.height + 2 * DRAWING_BOX_PAD) * width / drawing.width;
+}
+
+void paintDrawing(QPainter& painter, const BarLayout& drawing, const QRectF& box) {
+    const qreal scale = box.width() / drawing.width;
+    painter.save();
+    painter.setPen(QPen(themeColor(theme::BORDER), scale));
+    painter.setBrush(themeColor(theme::DRAWING_BG));
+    painter.drawRoundedRect(box.adjusted(scale / 2, scale / 2, -scale / 2, -scale / 2),
+                            DRAWING_BOX_RADIUS * scale, DRAWING_BOX_RADIUS * scale);
+    painter.translate(box.left(), box.top() + DRAWING_BOX_PAD * scale);
+    painter.scale(scale, scale);
+    barDrawing(drawing)->paint(painter, QRectF(0, 0, drawing.width, drawing.height));
+    painter.restore();
 }
 
 // Lines of a text wrapped to `width`: at word boundaries, and anywhere inside a long file
@@ -230,13 +255,28 @@ public:
         const QString lengthLine = QString::fromStdString(bar.lengthLine);
         const qreal headingH = textHeight(heading, reportFont(HEADING_PT, true), m_device, m_page.width());
         const qreal lengthH = textHeight(lengthLine, reportFont(BODY_PT, false), m_device, m_page.width());
+        // The bar's drawing, scaled to the page's width, stands between the length line and
+        // the table and stays with them as well.
+        const bool drawn = bar.drawing.width > 0;
+        const qreal drawingH = drawn ? drawingBoxHeight(bar.drawing, m_page.width()) : 0;
+        const qreal drawingPart =
+            drawn ? m_m.pt(std::max(PARAGRAPH_MARGIN_PT, DRAWING_ABOVE_PT)) + drawingH : 0;
         const qreal together = headingH + m_m.pt(std::max(HEADING_BELOW_PT, PARAGRAPH_MARGIN_PT)) + lengthH +
-                               m_m.pt(std::max(PARAGRAPH_MARGIN_PT, TABLE_ABOVE_PT)) + heights[0] +
-                               (heights.size() > 1 ? heights[1] : 0);
+                               drawingPart + m_m.pt(std::max(PARAGRAPH_MARGIN_PT, TABLE_ABOVE_PT)) +
+                               heights[0] + (heights.size() > 1 ? heights[1] : 0);
         if (!m_flow.fits(together, m_m.pt(HEADING_ABOVE_PT)))
             m_flow.newPage();
         text(PrintBox::Kind::Heading, heading, HEADING_ABOVE_PT, HEADING_BELOW_PT);
         text(PrintBox::Kind::Paragraph, lengthLine, PARAGRAPH_MARGIN_PT, PARAGRAPH_MARGIN_PT);
+        if (drawn) {
+            PrintBox box;
+            box.kind = PrintBox::Kind::Drawing;
+            box.table = index;
+            box.rect =
+                QRectF(0, m_flow.place(drawingH, m_m.pt(DRAWING_ABOVE_PT), 0), m_page.width(), drawingH);
+            box.page = m_flow.page();
+            m_out.boxes.append(box);
+        }
 
         placeRow(index, -1, rows[0], widths, heights[0], m_m.pt(TABLE_ABOVE_PT));
         for (qsizetype r = 1; r < rows.size(); ++r) {
@@ -335,8 +375,8 @@ void paintBox(QPainter& painter, const PrintBox& box, CellEdges edges, QPaintDev
     if (isCell(box)) {
         const QRectF r = box.rect;
         if (box.kind == PrintBox::Kind::HeaderCell)
-            painter.fillRect(r, HEADER_FILL);
-        QPen pen(BORDER_COLOR);
+            painter.fillRect(r, themeColor(theme::PRINT_HEADER));
+        QPen pen(themeColor(theme::PRINT_BORDER));
         pen.setWidthF(m.border);
         pen.setCapStyle(Qt::SquareCap);
         painter.setPen(pen);
@@ -352,7 +392,7 @@ void paintBox(QPainter& painter, const PrintBox& box, CellEdges edges, QPaintDev
         return;
     QTextLayout layout(box.text, fontOf(box), device);
     wrap(layout, textRect.width());
-    painter.setPen(Qt::black);
+    painter.setPen(themeColor(theme::PRINT_TEXT));
     layout.draw(&painter, textRect.topLeft());
 }
 
@@ -395,7 +435,10 @@ bool paintPrintReport(const PrintReportContent& report, QPrinter& printer) {
             printer.newPage();
             ++page;
         }
-        paintBox(painter, box, edges[i], &printer, m);
+        if (box.kind == PrintBox::Kind::Drawing)
+            paintDrawing(painter, report.bars[std::size_t(box.table)].drawing, box.rect);
+        else
+            paintBox(painter, box, edges[i], &printer, m);
     }
     return painter.end();
 }

@@ -18,13 +18,13 @@
 #include <report/result_texts.h>
 #include <report/theme.h>
 #include <workbench/bar_header.h>
+#include <workbench/drawing_view.h>
 #include <workbench/flow_layout.h>
 #include <workbench/message_box.h>
 #include <workbench/painted_text.h>
 #include <workbench/qt_text.h>
 #include <workbench/row_button.h>
 #include <workbench/style.h>
-#include <workbench/svg_view.h>
 
 namespace korvane {
 namespace {
@@ -32,12 +32,6 @@ namespace {
 constexpr double SUMMARY_SIZE = 12.5;
 constexpr double SUMMARY_LINE_HEIGHT = 1.6;
 constexpr std::size_t SPARE_BLOCKS = 4;
-
-// The tooltip of a bar's face drawing: the title of the hole under the pointer.
-QString holeTitleAt(const CheckLayout& layout, double x, double y) {
-    const CheckHole* hole = holeAt(layout, x, y);
-    return hole ? qs(hole->title) : QString();
-}
 
 } // namespace
 
@@ -130,7 +124,7 @@ ResultPanel::BarBlock ResultPanel::makeBlock(int index) {
     title->setContentsMargins(0, 18, 0, 6);
     layout->addWidget(title);
 
-    b.view = new SvgView(b.box);
+    b.view = new DrawingView(b.box);
     b.view->setAccessibleName(QStringLiteral("Vérification du fichier fusionné"));
     layout->addWidget(b.view);
     static_cast<QVBoxLayout*>(m_resultBars->layout())->addWidget(b.box);
@@ -153,7 +147,7 @@ PaintedText* ResultPanel::summary(int bar) const {
 MessageBox* ResultPanel::verification(int bar) const {
     return block(bar) ? block(bar)->verification : nullptr;
 }
-SvgView* ResultPanel::faceView(int bar) const {
+DrawingView* ResultPanel::faceView(int bar) const {
     return block(bar) ? block(bar)->view : nullptr;
 }
 
@@ -191,7 +185,7 @@ void ResultPanel::showResult(const MergeResult& result, Unit unit) {
         if (layout.empty())
             b.view->setParagraph(qs(std::string(NO_DRAWING_TEXT)));
         else
-            b.view->setSource(laidOutDrawing(std::move(layout), checkSvg, holeTitleAt));
+            b.view->setDrawing(checkDrawing(std::move(layout)));
         b.box->show();
     }
     for (std::size_t i = result.bars.size(); i < m_blocks.size(); ++i) {

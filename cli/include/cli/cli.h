@@ -43,6 +43,7 @@ struct Options {
     bool planOnly = false;
     std::optional<std::string> outDir;
     std::optional<std::string> csvPath;
+    std::optional<std::string> svgDir;
     bool json = false;
     bool help = false;
     std::vector<FileArg> files;

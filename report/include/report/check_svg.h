@@ -13,6 +13,7 @@
 #include <core/merge/merge.h>
 #include <core/nc1/piece.h>
 #include <report/svg.h>
+#include <report/theme.h>
 
 namespace korvane {
 
@@ -66,16 +67,27 @@ std::vector<std::string> laneOrder(const FaceCollection& faces);
 
 // ---- Drawing ------------------------------------------------------------------------------
 
+// Fixed measures and looks of the face drawing, in drawing units; the SVG document and the
+// window's painter both draw from these.
 inline constexpr double CHECK_PAD = 16;
 inline constexpr double CHECK_TOP = 26;
 inline constexpr double CHECK_LANE_HEIGHT = 64;
 inline constexpr double CHECK_LANE_GAP = 30;
+inline constexpr double CHECK_BAND_TOP = 22; // piece bands and separators start here
+inline constexpr double CHECK_BAND_OPACITY = 0.06;
+inline constexpr double CONTOUR_FILL_OPACITY = 0.12;
+inline constexpr double CONTOUR_STROKE = 1.2;
+inline constexpr double HOLE_STROKE = 1.3;
+inline constexpr double SEPARATOR_DASH = 3; // dash and gap of the separators between pieces
+
+inline constexpr TextStyle BAND_NUM_TEXT{14, 12, 700, theme::TEXT};
+inline constexpr TextStyle LANE_TITLE_TEXT{-4, 10.5, 400, theme::MUTED}; // y: above the lane's top
 
 // One piece's band across all lanes.
 struct CheckBand {
     std::size_t item = 0; // index in the bar's items
     double x = 0;
-    double y = 22;
+    double y = CHECK_BAND_TOP;
     double w = 0;
     double h = 0;
     std::string_view color;
@@ -105,7 +117,8 @@ struct CheckLane {
     std::vector<CheckHole> holes;
 };
 
-// Everything checkSvg draws, computed once so that the window's hit-test uses the same numbers.
+// Everything the face drawing shows, computed once: the window paints it and finds the hole
+// under the pointer from the same numbers, and checkSvg writes it as a document.
 struct CheckLayout {
     double width = 0;
     double height = 0;
@@ -118,13 +131,14 @@ struct CheckLayout {
 };
 
 CheckLayout checkLayout(const MergedBar& bar, int baseW, double zoom);
-// The SVG document, or the no-drawing paragraph when the layout has no lane; with a span,
-// only the elements that reach into those columns.
-std::string checkSvg(const CheckLayout& layout, const SvgSpan& span = {});
+// The SVG document, or the no-drawing paragraph when the layout has no lane.
+std::string checkSvg(const CheckLayout& layout);
 std::string checkSvg(const MergedBar& bar, int baseW, double zoom);
 
 // The paragraph shown in place of a drawing.
 std::string noDrawingParagraph();
+// The same sentence as an SVG document, for a drawing written to a file.
+std::string noDrawingSvg();
 
 // The hole drawn on top at (x, y) in drawing units, or none; the stroke counts as inside.
 const CheckHole* holeAt(const CheckLayout& layout, double x, double y);

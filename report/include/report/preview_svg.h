@@ -12,6 +12,7 @@
 #include <core/plan/plan.h>
 #include <core/units/units.h>
 #include <report/svg.h>
+#include <report/theme.h>
 
 namespace korvane {
 
@@ -52,11 +53,42 @@ RulerTicks rulerTicks(double span, Unit unit);
 
 // ---- Bar drawing --------------------------------------------------------------------------
 
-// Fixed measures of the bar drawing, in drawing units.
+// Fixed measures of the bar drawing, in drawing units; the SVG document and the window's
+// painter both draw from these, so that the two show the same drawing.
 inline constexpr double BAR_SVG_PAD = 14;
 inline constexpr double BAR_SVG_HEIGHT = 128;
 inline constexpr double BAR_SVG_TOP = 22;
 inline constexpr double BAR_SVG_BAR_HEIGHT = 50;
+inline constexpr double BAR_CORNER = 2; // corner radius of the stock ground and of the pieces
+
+// The remnant's hatch: a tile of this size turned by 45°, holding a line on its left edge of
+// which only the half inside the tile shows.
+inline constexpr double BAR_HATCH_TILE = 7;
+inline constexpr double BAR_HATCH_STROKE = 2;
+
+inline constexpr double BAR_OVERFLOW_TOP = 18;
+inline constexpr double BAR_OVERFLOW_HEIGHT = 58;
+inline constexpr double BAR_OVERFLOW_OPACITY = 0.18;
+inline constexpr double BAR_STOCK_END_TOP = 14;
+inline constexpr double BAR_STOCK_END_BOTTOM = 78;
+inline constexpr double BAR_STOCK_END_STROKE = 2;
+inline constexpr double BAR_STOCK_END_TEXT_GAP = 4; // the text ends this far left of the marker
+inline constexpr std::string_view STOCK_END_TEXT = "fin de la barre en stock";
+
+inline constexpr double PIECE_FILL_OPACITY = 0.28;
+inline constexpr double PIECE_STROKE = 1.2;
+
+inline constexpr double RULER_Y = 84;
+inline constexpr double RULER_TICK_BOTTOM = 89;
+inline constexpr double RULER_END_BOTTOM = 93;
+
+inline constexpr TextStyle PIECE_NUM_TEXT{44, 13, 700, theme::TEXT};
+inline constexpr TextStyle PIECE_NAME_TEXT{62, 10.5, 400, theme::NAME_TEXT};
+inline constexpr TextStyle PIECE_NAME_ABOVE_TEXT{16, 9, 400, theme::MUTED};
+inline constexpr TextStyle REMNANT_TEXT{51, 11, 400, theme::MUTED};
+inline constexpr TextStyle STOCK_END_STYLE{12, 10, 400, theme::ERR};
+inline constexpr TextStyle RULER_TEXT{101, 10, 400, theme::MUTED};
+inline constexpr TextStyle RULER_END_TEXT{114, 10.5, 600, theme::TEXT};
 
 enum class NameSpot { None, Inside, Above };
 
@@ -83,7 +115,8 @@ struct RulerMark {
     bool first = false; // the 0 label starts at its tick; the others are centred
 };
 
-// Everything barSvg draws, computed once so that the window's hit-test uses the same numbers.
+// Everything the bar drawing shows, computed once: the window paints it and finds the piece
+// under the pointer from the same numbers, and barSvg writes it as a document.
 struct BarLayout {
     double width = 0;
     double height = BAR_SVG_HEIGHT;
@@ -110,8 +143,9 @@ struct BarLayout {
 std::string pieceTitle(const PlanItem& item, Unit unit);
 
 BarLayout barLayout(const Bar& bar, double stock, std::string_view key, int baseW, Unit unit);
-// The whole document, or with a span only the elements that reach into those columns.
-std::string barSvg(const BarLayout& layout, const SvgSpan& span = {});
+// The same drawing of a merged bar (its pieces as written), for the reports.
+BarLayout barLayout(const MergedBar& bar, double stock, std::string_view key, int baseW, Unit unit);
+std::string barSvg(const BarLayout& layout);
 std::string barSvg(const Bar& bar, double stock, std::string_view key, int baseW, Unit unit);
 
 // The piece drawn on top at (x, y) in drawing units, as an index into layout.pieces.

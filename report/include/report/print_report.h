@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <core/merge/merge.h>
+#include <report/preview_svg.h>
 
 namespace korvane {
 
@@ -19,9 +20,14 @@ using PrintRow = std::array<std::string, PRINT_COLUMNS>;
 inline const PrintRow PRINT_TABLE_HEADER{
     "N°", "Pièce", "Fichier", "Longueur (mm)", "Longueur (pi-po)", "Début (mm)", "Fin (mm)", "✓"};
 
+// The base width of a bar's drawing on paper: an A4 page less its margins (190 mm at 96 units
+// per inch). The drawing is scaled to the printable width of whatever page is used.
+inline constexpr int PRINT_DRAWING_WIDTH = 718;
+
 struct PrintBarSection {
     std::string heading;        // "Barre {n} : {fileName}"
     std::string lengthLine;     // length, waste when a stock bar was set, verification
+    BarLayout drawing;          // the pieces on the bar, in millimetres, between the lines and the table
     std::vector<PrintRow> rows; // one per piece copy, in bar order; column 0 is shown bold
 };
 

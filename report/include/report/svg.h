@@ -1,7 +1,7 @@
 #pragma once
-// Small pieces shared by the window's SVG drawings: text escaping and the file colours.
+// Small pieces shared by the drawings: text escaping and attributes of their SVG documents,
+// the file colours and the look of their texts.
 
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -24,22 +24,19 @@ void openSvg(std::string& out, double width, double height, std::string_view lab
 // The colour of a plan item's file (fileIdx is never negative; a negative one takes the first).
 std::string_view itemColor(int fileIdx);
 
-// Columns of a drawing, in drawing units. A view that scrolls asks for the document of its
-// visible columns only: the same document size and coordinates, without the elements that
-// lie wholly outside, so that rasterising costs what the view shows, not what the bar holds.
-struct SvgSpan {
-    double from = -std::numeric_limits<double>::infinity();
-    double to = std::numeric_limits<double>::infinity();
-
-    bool reaches(double a, double b) const { return b >= from && a <= to; }
-};
-
 enum class TextAnchor { Start, Middle, End };
 
-// Whether a text at x may reach into the span; one em per character bounds its width.
-bool textReaches(const SvgSpan& span, double x, TextAnchor anchor, std::string_view text, double fontSize);
+// How a text of a drawing looks: its baseline (or, for texts placed per element, its offset),
+// its size in drawing units, its weight and colour.
+struct TextStyle {
+    double y = 0;
+    double size = 10;
+    int weight = 400;
+    std::string_view color;
+};
 
-// The font family of every drawing of the window.
-inline constexpr std::string_view SVG_FONT_FAMILY = "Segoe UI,Roboto,Arial,sans-serif";
+// Appends a text element at (x, y) in the style's size, weight and colour, the text escaped.
+void appendText(std::string& out, double x, double y, TextAnchor anchor, const TextStyle& style,
+                std::string_view text);
 
 } // namespace korvane

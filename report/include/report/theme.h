@@ -23,6 +23,8 @@ inline constexpr std::string_view ERR = "#e06767";
 inline constexpr std::array<std::string_view, 4> MONO = {"SF Mono", "Consolas", "Courier New", "monospace"};
 inline constexpr std::array<std::string_view, 6> SANS = {"-apple-system", "Segoe UI", "Roboto",
                                                          "Helvetica",     "Arial",    "sans-serif"};
+// The drawings' font families; the last one is a generic family.
+inline constexpr std::array<std::string_view, 4> DRAWING_SANS = {"Segoe UI", "Roboto", "Arial", "sans-serif"};
 
 // Fixed colours outside the named set.
 inline constexpr std::string_view BUTTON_TEXT = "#fff";
@@ -37,6 +39,20 @@ inline constexpr std::string_view WARN_BG = "#2a2414";
 inline constexpr std::string_view WARN_BORDER = "#4a3d1e";
 inline constexpr std::string_view ERR_BG = "#2a1414";
 inline constexpr std::string_view ERR_BORDER = "#4a1e1e";
+
+// The drawings of the preview and of the visual check, and the piece table.
+inline constexpr std::string_view DRAWING_BG = "#15181f";   // drawing box; holes and inner contours
+inline constexpr std::string_view STOCK_GROUND = "#0d0f14"; // the stock bar under the pieces
+inline constexpr std::string_view RULE = "#3a3f4b";         // remnant hatch, the ruler's line
+inline constexpr std::string_view TICK = "#6b7280";         // ruler ticks, separators between pieces
+inline constexpr std::string_view NAME_TEXT = "#c4c9d2";    // a piece name inside its rectangle
+inline constexpr std::string_view CONTOUR = "#7fa9ff";      // outline of an outer contour
+inline constexpr std::string_view ROW_LINE = "#23272f";     // line under a row of the piece table
+
+// The printed report: black on white, grey cell borders, a light header row.
+inline constexpr std::string_view PRINT_TEXT = "#000";
+inline constexpr std::string_view PRINT_BORDER = "#999";
+inline constexpr std::string_view PRINT_HEADER = "#eee";
 
 } // namespace korvane::theme
 

@@ -19,7 +19,7 @@ class PieceTable;
 class PieceTableModel;
 class StatBox;
 class StatRow;
-class SvgView;
+class DrawingView;
 
 class PreviewPanel final : public Panel {
     Q_OBJECT
@@ -41,7 +41,7 @@ public:
     // The bars drawn by the last showPlan.
     int barCount() const { return m_barCount; }
     BarHeader* barHeader(int bar) const;
-    SvgView* barView(int bar) const;
+    DrawingView* barView(int bar) const;
     // The width the last drawings were laid out for.
     int baseWidth() const { return m_baseWidth; }
 
@@ -56,7 +56,7 @@ protected:
 private:
     struct BarBlock {
         BarHeader* header = nullptr;
-        SvgView* view = nullptr;
+        DrawingView* view = nullptr;
     };
 
     StatRow* m_stats;

@@ -1,7 +1,8 @@
 #pragma once
 // The printed report on paper or in a PDF file: the report's texts laid out on pages in the
-// print layout (white page, Arial 10.5 pt, one table per bar with single grey borders and a
-// light grey header), then handed to the platform's print dialog. It is never shown on screen.
+// print layout (white page, Arial 10.5 pt, per bar its drawing and a table with single grey
+// borders and a light grey header), then handed to the platform's print dialog. It is never
+// shown on screen. The drawings are painted by the window's own painter, as vectors.
 //
 // The pages are laid out here rather than by a rich-text document so that a table row is
 // never cut across two pages: a row that does not fit goes whole to the next page, under a
@@ -28,13 +29,13 @@ QString reportDateText(std::chrono::system_clock::time_point date);
 // One thing drawn on a page. Positions are device pixels from the top left of the page's
 // printable area.
 struct PrintBox {
-    enum class Kind { Title, Paragraph, Heading, HeaderCell, Cell };
+    enum class Kind { Title, Paragraph, Heading, HeaderCell, Cell, Drawing };
     Kind kind = Kind::Paragraph;
     int page = 0;
-    QRectF rect; // a text's area, or a cell's border box
+    QRectF rect; // a text's area, a cell's border box, or a drawing's box
     QString text;
     bool bold = false;
-    int table = -1; // the bar's index, for cells
+    int table = -1; // the bar's index, for cells and drawings
     int row = -1;   // the row in the bar's table, -1 for the header row
 };
 

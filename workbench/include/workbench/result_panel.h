@@ -18,7 +18,7 @@ class BarHeader;
 class MessageBox;
 class PaintedText;
 class RowButton;
-class SvgView;
+class DrawingView;
 
 class ResultPanel final : public Panel {
     Q_OBJECT
@@ -40,7 +40,7 @@ public:
     RowButton* saveButton(int bar) const;
     PaintedText* summary(int bar) const;
     MessageBox* verification(int bar) const;
-    SvgView* faceView(int bar) const;
+    DrawingView* faceView(int bar) const;
     // The width the last face drawings were laid out for (before the zoom).
     int baseWidth() const { return m_baseWidth; }
 
@@ -64,7 +64,7 @@ private:
         RowButton* save = nullptr;
         PaintedText* summary = nullptr;
         MessageBox* verification = nullptr;
-        SvgView* view = nullptr;
+        DrawingView* view = nullptr;
     };
 
     BarBlock makeBlock(int index);
