@@ -1,5 +1,7 @@
 #include <cli/cli.h>
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <utility>
@@ -10,6 +12,7 @@
 #include <core/text/decode.h>
 #include <core/text/text.h>
 #include <optimise/optimise.h>
+#include <optimise/stock.h>
 #include <report/csv_report.h>
 #include <report/drawing_files.h>
 #include <report/result_texts.h>
@@ -26,7 +29,14 @@ const std::string_view USAGE =
     "\n"
     "Options (dans n'importe quel ordre, avant, entre ou après les fichiers) :\n"
     "  --kerf TEXT          trait de scie en mm (défaut 12.7)\n"
-    "  --stock TEXT         longueur de la barre en stock en mm (défaut : aucune)\n"
+    "  --stock TEXT         longueur de la barre en stock en mm (défaut : aucune) ; ou plusieurs\n"
+    "                       longueurs séparées par des virgules, chacune éventuellement limitée\n"
+    "                       par « :NOMBRE » (12000:5,6000 : cinq barres de 12000 mm et autant de\n"
+    "                       barres de 6000 mm qu'il en faut)\n"
+    "  --remnant L[xN]      N chutes de longueur L en mm (défaut 1), utilisées avant les barres\n"
+    "                       neuves ; répétable\n"
+    "                       Plusieurs longueurs, une quantité ou une chute impliquent --auto\n"
+    "                       --optimise : le plan achète le moins possible de barres neuves.\n"
     "  --auto               répartition automatique sur les barres en stock\n"
     "  --optimise           répartition optimisée (moins de barres), avec --auto seulement\n"
     "  --micro-joint TEXT   micro-joints, avec cette largeur de pont en mm\n"
@@ -113,9 +123,15 @@ void writePlan(JsonWriter& j, const Plan& plan, const OptimiseOutcome* optimised
         j.key("optimal").value(optimised->optimal);
         j.key("firstFitBars").value(optimised->firstFitBars);
     }
+    const bool onStock = !plan.offers.empty();
+    if (onStock)
+        j.key("newStock").value(plan.newStock);
     j.key("bars").beginArray();
     for (const Bar& bar : plan.bars) {
-        j.beginObject().key("total").value(bar.total).key("items").beginArray();
+        j.beginObject().key("total").value(bar.total);
+        if (onStock)
+            j.key("stock").value(bar.stock).key("remnant").value(bar.remnant);
+        j.key("items").beginArray();
         for (const PlanItem& it : bar.items) {
             j.beginObject()
                 .key("num")
@@ -181,6 +197,56 @@ void writeMerge(JsonWriter& j, const MergeOutcome& outcome,
     j.endObject();
 }
 
+// A stock length typed on the command line: the number-field rule, then a finite length
+// above zero.
+double stockLengthOf(std::string_view text, std::string_view option) {
+    const double v = parseDecimal(numberFieldValue(text));
+    if (!(std::isfinite(v) && v > 0))
+        throw UsageError(std::string(option) + " : longueur invalide « " + std::string(text) + " »");
+    return v;
+}
+
+// A count of bars: a whole number from 1, digits only.
+std::int64_t stockCountOf(std::string_view text, std::string_view option) {
+    std::int64_t v = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || at != end || v < 1)
+        throw UsageError(std::string(option) + " : quantité invalide « " + std::string(text) + " »");
+    return v;
+}
+
+// --stock 12000:5,6000: the lengths, each with its count when limited.
+std::vector<StockOffer> stockListOf(std::string_view text) {
+    std::vector<StockOffer> offers;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        const std::string_view item =
+            text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
+        const std::size_t colon = item.find(':');
+        StockOffer o;
+        o.length = stockLengthOf(item.substr(0, colon), "--stock");
+        if (colon != std::string_view::npos)
+            o.quantity = stockCountOf(item.substr(colon + 1), "--stock");
+        offers.push_back(o);
+        if (comma == std::string_view::npos)
+            break;
+        from = comma + 1;
+    }
+    return offers;
+}
+
+// --remnant 3500x2: a remnant length and how many of them (one when not said).
+StockOffer remnantOf(std::string_view text) {
+    const std::size_t x = text.find_first_of("xX");
+    StockOffer o;
+    o.remnant = true;
+    o.length = stockLengthOf(text.substr(0, x), "--remnant");
+    o.quantity = x == std::string_view::npos ? 1 : stockCountOf(text.substr(x + 1), "--remnant");
+    return o;
+}
+
 std::string takeValue(const std::vector<std::string>& args, std::size_t& i) {
     if (i + 1 >= args.size())
         throw UsageError("valeur manquante après " + args[i]);
@@ -196,6 +262,8 @@ std::int64_t quantityFromText(std::string_view text) {
 Options parseArgs(const std::vector<std::string>& args) {
     Options o;
     std::optional<std::string> pendingQty;
+    std::vector<StockOffer> stockList; // the last --stock
+    std::vector<StockOffer> remnants;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--kerf") {
@@ -203,6 +271,13 @@ Options parseArgs(const std::vector<std::string>& args) {
         } else if (a == "--stock") {
             o.params.stockChoice = "custom";
             o.params.stockCustom = takeValue(args, i);
+            // One plain length reads as the window's custom length, exactly as always.
+            if (o.params.stockCustom.find_first_of(",:") != std::string::npos)
+                stockList = stockListOf(o.params.stockCustom);
+            else
+                stockList.clear();
+        } else if (a == "--remnant") {
+            remnants.push_back(remnantOf(takeValue(args, i)));
         } else if (a == "--auto") {
             o.params.autoSplit = true;
         } else if (a == "--optimise") {
@@ -246,6 +321,15 @@ Options parseArgs(const std::vector<std::string>& args) {
         throw UsageError("--qty sans fichier après lui");
     if (o.files.empty())
         throw UsageError("aucun fichier .nc1 ou .nc");
+    if (!stockList.empty() || !remnants.empty()) {
+        // Choosing among lengths is the optimiser's work.
+        o.stockOffers = stockList;
+        if (stockList.empty() && o.params.stockChoice == "custom")
+            o.stockOffers.push_back({stockLengthOf(o.params.stockCustom, "--stock"), -1, false});
+        o.stockOffers.insert(o.stockOffers.end(), remnants.begin(), remnants.end());
+        o.params.autoSplit = true;
+        o.params.optimise = true;
+    }
     if (o.params.optimise && !o.params.autoSplit)
         throw UsageError("--optimise sans --auto");
     return o;
@@ -285,9 +369,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     // With --optimise the plan shown, and merged, is the optimiser's; without it the run is
     // exactly the plain one.
     std::optional<OptimiseOutcome> optimised;
-    if (params.optimise)
+    std::optional<StockOutcome> onStock;
+    if (!o.stockOffers.empty())
+        onStock = planWithStock(entries, params, o.stockOffers, o.unit);
+    else if (params.optimise)
         optimised = optimisePlan(plan(entries, params, o.unit));
-    const Plan thePlan = optimised ? optimised->plan : plan(entries, params, o.unit);
+    const Plan thePlan = onStock     ? onStock->plan
+                         : optimised ? optimised->plan
+                                     : plan(entries, params, o.unit);
 
     std::optional<MergeOutcome> outcome;
     std::vector<std::optional<std::string>> barPaths;
@@ -300,8 +389,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (o.planOnly) {
         status = thePlan.errors.empty() ? EXIT_OK : EXIT_FAILED;
     } else {
-        outcome = optimised ? runMerge(thePlan, entries, o.barName, o.unit, clock)
-                            : runMerge(entries, params, o.barName, o.unit, clock);
+        outcome = optimised || onStock ? runMerge(thePlan, entries, o.barName, o.unit, clock)
+                                       : runMerge(entries, params, o.barName, o.unit, clock);
         if (!outcome->ok()) {
             status = EXIT_FAILED;
         } else {
@@ -368,7 +457,17 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
 
     printMessages(out, thePlan.errors, thePlan.warnings,
-                  optimised ? optimiseOkText(*optimised) : std::string());
+                  onStock     ? stockOkText(*onStock, o.unit)
+                  : optimised ? optimiseOkText(*optimised)
+                              : std::string());
+    if (onStock) {
+        // Which stock bar each bar is cut from, new or a remnant.
+        for (std::size_t b = 0; b < thePlan.bars.size(); ++b) {
+            const Bar& bar = thePlan.bars[b];
+            out << "Barre " << (b + 1) << " : " << (bar.remnant ? "chute de " : "barre de ")
+                << fmtLen(bar.stock, o.unit) << '\n';
+        }
+    }
     printPieceTable(out, thePlan, o.unit);
     if (outcome) {
         out << '\n';

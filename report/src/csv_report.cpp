@@ -72,8 +72,10 @@ std::string csvReport(const MergeResult& result) {
         const MergedBar& bar = result.bars[b];
         out += CRLF;
         std::string waste;
-        if (result.stock > 0)
-            waste = "chute " + dec(std::max(0.0, result.stock - bar.total));
+        // Each bar's waste against the stock bar it is cut from.
+        const double stock = bar.stock > 0 ? bar.stock : result.stock;
+        if (stock > 0)
+            waste = "chute " + dec(std::max(0.0, stock - bar.total));
         appendRow(out, Row{"Barre " + std::to_string(b + 1), bar.fileName, "",
                            std::to_string(bar.items.size()) + " pièce(s)", "", "", "", "", dec(bar.total), "",
                            waste, toFtIn(bar.total)});

@@ -90,10 +90,63 @@ TEST(ParseArgs, UsageErrors) {
         {"qty without file", {"a.nc1", "--qty", "2"}, "--qty sans fichier après lui"},
         {"bad unit", {"--unit", "cm", "a.nc1"}, "--unit attend mm ou imp, pas « cm »"},
         {"optimise without auto", {"--optimise", "--stock", "6096", "a.nc1"}, "--optimise sans --auto"},
+        {"empty length in a list", {"--stock", "12000,", "a.nc1"}, "--stock : longueur invalide «  »"},
+        {"zero length", {"--stock", "0,6000", "a.nc1"}, "--stock : longueur invalide « 0 »"},
+        {"text length", {"--stock", "12000,six", "a.nc1"}, "--stock : longueur invalide « six »"},
+        {"infinite length", {"--stock", "1e999:2", "a.nc1"}, "--stock : longueur invalide « 1e999 »"},
+        {"zero count", {"--stock", "12000:0", "a.nc1"}, "--stock : quantité invalide « 0 »"},
+        {"decimal count", {"--stock", "12000:2.5", "a.nc1"}, "--stock : quantité invalide « 2.5 »"},
+        {"count beyond any integer",
+         {"--stock", "12000:99999999999999999999", "a.nc1"},
+         "--stock : quantité invalide « 99999999999999999999 »"},
+        {"negative remnant", {"--remnant", "-3500", "a.nc1"}, "--remnant : longueur invalide « -3500 »"},
+        {"remnant count missing", {"--remnant", "3500x", "a.nc1"}, "--remnant : quantité invalide «  »"},
+        {"remnant count signed", {"--remnant", "3500x+2", "a.nc1"}, "--remnant : quantité invalide « +2 »"},
+        {"remnant with the plain stock unset",
+         {"--remnant", "3500", "--stock", "x", "a.nc1"},
+         "--stock : longueur invalide « x »"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW_MSG(parseArgs(c.args), UsageError, c.want);
+    }
+}
+
+TEST(ParseArgs, StockListsAndRemnantsImplyTheOptimisedDistribution) {
+    struct Offer {
+        double length;
+        std::int64_t quantity;
+        bool remnant;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<Offer> want; // empty: one plain length, read as before
+    };
+    const Case cases[] = {
+        {"one length", {"--stock", "6096"}, {}},
+        {"several lengths, one limited", {"--stock", "12000:5,6000"}, {{12000, 5, false}, {6000, -1, false}}},
+        {"one limited length", {"--stock", "12000:1000000000000"}, {{12000, 1000000000000, false}}},
+        {"remnants after the lengths",
+         {"--remnant", "3500x2", "--stock", "6096.5", "--remnant", "1500.5"},
+         {{6096.5, -1, false}, {3500, 2, true}, {1500.5, 1, true}}},
+        {"remnants alone", {"--remnant", "3500X3"}, {{3500, 3, true}}},
+        {"the last --stock wins", {"--stock", "12000,6000", "--stock", "9000"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.push_back("a.nc1");
+        const Options o = parseArgs(args);
+        ASSERT_EQ(o.stockOffers.size(), c.want.size());
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_EQ(o.stockOffers[i].length, c.want[i].length);
+            EXPECT_EQ(o.stockOffers[i].quantity, c.want[i].quantity);
+            EXPECT_EQ(o.stockOffers[i].remnant, c.want[i].remnant);
+        }
+        // Choosing among lengths needs the optimiser; one plain length changes nothing.
+        EXPECT_EQ(o.params.autoSplit, !c.want.empty());
+        EXPECT_EQ(o.params.optimise, !c.want.empty());
     }
 }
 

@@ -376,12 +376,63 @@ TEST_F(MergeExe, OptimisedDistributionInJsonAndText) {
     EXPECT_EQ(korvane::test::count(text.out, "✓ Enregistré : "), 2u);
 }
 
+TEST_F(MergeExe, SeveralStockLengthsAndRemnantsInJsonTextAndCsv) {
+    // Two 5000 mm pieces share a 12 m bar (10003 mm), the third fits the 6 m bar, and the
+    // 2000 mm pieces fill the two remnants exactly.
+    korvane::test::writeFile(m_dir.file("L.nc1"), korvane::test::plateNc1("L", 5000));
+    korvane::test::writeFile(m_dir.file("S.nc1"), korvane::test::plateNc1("S", 2000));
+    const std::vector<std::string> job{"--kerf", "3", "--stock",   "12000,6000", "--remnant", "2000x2",
+                                       "--qty",  "3", in("L.nc1"), "--qty",      "2",         in("S.nc1")};
+    std::vector<std::string> args = job;
+    args.insert(args.end(), {"--plan", "--json"});
+    const Outcome json = run(args);
+    EXPECT_EQ(json.rc, 0) << json.err;
+    EXPECT_NE(json.out.find("\"stock\":12000,\"auto\":true,\"newStock\":18000,\"bars\":["), std::string::npos)
+        << json.out;
+    for (const char* bar : {"{\"total\":2000,\"stock\":2000,\"remnant\":true,",
+                            "{\"total\":10003,\"stock\":12000,\"remnant\":false,",
+                            "{\"total\":5000,\"stock\":6000,\"remnant\":false,"}) {
+        EXPECT_NE(json.out.find(bar), std::string::npos) << bar;
+    }
+    EXPECT_EQ(korvane::test::count(json.out, "\"remnant\":true"), 2u);
+
+    // One plain length keeps the JSON plan as it was.
+    const Outcome one = run({"--stock", "12000", "--auto", "--plan", "--json", in("L.nc1")});
+    EXPECT_EQ(one.out.find("newStock"), std::string::npos);
+    EXPECT_EQ(one.out.find("\"remnant\""), std::string::npos);
+
+    args = job;
+    args.insert(args.end(), {"--out", outDir(), "--csv", m_dir.file("r.csv").string()});
+    const Outcome text = run(args);
+    EXPECT_EQ(text.rc, 0) << text.err;
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
+              "Répartition sur stock : 4 barre(s) dont 2 chute(s) ; neuf acheté : 18000.0 mm.");
+    EXPECT_NE(text.out.find("Barre 1 : chute de 2000.0 mm\nBarre 2 : chute de 2000.0 mm\nBarre 3 : barre de "
+                            "12000.0 mm\nBarre 4 : barre de 6000.0 mm\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_EQ(korvane::test::count(text.out, "✓ Fichier relu"), 4u);
+    // Each bar's waste against its own stock bar.
+    const std::string csv = readFile(m_dir.file("r.csv").string());
+    for (const char* waste : {";chute 0,00;", ";chute 1997,00;", ";chute 1000,00;"}) {
+        EXPECT_NE(csv.find(waste), std::string::npos) << waste;
+    }
+
+    // Not enough stock: the plan's error, nothing written.
+    const Outcome shortOf = run({"--stock", "6000:1", "--qty", "3", in("L.nc1")});
+    EXPECT_EQ(shortOf.rc, 1);
+    EXPECT_NE(shortOf.out.find("✕ Stock insuffisant : 2 pièce(s) sans barre."), std::string::npos)
+        << shortOf.out;
+}
+
 TEST_F(MergeExe, UsageErrors) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                  {in("A1.nc1"), "notes.txt"},
                                                  {"--qty", "2"},
                                                  {in("A1.nc1"), "--unit", "ft"},
-                                                 {in("A1.nc1"), "--stock", "6096", "--optimise"}}) {
+                                                 {in("A1.nc1"), "--stock", "6096", "--optimise"},
+                                                 {in("A1.nc1"), "--stock", "6096:0"},
+                                                 {in("A1.nc1"), "--remnant", "0x2"}}) {
         SCOPED_TRACE(args.empty() ? std::string("(none)") : args.back());
         const Outcome o = run(args);
         EXPECT_EQ(o.rc, 2);

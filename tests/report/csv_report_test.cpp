@@ -53,6 +53,19 @@ TEST(CsvReport, WithoutStockTheWasteCellIsEmpty) {
     EXPECT_EQ(csv.find("chute"), std::string::npos);
 }
 
+TEST(CsvReport, EachBarsWasteAgainstItsOwnStockBar) {
+    // A remnant of 1400 mm and a new 12 m bar, the result's stock being the longest offered.
+    MergeResult r = twoBars(12000);
+    r.bars[0].stock = 1400;
+    r.bars[0].remnant = true;
+    r.bars[1].stock = 12000;
+    const std::string csv = csvReport(r);
+    EXPECT_NE(csv.find("\r\nBarre 1;NEST_A1_B1.nc1;;3 pièce(s);;;;;1325,40;;chute 74,60;"),
+              std::string::npos);
+    EXPECT_NE(csv.find("\r\nBarre 2;NEST_C_B2.nc1;;2 pièce(s);;;;;7012,70;;chute 4987,30;"),
+              std::string::npos);
+}
+
 TEST(CsvReport, LineBreaksInsideACellAreQuoted) {
     MergeResult r = twoBars(0);
     r.bars.resize(1);

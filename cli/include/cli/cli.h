@@ -47,6 +47,9 @@ struct Options {
     bool json = false;
     bool help = false;
     std::vector<FileArg> files;
+    // Several stock lengths, a limited one or remnants (--stock 12000:5,6000, --remnant):
+    // the offers, in the order given. Empty when --stock names one length, read as before.
+    std::vector<StockOffer> stockOffers;
 };
 
 // Reads the arguments (without the program name). Throws UsageError.

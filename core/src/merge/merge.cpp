@@ -149,6 +149,8 @@ MergeOutcome runMerge(const Plan& p, const std::vector<FileEntry>& entries, std:
             merged.text = std::move(built.text);
             merged.items = bar.items;
             merged.total = bar.total;
+            merged.stock = bar.stock;
+            merged.remnant = bar.remnant;
             chooseBytes(merged, entries);
             merged.check = verifyBarBytes(merged.fileName, merged.bytes, merged.text, merged.encoding,
                                           merged.total, merged.items, unit);

@@ -16,6 +16,8 @@ namespace korvane {
 struct MergedBar {
     std::vector<PlanItem> items;
     double total = 0;
+    double stock = 0; // the bar's own stock length; 0: the result's `stock`
+    bool remnant = false;
     std::string name;
     std::string fileName;
     std::string text;

@@ -33,6 +33,17 @@ struct PlanItem {
 struct Bar {
     std::vector<PlanItem> items;
     double total = 0;
+    // The stock bar this one is cut from, when the plan offered several lengths or
+    // remnants; 0 otherwise (every bar is then cut from the plan's `stock`).
+    double stock = 0;
+    bool remnant = false; // an offcut kept from an earlier job, not a new bar
+};
+
+// One length offered in stock: new bars, limited or not, or remnants (always counted).
+struct StockOffer {
+    double length = 0;
+    std::int64_t quantity = -1; // -1: as many as needed
+    bool remnant = false;
 };
 
 struct Plan {
@@ -44,7 +55,16 @@ struct Plan {
     bool autoSplit = false;
     bool optimised = false; // the bars are the optimised distribution's, not first fit's
     TabOptions tab;
+    // Several stock lengths or remnants: what was offered (`stock` is then the longest),
+    // and the total length of the new bars the plan uses. Empty with one stock length.
+    std::vector<StockOffer> offers;
+    double newStock = 0;
 };
+
+// The stock length `bar` is cut from: its own, or the plan's.
+inline double barStock(const Plan& plan, const Bar& bar) {
+    return bar.stock > 0 ? bar.stock : plan.stock;
+}
 
 // Above this many copies the plan refuses to expand the list.
 inline constexpr std::int64_t MAX_PLAN_COPIES = 100000;
