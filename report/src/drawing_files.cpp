@@ -27,8 +27,10 @@ std::vector<std::pair<std::string, std::string>> drawingFiles(const MergeResult&
     for (std::size_t b = 0; b < result.bars.size(); ++b) {
         const MergedBar& bar = result.bars[b];
         const std::string stem = drawingStem(bar.fileName);
-        files.emplace_back(stem + "_apercu.svg", barSvg(barLayout(bar, result.stock, "p" + std::to_string(b),
-                                                                  DRAWING_FILE_WIDTH, unit)));
+        // A bar cut from a stock list shows its own stock bar (a remnant, a shorter length).
+        const double stock = bar.stock > 0 ? bar.stock : result.stock;
+        files.emplace_back(stem + "_apercu.svg",
+                           barSvg(barLayout(bar, stock, "p" + std::to_string(b), DRAWING_FILE_WIDTH, unit)));
         // A bar file without contours nor holes gets the sentence the window shows instead.
         const CheckLayout check = checkLayout(bar, DRAWING_FILE_WIDTH, 1);
         files.emplace_back(stem + "_verification.svg", check.empty() ? noDrawingSvg() : checkSvg(check));

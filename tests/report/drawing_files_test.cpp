@@ -55,6 +55,17 @@ TEST(DrawingFiles, EachBarGivesItsPreviewAndItsCheckWhole) {
     EXPECT_EQ(drawingFiles(r, Unit::Imp)[2].second.find("7012.7 mm"), std::string::npos);
 }
 
+TEST(DrawingFiles, BarsFromAStockListShowTheirOwnStockBar) {
+    MergeResult r = test::twoBarResult(12000);
+    r.bars[0].stock = 3500; // a remnant
+    r.bars[0].remnant = true;
+    const auto files = drawingFiles(r, Unit::Mm);
+    EXPECT_EQ(files[0].second, barSvg(barLayout(r.bars[0], 3500, "p0", 720, Unit::Mm)));
+    EXPECT_EQ(files[2].second, barSvg(barLayout(r.bars[1], 12000, "p1", 720, Unit::Mm)));
+    EXPECT_NE(files[0].second.find("3500.0 mm"), std::string::npos);
+    EXPECT_EQ(files[0].second.find("12000.0 mm"), std::string::npos);
+}
+
 TEST(DrawingFiles, DocumentsAreWellFormedWhateverTheNames) {
 #ifdef _WIN32
     GTEST_SKIP() << "xmllint reads the documents on the build machine; the documents are the same here";
