@@ -33,40 +33,46 @@ std::size_t asciiRunEnd(std::string_view in, std::size_t i) {
     return i;
 }
 
-// Length of the well-formed UTF-8 sequence at i, or 0 when the bytes there are malformed.
-// ASCII is handled by the callers.
-std::size_t sequenceAt(std::string_view in, std::size_t i) {
-    const auto lead = static_cast<std::uint8_t>(in[i]);
+// What a UTF-8 lead byte announces: how many continuation bytes follow, and the range the
+// first of them must fall in (no overlong forms, no surrogates, nothing above U+10FFFF).
+// `needed` is 0 for a byte that never leads. ASCII is handled by the callers.
+struct Lead {
     std::size_t needed = 0;
     std::uint8_t lower = 0x80;
     std::uint8_t upper = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        needed = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        needed = 2;
-        if (lead == 0xE0)
-            lower = 0xA0; // no overlong forms
-        else if (lead == 0xED)
-            upper = 0x9F; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        needed = 3;
-        if (lead == 0xF0)
-            lower = 0x90;
-        else if (lead == 0xF4)
-            upper = 0x8F; // nothing above U+10FFFF
-    } else {
-        return 0;
+};
+
+constexpr Lead leadOf(std::uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return {1};
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return {2, std::uint8_t(lead == 0xE0 ? 0xA0 : 0x80), std::uint8_t(lead == 0xED ? 0x9F : 0xBF)};
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return {3, std::uint8_t(lead == 0xF0 ? 0x90 : 0x80), std::uint8_t(lead == 0xF4 ? 0x8F : 0xBF)};
+    return {};
+}
+
+// How many bytes after the lead byte at i belong to its sequence (at most lead.needed): they
+// stop at the first byte out of range, which then starts anew.
+std::size_t continuationAt(std::string_view in, std::size_t i, Lead lead) {
+    std::size_t seen = 0;
+    while (seen < lead.needed && i + 1 + seen < in.size()) {
+        const auto b = static_cast<std::uint8_t>(in[i + 1 + seen]);
+        if (b < lead.lower || b > lead.upper)
+            break;
+        lead.lower = 0x80;
+        lead.upper = 0xBF;
+        ++seen;
     }
-    if (in.size() - i - 1 < needed)
+    return seen;
+}
+
+// Length of the well-formed UTF-8 sequence at i, or 0 when the bytes there are malformed.
+std::size_t sequenceAt(std::string_view in, std::size_t i) {
+    const Lead lead = leadOf(static_cast<std::uint8_t>(in[i]));
+    if (lead.needed == 0 || continuationAt(in, i, lead) < lead.needed)
         return 0;
-    for (std::size_t k = 1; k <= needed; ++k) {
-        const auto b = static_cast<std::uint8_t>(in[i + k]);
-        if (b < lower || b > upper)
-            return 0;
-        lower = 0x80;
-        upper = 0xBF;
-    }
-    return needed + 1;
+    return lead.needed + 1;
 }
 
 // UTF-8 as browsers read it: well-formed sequences pass through unchanged, and each
@@ -78,54 +84,25 @@ std::string decodeUtf8(std::string_view in) {
     std::size_t i = 0;
     while (i < size) {
         // Runs of ASCII are by far the most common in NC1 files.
-        std::size_t runEnd = i;
-        while (runEnd < size && static_cast<std::uint8_t>(in[runEnd]) < 0x80)
-            ++runEnd;
+        const std::size_t runEnd = asciiRunEnd(in, i);
         if (runEnd > i) {
             out.append(in, i, runEnd - i);
             i = runEnd;
             if (i == size)
                 break;
         }
-        const auto lead = static_cast<std::uint8_t>(in[i]);
-        std::size_t needed = 0;
-        std::uint8_t lower = 0x80;
-        std::uint8_t upper = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            if (lead == 0xE0)
-                lower = 0xA0; // no overlong forms
-            else if (lead == 0xED)
-                upper = 0x9F; // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            if (lead == 0xF0)
-                lower = 0x90;
-            else if (lead == 0xF4)
-                upper = 0x8F; // nothing above U+10FFFF
-        } else {
+        const Lead lead = leadOf(static_cast<std::uint8_t>(in[i]));
+        if (lead.needed == 0) {
             out += REPLACEMENT; // a stray continuation byte or a byte that never leads
             ++i;
             continue;
         }
-        std::size_t j = i + 1;
-        std::size_t seen = 0;
-        while (seen < needed && j < size) {
-            const auto b = static_cast<std::uint8_t>(in[j]);
-            if (b < lower || b > upper)
-                break;
-            lower = 0x80;
-            upper = 0xBF;
-            ++seen;
-            ++j;
-        }
-        if (seen == needed)
-            out.append(in, i, j - i);
+        const std::size_t seen = continuationAt(in, i, lead);
+        if (seen == lead.needed)
+            out.append(in, i, seen + 1);
         else
             out += REPLACEMENT; // the offending byte, if any, is read again as a new start
-        i = j;
+        i += seen + 1;
     }
     return out;
 }
