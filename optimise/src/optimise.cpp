@@ -145,17 +145,7 @@ std::vector<std::vector<PlanItem>> layOut(const Job& job, const std::vector<std:
         groups.push_back({*job.bothCuts[nextBoth]});
     }
     for (std::vector<PlanItem>& g : groups) {
-        std::stable_sort(g.begin(), g.end(), [](const PlanItem& a, const PlanItem& b) {
-            const int ra = a.sc ? 0 : a.ec ? 2 : 1;
-            const int rb = b.sc ? 0 : b.ec ? 2 : 1;
-            if (ra != rb) {
-                return ra < rb;
-            }
-            if (a.length != b.length) {
-                return a.length > b.length;
-            }
-            return a.order < b.order;
-        });
+        std::stable_sort(g.begin(), g.end(), opt::cutsBefore);
     }
     std::vector<double> groupTotals(groups.size());
     for (std::size_t i = 0; i < groups.size(); ++i) {

@@ -100,4 +100,8 @@ private:
     bool m_clock = false;
 };
 
+// The order in which a bar's copies are cut: the start-cut copy first, the plain copies longest
+// first (ties: list order), the end-cut copy last.
+bool cutsBefore(const PlanItem& a, const PlanItem& b);
+
 } // namespace korvane::opt

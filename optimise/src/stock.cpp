@@ -86,17 +86,7 @@ std::vector<PlanItem> cuttingOrder(const std::vector<const PlanItem*>& items) {
     for (const PlanItem* it : items) {
         g.push_back(*it);
     }
-    std::stable_sort(g.begin(), g.end(), [](const PlanItem& a, const PlanItem& b) {
-        const int ra = a.sc ? 0 : a.ec ? 2 : 1;
-        const int rb = b.sc ? 0 : b.ec ? 2 : 1;
-        if (ra != rb) {
-            return ra < rb;
-        }
-        if (a.length != b.length) {
-            return a.length > b.length;
-        }
-        return a.order < b.order;
-    });
+    std::stable_sort(g.begin(), g.end(), opt::cutsBefore);
     return g;
 }
 
