@@ -18,26 +18,14 @@
 #include <core/plan/file_entry.h>
 #include <optimise/stock.h>
 
+#include "support/merge_fixtures.h"
 #include "support/nc1_text.h"
 
 namespace korvane {
 namespace {
 
-enum class Cut { None, Start, End, Both };
-
-FileEntry entry(const std::string& name, double length, std::int64_t qty = 1, Cut cut = Cut::None) {
-    auto p = std::make_shared<Piece>();
-    p->pos_name = name;
-    p->profile = "HEA 200";
-    p->length = length;
-    p->hasStartCut = cut == Cut::Start || cut == Cut::Both;
-    p->hasEndCut = cut == Cut::End || cut == Cut::Both;
-    FileEntry e;
-    e.name = name + ".nc1";
-    e.qty = qty;
-    e.parsed = std::move(p);
-    return e;
-}
+using test::Cut;
+using test::entry;
 
 MergeParams kerfOf(double kerf) {
     MergeParams mp;

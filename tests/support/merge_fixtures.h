@@ -2,11 +2,13 @@
 // Pieces and plan items written by hand, for tests that build a merge result directly
 // rather than reading piece files.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include <core/merge/merge.h>
 #include <core/nc1/piece.h>
+#include <core/plan/file_entry.h>
 #include <core/plan/plan.h>
 
 namespace korvane::test {
@@ -17,6 +19,24 @@ inline std::shared_ptr<const Piece> piece(std::string profile, std::string mater
     p->profile = std::move(profile);
     p->material = std::move(material);
     return p;
+}
+
+// Which ends of a piece are cut at an angle.
+enum class Cut { None, Start, End, Both };
+
+// A read HEA 200 piece file "{name}.nc1" of `length` mm, `qty` copies.
+inline FileEntry entry(const std::string& name, double length, std::int64_t qty = 1, Cut cut = Cut::None) {
+    auto p = std::make_shared<Piece>();
+    p->pos_name = name;
+    p->profile = "HEA 200";
+    p->length = length;
+    p->hasStartCut = cut == Cut::Start || cut == Cut::Both;
+    p->hasEndCut = cut == Cut::End || cut == Cut::Both;
+    FileEntry e;
+    e.name = name + ".nc1";
+    e.qty = qty;
+    e.parsed = std::move(p);
+    return e;
 }
 
 // A plan item of `length` mm starting at `start` on its bar.
