@@ -104,8 +104,6 @@ const PlanSource::View& PlanSource::update(const std::vector<FileEntry>& files, 
     // Nothing to optimise: a plan with errors is shown with first fit's bars and messages.
     if (!p.optimise || !firstFit.autoSplit || !firstFit.errors.empty() || firstFit.bars.empty()) {
         cancelJob();
-        if (onStock)
-            firstFit.offers = offers;
         m_view = View{std::move(firstFit), {}, false};
         return m_view;
     }

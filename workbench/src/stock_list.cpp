@@ -17,7 +17,7 @@ namespace korvane {
 namespace {
 
 constexpr int LENGTH_WIDTH = 110;
-constexpr int QUANTITY_WIDTH = 90;
+constexpr int QUANTITY_WIDTH = 110;
 
 QPushButton* smallButton(const QString& id, const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -50,7 +50,7 @@ StockList::StockList(QWidget* parent)
     head->setSpacing(8);
     head->addWidget(columnLabel(QStringLiteral("Longueur (mm)"), LENGTH_WIDTH, this));
     head->addWidget(columnLabel(QStringLiteral("Quantité"), QUANTITY_WIDTH, this));
-    head->addWidget(columnLabel(QStringLiteral("Chute"), 0, this));
+    // The remnant box carries its own label.
     head->addStretch(1);
     layout->addLayout(head);
 
