@@ -103,6 +103,8 @@ private slots:
     void invalidRow_markedAndNamed_data();
     void invalidRow_markedAndNamed();
     void plan_eachBarOnItsOwnStock();
+    void badList_planned_data();
+    void badList_planned();
     void csv_exportThenImport_roundTrip();
     void csv_bad_listUnchanged_data();
     void csv_bad_listUnchanged();
@@ -218,6 +220,45 @@ void StockListTest::plan_eachBarOnItsOwnStock() {
     sel->setCurrentIndex(sel->findData(QStringLiteral("12000")));
     QVERIFY(!w.wb.previewPanel()->newBox()->isVisible());
     QVERIFY(!w.header(0).contains(QStringLiteral("barre de")));
+}
+
+void StockListTest::badList_planned_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<bool>("remnant");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("message");
+    // The piece is 5000 mm long and comes once.
+    QTest::addRow("hundreds of equal rows, merged") << 300 << "6000"
+                                                    << "" << false << " | barre de 6000.0 mm"
+                                                    << "Répartition sur stock";
+    QTest::addRow("quantity of 10^12") << 1 << "6000"
+                                       << "1000000000000" << false << " | barre de 6000.0 mm"
+                                       << "Répartition sur stock";
+    QTest::addRow("remnants that hold nothing") << 3 << "1000"
+                                                << "4" << true << " | barre de 12000.0 mm"
+                                                << "⚠ Aucune chute utilisable.";
+}
+
+void StockListTest::badList_planned() {
+    QFETCH(int, rows);
+    QFETCH(QString, length);
+    QFETCH(QString, quantity);
+    QFETCH(bool, remnant);
+    QFETCH(QString, header);
+    QFETCH(QString, message);
+    Window w;
+    w.loadPiece("5000");
+    w.chooseMulti();
+    std::vector<StockRowTexts> list{{"12000", "", false}};
+    for (int i = 0; i < rows; ++i)
+        list.push_back({length.toStdString(), quantity.toStdString(), remnant});
+    w.list()->setRows(list);
+    QCOMPARE(w.list()->rowCount(), rows + 1);
+    QTRY_VERIFY2(w.previewMsg().contains(message), qPrintable(w.previewMsg()));
+    QCOMPARE(w.wb.previewPanel()->barCount(), 1);
+    QVERIFY2(w.header(0).endsWith(header), qPrintable(w.header(0)));
 }
 
 void StockListTest::csv_exportThenImport_roundTrip() {

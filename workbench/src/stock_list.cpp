@@ -109,7 +109,7 @@ void StockList::addRow(const StockRowTexts& texts) {
     row.remove->setAccessibleName(QStringLiteral("Retirer la longueur"));
     line->addWidget(row.length);
     line->addWidget(row.quantity);
-    line->addWidget(row.remnant);
+    line->addWidget(row.remnant, 0, Qt::AlignVCenter);
     line->addWidget(row.remove);
     line->addStretch(1);
     m_rowLayout->addWidget(row.box);
