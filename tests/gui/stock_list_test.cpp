@@ -12,11 +12,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <core/plan/stock_list.h>
+#include <optimise/stock.h>
 #include <workbench/bar_header.h>
 #include <workbench/message_box.h>
 #include <workbench/number_field.h>
@@ -102,7 +106,9 @@ private slots:
     void multi_showsListAndForcesTheOptimiser();
     void invalidRow_markedAndNamed_data();
     void invalidRow_markedAndNamed();
+    void invalidRow_markedWithoutFiles();
     void plan_eachBarOnItsOwnStock();
+    void newerEdit_cancelsRunningPlanner();
     void badList_planned_data();
     void badList_planned();
     void csv_exportThenImport_roundTrip();
@@ -259,6 +265,49 @@ void StockListTest::badList_planned() {
     QTRY_VERIFY2(w.previewMsg().contains(message), qPrintable(w.previewMsg()));
     QCOMPARE(w.wb.previewPanel()->barCount(), 1);
     QVERIFY2(w.header(0).endsWith(header), qPrintable(w.header(0)));
+}
+
+void StockListTest::newerEdit_cancelsRunningPlanner() {
+    struct Calls {
+        std::atomic<int> started{0};
+        std::atomic<bool> firstCancelled{false};
+    };
+    auto calls = std::make_shared<Calls>();
+    Window w;
+    w.wb.planSource()->setStockPlanner([calls](const std::vector<FileEntry>& files, const MergeParams& params,
+                                               const std::vector<StockOffer>& offers, Unit unit,
+                                               const std::atomic<bool>* cancel) {
+        const int n = ++calls->started;
+        for (int i = 0; i < 100 && !*cancel; ++i)
+            std::this_thread::sleep_for(5ms);
+        if (n == 1)
+            calls->firstCancelled = cancel->load();
+        return planWithStock(files, params, offers, unit, {}, cancel);
+    });
+    w.wb.planSource()->setWait(0ms);
+    w.loadPiece("5000");
+    w.chooseMulti();
+    QCOMPARE(w.previewMsg(), QStringLiteral("Optimisation en cours…"));
+    // Mid-way, the list changes: the first plan is of no use any more.
+    w.addRow({"6000", "", false});
+    QTRY_VERIFY(w.header(0).endsWith(QStringLiteral(" | barre de 6000.0 mm")));
+    QVERIFY(calls->firstCancelled);
+    QCOMPARE(calls->started.load(), 2);
+    QVERIFY2(w.previewMsg().startsWith(QStringLiteral("Répartition sur stock")), qPrintable(w.previewMsg()));
+
+    // A micro-joint edit leaves the plan as it is: nothing is planned again.
+    w.find<QCheckBox>("tabEnable")->setChecked(true);
+    QTest::qWait(50);
+    QCOMPARE(calls->started.load(), 2);
+}
+
+void StockListTest::invalidRow_markedWithoutFiles() {
+    Window w;
+    w.chooseMulti();
+    w.list()->lengthField(0)->setText(QStringLiteral("0"));
+    QVERIFY(w.list()->lengthField(0)->property("invalid").toBool());
+    w.list()->lengthField(0)->setText(QStringLiteral("6000"));
+    QVERIFY(!w.list()->lengthField(0)->property("invalid").toBool());
 }
 
 void StockListTest::csv_exportThenImport_roundTrip() {

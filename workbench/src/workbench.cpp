@@ -188,6 +188,9 @@ void Workbench::renderList() {
 }
 
 void Workbench::renderPreview() {
+    // The list's rows are marked as they are typed, with or without piece files.
+    const std::optional<StockRows> stock = m_paramsPanel->stockRows();
+    m_paramsPanel->setStockRowsInvalid(stock ? stock->invalidRows : std::vector<int>{});
     if (m_files.empty()) {
         m_planSource->clear();
         m_previewPanel->hide();
@@ -196,10 +199,8 @@ void Workbench::renderPreview() {
     }
     m_previewPanel->show();
     const MergeParams params = getParams();
-    const std::optional<StockRows> stock = m_paramsPanel->stockRows();
     const PlanSource::View& view = m_planSource->update(m_files, params, unit(), stock);
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
-    m_paramsPanel->setStockRowsInvalid(stock ? stock->invalidRows : std::vector<int>{});
     m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
     emit previewRendered();
 }
