@@ -338,6 +338,16 @@ void StockListTest::csv_exportThenImport_roundTrip() {
     w.find<QPushButton>("stockImport")->click();
     QCOMPARE(w.list()->rows(), rows);
     QCOMPARE(changes.count(), 1);
+
+    // No piece file yet, so no preview: a refused file is said in the save box.
+    QFile empty(dir.filePath(QStringLiteral("vide.csv")));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    w.services.openPath = empty.fileName();
+    w.find<QPushButton>("stockImport")->click();
+    QCOMPARE(w.find<MessageBox>("saveMsg")->plainText(),
+             QStringLiteral("✕ Liste vide : « vide.csv » ne contient aucune longueur."));
+    QCOMPARE(w.list()->rows(), rows);
 }
 
 void StockListTest::csv_bad_listUnchanged_data() {
