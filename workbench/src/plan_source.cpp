@@ -164,10 +164,10 @@ void PlanSource::start(std::shared_ptr<Job> job) {
             }
         } catch (...) {
             // Out of memory, most likely: first fit's plan stands, as for a job too large.
+            // (Without its offers: its bars are first fit's on the longest length, and no new
+            // steel figure would be true of them.)
             done = Job::Done{};
             done.plan = job->firstFit;
-            if (job->onStock)
-                done.plan.offers = job->offers;
         }
         job->promise.set_value(std::move(done));
         QMetaObject::invokeMethod(
