@@ -81,7 +81,13 @@ bool isText(std::string_view s) {
                                                   : -1;
         if (more < 0 || i + static_cast<std::size_t>(more) >= s.size())
             return false;
-        for (std::size_t k = 1; k <= static_cast<std::size_t>(more); ++k) {
+        // The second byte's range shuts out overlong forms, surrogates and code points past U+10FFFF.
+        const auto second = static_cast<unsigned char>(s[i + 1]);
+        const unsigned char lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        if (second < lo || second > hi)
+            return false;
+        for (std::size_t k = 2; k <= static_cast<std::size_t>(more); ++k) {
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
                 return false;
         }
