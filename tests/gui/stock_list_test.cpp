@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <core/plan/stock_list.h>
+#include <core/units/units.h>
 #include <optimise/stock.h>
 #include <workbench/bar_header.h>
 #include <workbench/message_box.h>
@@ -215,6 +216,14 @@ void StockListTest::plan_eachBarOnItsOwnStock() {
     QTRY_VERIFY(w.stat("stNew") == QStringLiteral("0.0 mm"));
     QVERIFY2(w.header(0).endsWith(QStringLiteral(" | chute de 5000.0 mm")), qPrintable(w.header(0)));
     QCOMPARE(w.stat("stWaste"), QStringLiteral("0.0 mm"));
+
+    // In feet-inches the planner's texts follow: the plan is worked out again, not reused.
+    w.find<QComboBox>("unit")->setCurrentIndex(1);
+    const QString remnantImp = QString::fromStdString(" | chute de " + fmtLen(5000, Unit::Imp));
+    QTRY_VERIFY2(w.header(0).endsWith(remnantImp), qPrintable(w.header(0)));
+    QVERIFY2(w.previewMsg().contains(QString::fromStdString(fmtLen(0, Unit::Imp))),
+             qPrintable(w.previewMsg()));
+    w.find<QComboBox>("unit")->setCurrentIndex(0);
 
     // The merge run writes the bars shown, each with its own stock.
     w.find<QPushButton>("btnMerge")->click();
