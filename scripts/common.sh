@@ -101,7 +101,7 @@ sanitizer_stage() {
     (cd "$fuzz_dir" && "${ASAN_RUNNER[@]}" ctest --output-on-failure -j "$(nproc)") || status=1
     if [ "${KORVANE_FUZZ_SECONDS:-0}" -gt 0 ]; then
         local target
-        for target in nc1_reader point_line merge_run; do
+        for target in nc1_reader point_line merge_run stock_list; do
             mkdir -p "$fuzz_dir/work/$target" "$fuzz_dir/artifacts"
             "${ASAN_RUNNER[@]}" "$fuzz_dir/fuzz_$target" -max_total_time="$KORVANE_FUZZ_SECONDS" -timeout=10 \
                 -rss_limit_mb=2048 -artifact_prefix="$fuzz_dir/artifacts/" \

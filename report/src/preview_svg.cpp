@@ -36,12 +36,25 @@ std::string barMeta(std::size_t count, double total, double stock, Unit unit) {
     return s;
 }
 
+namespace {
+
+// A bar of a plan over a stock list is measured against its own stock bar, and says which.
+std::string ownStockMeta(std::size_t count, double total, double ownStock, bool remnant, double stock,
+                         Unit unit) {
+    if (ownStock <= 0)
+        return barMeta(count, total, stock, unit);
+    return barMeta(count, total, ownStock, unit) + (remnant ? " | chute de " : " | barre de ") +
+           fmtLen(ownStock, unit);
+}
+
+} // namespace
+
 std::string barMeta(const Bar& bar, double stock, Unit unit) {
-    return barMeta(bar.items.size(), bar.total, stock, unit);
+    return ownStockMeta(bar.items.size(), bar.total, bar.stock, bar.remnant, stock, unit);
 }
 
 std::string barMeta(const MergedBar& bar, double stock, Unit unit) {
-    return barMeta(bar.items.size(), bar.total, stock, unit);
+    return ownStockMeta(bar.items.size(), bar.total, bar.stock, bar.remnant, stock, unit);
 }
 
 // ---- Statistic boxes ----------------------------------------------------------------------
@@ -64,13 +77,20 @@ PreviewStats previewStats(const Plan& plan, std::size_t fileCount, Unit unit) {
                                  : "de barre, kerf inclus (" + fixed(used / MM_PER_INCH, 2) + " po)";
     st.showWaste = plan.stock > 0 && bars > 0;
     if (st.showWaste) {
+        // Each bar against its own stock bar: on a stock list they differ.
         double waste = 0;
-        for (const Bar& bar : plan.bars)
-            waste += std::max(0.0, plan.stock - bar.total);
+        double stockSum = 0;
+        for (const Bar& bar : plan.bars) {
+            const double stock = barStock(plan, bar);
+            waste += std::max(0.0, stock - bar.total);
+            stockSum += stock;
+        }
         st.waste = fmtLen(waste, unit);
-        st.wasteCaption =
-            "de chute, " + fixed(waste / (plan.stock * static_cast<double>(bars)) * 100, 1) + " % de perte";
+        st.wasteCaption = "de chute, " + fixed(waste / stockSum * 100, 1) + " % de perte";
     }
+    st.showNew = !plan.offers.empty();
+    if (st.showNew)
+        st.newStock = fmtLen(plan.newStock, unit);
     return st;
 }
 
@@ -180,11 +200,11 @@ BarLayout layoutItems(const std::vector<PlanItem>& items, double total, double s
 } // namespace
 
 BarLayout barLayout(const Bar& bar, double stock, std::string_view key, int baseW, Unit unit) {
-    return layoutItems(bar.items, bar.total, stock, key, baseW, unit);
+    return layoutItems(bar.items, bar.total, bar.stock > 0 ? bar.stock : stock, key, baseW, unit);
 }
 
 BarLayout barLayout(const MergedBar& bar, double stock, std::string_view key, int baseW, Unit unit) {
-    return layoutItems(bar.items, bar.total, stock, key, baseW, unit);
+    return layoutItems(bar.items, bar.total, bar.stock > 0 ? bar.stock : stock, key, baseW, unit);
 }
 
 std::string barSvg(const BarLayout& L) {

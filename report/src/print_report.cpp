@@ -10,6 +10,24 @@ namespace korvane {
 
 namespace {
 
+// "Barres en stock : 12000 mm, 6000 mm × 5 ; chutes : 3500 mm × 2": the new lengths, with
+// their number when limited, then the remnants, each with how many there are.
+std::string offersText(const std::vector<StockOffer>& offers) {
+    std::string news;
+    std::string remnants;
+    for (const StockOffer& o : offers) {
+        std::string& list = o.remnant ? remnants : news;
+        if (!list.empty())
+            list += ", ";
+        list += plainNumber(o.length) + " mm";
+        if (o.quantity >= 0)
+            list += " × " + std::to_string(o.quantity);
+    }
+    if (news.empty())
+        return "Chutes : " + remnants;
+    return "Barres en stock : " + news + (remnants.empty() ? std::string() : " ; chutes : " + remnants);
+}
+
 // Profile, material, kerf, then the stock bar and the micro-joint width when they were set,
 // and whether the bars came from the optimised distribution.
 std::string paramsLine(const MergeResult& result) {
@@ -20,7 +38,9 @@ std::string paramsLine(const MergeResult& result) {
     std::string line = "Profilé : " + (src ? src->profile : std::string()) +
                        " | Matériau : " + (src ? src->material : std::string()) +
                        " | Kerf : " + plainNumber(result.kerf) + " mm";
-    if (result.stock > 0)
+    if (!result.offers.empty())
+        line += " | " + offersText(result.offers);
+    else if (result.stock > 0)
         line += " | Barre en stock : " + plainNumber(result.stock) + " mm (" + toFtIn(result.stock) + ")";
     if (result.tab.enabled)
         line += " | Micro-joint " + plainNumber(result.tab.width) + " mm";
@@ -67,7 +87,10 @@ PrintReportContent printReportContent(const MergeResult& result, std::string_vie
         const MergedBar& bar = result.bars[b];
         PrintBarSection section;
         section.heading = "Barre " + std::to_string(b + 1) + " : " + bar.fileName;
-        section.lengthLine = lengthLine(bar, result.stock);
+        if (bar.stock > 0)
+            section.heading +=
+                (bar.remnant ? " (chute de " : " (barre de ") + plainNumber(bar.stock) + " mm)";
+        section.lengthLine = lengthLine(bar, bar.stock > 0 ? bar.stock : result.stock);
         section.drawing =
             barLayout(bar, result.stock, "r" + std::to_string(b), PRINT_DRAWING_WIDTH, Unit::Mm);
         section.rows.reserve(bar.items.size());

@@ -42,6 +42,15 @@ void ShellServices::saveFileDialog(const QString& proposedName, const QString& f
     openDialog(dialog, context, std::move(done));
 }
 
+void ShellServices::openFileDialog(const QString& title, const QString& filterLabel, const QString& ext,
+                                   QObject* context, PathDone done) {
+    auto* dialog = new QFileDialog(m_dialogParent, title);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(filterLabel, ext));
+    openDialog(dialog, context, std::move(done));
+}
+
 void ShellServices::pickFolder(const QString& title, QObject* context, PathDone done) {
     auto* dialog = new QFileDialog(m_dialogParent, title);
     dialog->setFileMode(QFileDialog::Directory);

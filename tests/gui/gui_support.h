@@ -33,6 +33,9 @@ public:
     void saveFileDialog(const QString& name, const QString&, const QString&, QObject*, PathDone) override {
         calls.append(QStringLiteral("saveFileDialog:") + name);
     }
+    void openFileDialog(const QString& title, const QString&, const QString&, QObject*, PathDone) override {
+        calls.append(QStringLiteral("openFileDialog:") + title);
+    }
     void pickFolder(const QString& title, QObject*, PathDone) override {
         calls.append(QStringLiteral("pickFolder:") + title);
     }

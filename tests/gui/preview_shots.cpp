@@ -1,7 +1,8 @@
 // Pictures of the preview and the result panel, made by hand (not a test) to look at them as a
 // user would: real piece files are loaded into the window, the parameters set, and the
 // panels grabbed to PNG files. Run under a display (xvfb-run) or offscreen:
-//   korvane-gui-preview-shots [output folder]   (default: ./korvane-shots)
+//   korvane-gui-preview-shots [output folder] [stock]   (default: ./korvane-shots; "stock":
+//   only the pictures of the stock list)
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <workbench/preview_panel.h>
 #include <workbench/print_report.h>
 #include <workbench/result_panel.h>
+#include <workbench/stock_list.h>
 #include <workbench/workbench.h>
 
 #include "support/test_support.h"
@@ -91,7 +93,8 @@ public:
         emit wb()->filePanel()->quantityCommitted(index, wb()->files()[static_cast<std::size_t>(index)].id,
                                                   qty);
     }
-    void settle() { wait(300); } // past the resize debounce and the layout
+    void settle() { wait(300); }
+    void pause(int ms) { wait(ms); } // past the resize debounce and the layout
 
     void save(QWidget* w, const QString& name) {
         const QString path = QDir(m_out).filePath(name + QStringLiteral(".png"));
@@ -103,6 +106,12 @@ public:
     void savePreview(const QString& name) { save(wb()->previewPanel(), name); }
     void saveResult(const QString& name) { save(wb()->resultPanel(), name); }
     void saveWindow(const QString& name) { save(m_window.get(), name); }
+
+    void setStockRows(const std::vector<StockRowTexts>& rows) {
+        setStock(QStringLiteral("multi"));
+        find<StockList>("stockList")->setRows(rows);
+        settle();
+    }
 
     void scrollTo(QWidget* w) {
         wb()->ensureWidgetVisible(w, 0, 0);
@@ -117,6 +126,34 @@ private:
     std::unique_ptr<shell::MainWindow> m_window;
 };
 
+// A job over a stock list: new 12 m and 6 m bars and two 3.5 m remnants; a row left out;
+// the merge result and its printed report, each bar with its own stock.
+void stockShots(Shots& s, const QString& out) {
+    s.open({s.fixture(QStringLiteral("A1.nc1")), s.fixture(QStringLiteral("B2.nc1"))}, 1000, 1100);
+    s.setQty(0, 12);
+    s.setQty(1, 10);
+    s.setStockRows({{"12000", "", false}, {"6000", "", false}, {"3500", "2", true}});
+    s.pause(1500); // the planner works on the worker
+    s.scrollTo(s.find<QWidget>("paramsPanel"));
+    s.saveWindow(QStringLiteral("20-window-stock-list"));
+    s.savePreview(QStringLiteral("21-preview-stock-list"));
+    s.setStockRows({{"12000", "", false}, {"", "", false}, {"3500", "", true}});
+    s.scrollTo(s.find<QWidget>("paramsPanel"));
+    s.saveWindow(QStringLiteral("22-window-stock-list-invalid"));
+    s.scrollTo(s.wb()->previewPanel());
+    s.saveWindow(QStringLiteral("22b-window-stock-list-invalid-preview"));
+    s.setStockRows({{"12000", "", false}, {"6000", "", false}, {"3500", "2", true}});
+    s.pause(1500);
+    s.wb()->mergeRun();
+    s.settle();
+    s.saveResult(QStringLiteral("23-result-stock-list"));
+    if (const auto& result = s.wb()->result()) {
+        const QString pdf = QDir(out).filePath(QStringLiteral("24-report-stock-list.pdf"));
+        const auto report = printReportContent(*result, reportDateText(result->date).toStdString());
+        std::printf("%s %s\n", printReportToPdf(report, pdf) ? "wrote" : "could not write", qPrintable(pdf));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +164,10 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
     QTemporaryDir files;
     Shots s(files, out);
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("stock")) {
+        stockShots(s, out);
+        return 0;
+    }
 
     const QString plate = QStringLiteral("tluijken__dstv/tests__data__P1565.nc"); // PL20, holes at negative X
     const QString ipe =
@@ -220,5 +261,6 @@ int main(int argc, char** argv) {
         const auto report = printReportContent(*result, reportDateText(result->date).toStdString());
         std::printf("%s %s\n", printReportToPdf(report, pdf) ? "wrote" : "could not write", qPrintable(pdf));
     }
+    stockShots(s, out);
     return 0;
 }

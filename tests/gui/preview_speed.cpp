@@ -2,6 +2,8 @@
 // recomputes the plan and redraws the whole preview; the figure is the time from the edit to
 // the window painted with the new preview in view. Run under a display (xvfb-run) or
 // offscreen:  korvane-gui-preview-speed [rounds [case]]
+// On a stock list the plan is worked out on the worker: the time until it is in view is given
+// apart.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,7 +25,9 @@
 #include <shell/shell_services.h>
 #include <workbench/drawing_view.h>
 #include <workbench/number_field.h>
+#include <workbench/plan_source.h>
 #include <workbench/preview_panel.h>
+#include <workbench/stock_list.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
 
@@ -58,6 +62,8 @@ struct Figures {
     double drawings = 0; // median of the drawing boxes' paints, part of the paint
     double planCpu = 0;  // the same two as processor time
     double drawingsCpu = 0;
+    double planned = 0; // on a stock list: median time from the edit to the worker's plan in view
+    double plannedWorst = 0;
 };
 
 // Times the paint events of the drawing boxes: each is delivered once more from here, inside
@@ -123,7 +129,17 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
     }
     auto* stockSel = wb->findChild<QComboBox*>(QStringLiteral("stockSel"));
     stockSel->setCurrentIndex(stockSel->findData(QString::fromLatin1(stock)));
-    if (autoSplit)
+    const bool onStock = QString::fromLatin1(stock) == QLatin1String("multi");
+    if (onStock) // 12 m and 6 m as needed, five remnants of 1.5 to 5 m
+        wb->findChild<StockList*>(QStringLiteral("stockList"))
+            ->setRows({{"12000", "", false},
+                       {"6000", "", false},
+                       {"1500", "1", true},
+                       {"2400", "1", true},
+                       {"3100", "1", true},
+                       {"4200", "1", true},
+                       {"5000", "1", true}});
+    if (autoSplit && !onStock)
         wb->findChild<QCheckBox*>(QStringLiteral("autoSplit"))->setChecked(true);
     wait(300);
     // The preview in view: the bars' drawings are what a keystroke has to repaint.
@@ -140,6 +156,7 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
     std::vector<double> drawings;
     std::vector<double> planCpu;
     std::vector<double> drawingsCpu;
+    std::vector<double> planned;
     for (int round = 0; round < rounds; ++round) {
         // A new value each time (12.7, 12.8, ... 13.6, then again): nothing can be reused.
         const QString value = QString::number(12.7 + 0.1 * (round % 10), 'f', 1);
@@ -168,6 +185,11 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
         drawings.push_back(clock.takeMs());
         drawingsCpu.push_back(clock.takeCpuMs());
         QCoreApplication::processEvents();
+        if (onStock) {
+            while (wb->planSource()->view().pending)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            planned.push_back(msSince(t));
+        }
     }
     const DrawingView* first = preview->barView(0);
     std::printf("    %d bar(s); first drawing %dx%d, painted %dx%d with %d shapes and %d texts\n",
@@ -185,6 +207,8 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
     f.drawings = median(drawings);
     f.planCpu = median(planCpu);
     f.drawingsCpu = median(drawingsCpu);
+    f.planned = median(planned);
+    f.plannedWorst = planned.empty() ? 0 : *std::max_element(planned.begin(), planned.end());
     return f;
 }
 
@@ -193,6 +217,9 @@ void report(const char* what, const Figures& f) {
         "%s: median %.1f ms (edit %.2f + layout %.2f + paint %.2f, of which drawings %.2f), worst %.1f ms; "
         "processor time: edit %.2f, drawings %.2f ms\n",
         what, f.median, f.plan, f.layout, f.paint, f.drawings, f.worst, f.planCpu, f.drawingsCpu);
+    if (f.planned > 0)
+        std::printf("    the worker's plan in view: median %.1f ms, worst %.1f ms\n", f.planned,
+                    f.plannedWorst);
 }
 
 } // namespace
@@ -216,5 +243,8 @@ int main(int argc, char** argv) {
     if (only == 0 || only == 4)
         report("10 000 copies on 12 m stock bars, automatic",
                measure(services, 100, 100, rounds, "12000", true));
+    if (only == 0 || only == 5)
+        report("500 copies on a stock list (12 m, 6 m, five remnants)",
+               measure(services, 50, 10, rounds, "multi", true));
     return 0;
 }

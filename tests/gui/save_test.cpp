@@ -42,7 +42,7 @@ namespace {
 class DialogServices final : public Services {
 public:
     struct Dialog {
-        QString kind; // "save" or "folder"
+        QString kind; // "save", "open" or "folder"
         QString name; // proposed name, or the folder picker's title
         QString label;
         QString ext;
@@ -57,6 +57,10 @@ public:
     void saveFileDialog(const QString& name, const QString& label, const QString& ext, QObject* context,
                         PathDone done) override {
         dialogs.append({QStringLiteral("save"), name, label, ext, guarded(context, std::move(done))});
+    }
+    void openFileDialog(const QString& title, const QString& label, const QString& ext, QObject* context,
+                        PathDone done) override {
+        dialogs.append({QStringLiteral("open"), title, label, ext, guarded(context, std::move(done))});
     }
     void pickFolder(const QString& title, QObject* context, PathDone done) override {
         dialogs.append({QStringLiteral("folder"), title, {}, {}, guarded(context, std::move(done))});

@@ -97,7 +97,8 @@ void WorkbenchTest::initialState_everyControl() {
     auto* stockSel = w.find<QComboBox>("stockSel");
     QCOMPARE(comboValues(stockSel),
              (QStringList{"0=Non définie", "6096=20 pi (6096 mm)", "9144=30 pi (9144 mm)",
-                          "12192=40 pi (12 192 mm)", "6000=6 m", "12000=12 m", "custom=Autre…"}));
+                          "12192=40 pi (12 192 mm)", "6000=6 m", "12000=12 m", "custom=Autre…",
+                          "multi=Plusieurs longueurs…"}));
     QCOMPARE(stockSel->currentData().toString(), QStringLiteral("0"));
     QCOMPARE(labelOf(stockSel), QStringLiteral("Longueur de barre en stock"));
     QVERIFY(!w.find<QWidget>("stockCustomWrap")->isVisible());

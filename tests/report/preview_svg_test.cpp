@@ -88,6 +88,43 @@ TEST(BarMeta, SummaryLineForEachStockCase) {
     EXPECT_EQ(barMeta(makeBar({100, 200, 300}, 10), 0, Unit::Mm), "3 pièce(s) | 620.0 mm");
 }
 
+TEST(BarMeta, BarOnAStockListMeasuredAgainstItsOwnStock) {
+    struct Case {
+        std::string_view name;
+        double total, ownStock;
+        bool remnant;
+        std::string_view want;
+    };
+    // The plan's stock (the longest offered) is 12000 mm in every row: it must not be used.
+    const Case cases[] = {
+        {"new bar shorter than the longest", 5000, 6000, false,
+         "1 pièce(s) | 5000.0 mm / 6000.0 mm | chute 1000.0 mm (16.7 %) | barre de 6000.0 mm"},
+        {"remnant filled exactly", 3500, 3500, true,
+         "1 pièce(s) | 3500.0 mm / 3500.0 mm | chute 0.0 mm (0.0 %) | chute de 3500.0 mm"},
+        {"longest new bar", 11000, 12000, false,
+         "1 pièce(s) | 11000.0 mm / 12000.0 mm | chute 1000.0 mm (8.3 %) | barre de 12000.0 mm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bar bar = makeBar({c.total});
+        bar.stock = c.ownStock;
+        bar.remnant = c.remnant;
+        EXPECT_EQ(barMeta(bar, 12000, Unit::Mm), c.want);
+        MergedBar merged;
+        merged.items = bar.items;
+        merged.total = bar.total;
+        merged.stock = bar.stock;
+        merged.remnant = bar.remnant;
+        EXPECT_EQ(barMeta(merged, 12000, Unit::Mm), c.want);
+        // The drawing ends its stock bar, and hatches its remnant, at the bar's own stock.
+        const BarLayout L = barLayout(bar, 12000, "k", 800, Unit::Mm);
+        EXPECT_EQ(L.remnant, c.total < c.ownStock);
+        if (L.remnant) {
+            EXPECT_EQ(L.remnantText, "chute " + fmtLen(c.ownStock - c.total, Unit::Mm));
+        }
+    }
+}
+
 TEST(RulerTicks, StepIsTheFirstGivingAtMostTwelveTicks) {
     struct Case {
         double span;
@@ -301,6 +338,28 @@ TEST(PreviewStats, FiguresAndCaptions) {
     EXPECT_EQ(st.used, "3012.7 mm");
     EXPECT_EQ(st.usedCaption, "de barre, kerf inclus (118.61 po)");
     EXPECT_FALSE(st.showWaste); // no stock length
+    EXPECT_FALSE(st.showNew);
+}
+
+TEST(PreviewStats, StockListWasteOverEachBarsOwnStock) {
+    Plan plan;
+    plan.stock = 12000;
+    plan.offers = {{12000, -1, false}, {6000, -1, false}, {3500, 1, true}};
+    plan.bars.push_back(makeBar({11000}));
+    plan.bars.back().stock = 12000;
+    plan.bars.push_back(makeBar({5000}));
+    plan.bars.back().stock = 6000;
+    plan.bars.push_back(makeBar({3500}));
+    plan.bars.back().stock = 3500;
+    plan.bars.back().remnant = true;
+    plan.newStock = 18000;
+    const PreviewStats st = previewStats(plan, 3, Unit::Mm);
+    ASSERT_TRUE(st.showWaste);
+    // 1000 + 1000 + 0 over 12000 + 6000 + 3500, not over three 12 m bars.
+    EXPECT_EQ(st.waste, "2000.0 mm");
+    EXPECT_EQ(st.wasteCaption, "de chute, 9.3 % de perte");
+    ASSERT_TRUE(st.showNew);
+    EXPECT_EQ(st.newStock, "18000.0 mm");
 }
 
 } // namespace

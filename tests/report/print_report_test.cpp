@@ -73,6 +73,40 @@ TEST(PrintReport, OptimisedDistributionIsNamedLast) {
               "Micro-joint 5 mm | Répartition optimisée");
 }
 
+TEST(PrintReport, StockListNamedAndEachBarHeadedWithItsStock) {
+    struct Case {
+        std::string_view name;
+        std::vector<StockOffer> offers;
+        std::string_view stockPart;
+    };
+    const Case cases[] = {
+        {"new lengths and remnants",
+         {{12000, -1, false}, {6000, -1, false}, {3500, 2, true}},
+         "Barres en stock : 12000 mm, 6000 mm ; chutes : 3500 mm × 2"},
+        {"a limited new length",
+         {{12000, 5, false}, {6000, -1, false}},
+         "Barres en stock : 12000 mm × 5, 6000 mm"},
+        {"remnants only", {{4000, 1, true}, {2500.5, 3, true}}, "Chutes : 4000 mm × 1, 2500.5 mm × 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MergeResult r = twoBars(12000);
+        r.offers = c.offers;
+        r.optimised = true;
+        r.bars[0].stock = 1500;
+        r.bars[0].remnant = true;
+        r.bars[1].stock = 12000;
+        const PrintReportContent report = printReportContent(r, "x");
+        EXPECT_EQ(report.params, "Profilé : HEA200 | Matériau : S355 | Kerf : 12.7 mm | " +
+                                     std::string(c.stockPart) + " | Répartition optimisée");
+        EXPECT_EQ(report.bars[0].heading, "Barre 1 : NEST_A1_B1.nc1 (chute de 1500 mm)");
+        EXPECT_EQ(report.bars[1].heading, "Barre 2 : NEST_C_D.nc1 (barre de 12000 mm)");
+        // The waste of the first bar is counted against its 1500 mm remnant, not the 12 m bar.
+        EXPECT_NE(report.bars[0].lengthLine.find(" | chute 174.60 mm (11.6 %)"), std::string::npos)
+            << report.bars[0].lengthLine;
+    }
+}
+
 TEST(PrintReport, TextsAreKeptAsHeld) {
     // The report is drawn as plain text: markup characters stay what they are.
     MergeResult r = twoBars(0);

@@ -13,6 +13,7 @@
 #include <workbench/flow_layout.h>
 #include <workbench/message_box.h>
 #include <workbench/number_field.h>
+#include <workbench/stock_list.h>
 #include <workbench/style.h>
 
 namespace korvane {
@@ -92,7 +93,8 @@ ParamsPanel::ParamsPanel(QWidget* parent)
                          {"12192", QStringLiteral("40 pi (12 192 mm)")},
                          {"6000", QStringLiteral("6 m")},
                          {"12000", QStringLiteral("12 m")},
-                         {"custom", QStringLiteral("Autre…")}},
+                         {"custom", QStringLiteral("Autre…")},
+                         {"multi", QStringLiteral("Plusieurs longueurs…")}},
                         nullptr);
     m_stockCustom = new NumberField(1, 1, 0);
     m_stockCustom->setObjectName(QStringLiteral("stockCustom"));
@@ -124,6 +126,16 @@ ParamsPanel::ParamsPanel(QWidget* parent)
     optimiseLayout->addWidget(m_optimise);
     row2->layout()->addWidget(optimiseWrap);
     body()->addWidget(row2);
+
+    // The stock list takes a row of its own under the stock choice: its rows need the width.
+    m_stockListWrap = new QWidget(this);
+    m_stockListWrap->setObjectName(QStringLiteral("stockListWrap"));
+    auto* listLayout = new QVBoxLayout(m_stockListWrap);
+    listLayout->setContentsMargins(0, 10, 0, 0);
+    m_stockList = new StockList(m_stockListWrap);
+    listLayout->addWidget(m_stockList);
+    m_stockListWrap->hide();
+    body()->addWidget(m_stockListWrap);
 
     m_tabEnable = new CheckBox(QStringLiteral("Micro-joint entre pièces (pont non coupé — expérimental)"));
     m_tabEnable->setObjectName(QStringLiteral("tabEnable"));
@@ -168,6 +180,12 @@ ParamsPanel::ParamsPanel(QWidget* parent)
     });
     connect(m_optimise, &QCheckBox::toggled, this, &ParamsPanel::planParamChanged);
     connect(m_stockSel, &QComboBox::currentIndexChanged, this, &ParamsPanel::onStockChosen);
+    connect(m_stockList, &StockList::changed, this, [this] {
+        if (multiStock())
+            emit planParamChanged();
+    });
+    connect(m_stockList, &StockList::exportRequested, this, &ParamsPanel::stockExportRequested);
+    connect(m_stockList, &StockList::importRequested, this, &ParamsPanel::stockImportRequested);
     connect(m_tabEnable, &QCheckBox::toggled, this, [this](bool on) {
         m_tabParams->setVisible(on);
         emit resultParamChanged();
@@ -181,7 +199,9 @@ ParamsPanel::ParamsPanel(QWidget* parent)
 
 void ParamsPanel::onStockChosen() {
     const QString choice = m_stockSel->currentData().toString();
+    const bool multi = choice == QLatin1String("multi");
     m_stockCustomWrap->setVisible(choice == QLatin1String("custom"));
+    m_stockListWrap->setVisible(multi);
     const bool none = choice == QLatin1String("0");
     if (none) {
         // Without a stock length there is nothing to distribute over; the box is cleared
@@ -190,8 +210,32 @@ void ParamsPanel::onStockChosen() {
         m_autoSplit->setChecked(false);
         followAutoSplit(false);
     }
-    m_autoSplit->setEnabled(!none);
+    if (multi) {
+        // Choosing among several lengths is the optimiser's work: both boxes are on and stay on.
+        const QSignalBlocker autoBlocker(m_autoSplit);
+        const QSignalBlocker optimiseBlocker(m_optimise);
+        m_autoSplit->setChecked(true);
+        m_optimise->setChecked(true);
+        m_optimise->setEnabled(false);
+    } else {
+        followAutoSplit(m_autoSplit->isChecked());
+    }
+    m_autoSplit->setEnabled(!none && !multi);
     emit planParamChanged();
+}
+
+bool ParamsPanel::multiStock() const {
+    return m_stockSel->currentData().toString() == QLatin1String("multi");
+}
+
+std::optional<StockRows> ParamsPanel::stockRows() const {
+    if (!multiStock())
+        return std::nullopt;
+    return readStockRows(m_stockList->rows());
+}
+
+void ParamsPanel::setStockRowsInvalid(const std::vector<int>& rows) {
+    m_stockList->markInvalid(rows);
 }
 
 // The optimise box is enabled exactly while autoSplit is ticked, and cleared quietly with it:

@@ -31,13 +31,37 @@ bool sameJob(const Plan& a, const Plan& b) {
     return true;
 }
 
+bool sameOffers(const std::vector<StockOffer>& a, const std::vector<StockOffer>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].length != b[i].length || a[i].quantity != b[i].quantity || a[i].remnant != b[i].remnant)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
+// What a worker computes, and what it gives back: the bars and the ok text; on a stock list
+// the whole plan, since its messages (a stock too short, remnants of no use) are the
+// planner's.
 struct PlanSource::Job {
     Plan firstFit;
+    // On a stock list: the job's input, copied so that the worker owns it.
+    bool onStock = false;
+    std::vector<FileEntry> files;
+    MergeParams params;
+    std::vector<StockOffer> offers;
+    Unit unit = Unit::Mm;
+
+    struct Done {
+        Plan plan;
+        std::string okText;
+    };
     std::atomic<bool> cancel{false};
-    std::promise<OptimiseOutcome> promise;
-    std::shared_future<OptimiseOutcome> outcome;
+    std::promise<Done> promise;
+    std::shared_future<Done> outcome;
     bool shown = false; // its outcome is in the view (window thread only)
 };
 
@@ -45,6 +69,10 @@ PlanSource::PlanSource(QObject* parent)
     : QObject(parent)
     , m_optimiser([](const Plan& firstFit, const std::atomic<bool>* cancel) {
         return optimisePlan(firstFit, {}, cancel);
+    })
+    , m_stockPlanner([](const std::vector<FileEntry>& files, const MergeParams& params,
+                        const std::vector<StockOffer>& offers, Unit unit, const std::atomic<bool>* cancel) {
+        return planWithStock(files, params, offers, unit, {}, cancel);
     }) {
     m_pool.setMaxThreadCount(1);
 }
@@ -56,17 +84,42 @@ PlanSource::~PlanSource() {
 }
 
 const PlanSource::View& PlanSource::update(const std::vector<FileEntry>& files, const MergeParams& params,
-                                           Unit unit) {
-    Plan firstFit = plan(files, params, unit);
+                                           Unit unit, const std::optional<StockRows>& stock) {
+    std::vector<std::string> listErrors;
+    std::vector<StockOffer> offers;
+    MergeParams p = params;
+    if (stock) {
+        for (int row : stock->invalidRows)
+            listErrors.push_back(invalidStockRowText(row));
+        offers = mergeOffers(stock->offers);
+        // The plan shown while the planner works, and the job's key: first fit on the longest
+        // length offered.
+        p.stock = offers.empty() ? 0 : offers.front().length;
+        p.autoSplit = p.stock > 0;
+        p.optimise = true;
+    }
+    Plan firstFit = plan(files, p, unit);
+    firstFit.errors.insert(firstFit.errors.begin(), listErrors.begin(), listErrors.end());
+    const bool onStock = stock && !offers.empty();
     // Nothing to optimise: a plan with errors is shown with first fit's bars and messages.
-    if (!params.optimise || !firstFit.autoSplit || !firstFit.errors.empty() || firstFit.bars.empty()) {
+    if (!p.optimise || !firstFit.autoSplit || !firstFit.errors.empty() || firstFit.bars.empty()) {
         cancelJob();
         m_view = View{std::move(firstFit), {}, false};
         return m_view;
     }
-    if (!m_job || !sameJob(m_job->firstFit, firstFit)) {
+    if (!m_job || m_job->onStock != onStock || !sameJob(m_job->firstFit, firstFit) ||
+        (onStock && (!sameOffers(m_job->offers, offers) || m_job->unit != unit))) {
         cancelJob();
-        start(firstFit);
+        auto job = std::make_shared<Job>();
+        job->firstFit = firstFit;
+        if (onStock) {
+            job->onStock = true;
+            job->files = files;
+            job->params = p;
+            job->offers = offers;
+            job->unit = unit;
+        }
+        start(std::move(job));
     }
     // The messages of the plan just made (their lengths follow the unit of this moment),
     // with the optimiser's bars once they are there.
@@ -79,8 +132,8 @@ const PlanSource::View& PlanSource::update(const std::vector<FileEntry>& files, 
 }
 
 const Plan& PlanSource::planForMerge(const std::vector<FileEntry>& files, const MergeParams& params,
-                                     Unit unit) {
-    update(files, params, unit);
+                                     Unit unit, const std::optional<StockRows>& stock) {
+    update(files, params, unit, stock);
     if (m_view.pending) {
         m_job->outcome.wait();
         if (apply(m_job))
@@ -94,22 +147,29 @@ void PlanSource::clear() {
     m_view = View{};
 }
 
-void PlanSource::start(const Plan& firstFit) {
-    auto job = std::make_shared<Job>();
-    job->firstFit = firstFit;
+void PlanSource::start(std::shared_ptr<Job> job) {
     job->outcome = job->promise.get_future().share();
     m_job = job;
-    m_pool.start([this, job, optimiser = m_optimiser] {
-        OptimiseOutcome outcome;
+    m_pool.start([this, job, optimiser = m_optimiser, planner = m_stockPlanner] {
+        Job::Done done;
         try {
-            outcome = optimiser(job->firstFit, &job->cancel);
+            if (job->onStock) {
+                StockOutcome outcome = planner(job->files, job->params, job->offers, job->unit, &job->cancel);
+                done.okText = stockOkText(outcome, job->unit);
+                done.plan = std::move(outcome.plan);
+            } else {
+                OptimiseOutcome outcome = optimiser(job->firstFit, &job->cancel);
+                done.okText = optimiseOkText(outcome);
+                done.plan = std::move(outcome.plan);
+            }
         } catch (...) {
             // Out of memory, most likely: first fit's plan stands, as for a job too large.
-            outcome = OptimiseOutcome{};
-            outcome.plan = job->firstFit;
-            outcome.bars = outcome.firstFitBars = static_cast<int>(job->firstFit.bars.size());
+            // (Without its offers: its bars are first fit's on the longest length, and no new
+            // steel figure would be true of them.)
+            done = Job::Done{};
+            done.plan = job->firstFit;
         }
-        job->promise.set_value(std::move(outcome));
+        job->promise.set_value(std::move(done));
         QMetaObject::invokeMethod(
             this,
             [this, job] {
@@ -131,10 +191,14 @@ void PlanSource::cancelJob() {
 bool PlanSource::apply(const std::shared_ptr<Job>& job) {
     if (job != m_job || job->shown || !m_view.pending)
         return false;
-    const OptimiseOutcome& outcome = job->outcome.get();
-    m_view.plan.bars = outcome.plan.bars;
-    m_view.plan.optimised = outcome.plan.optimised;
-    m_view.okText = optimiseOkText(outcome);
+    const Job::Done& done = job->outcome.get();
+    if (job->onStock) {
+        m_view.plan = done.plan;
+    } else {
+        m_view.plan.bars = done.plan.bars;
+        m_view.plan.optimised = done.plan.optimised;
+    }
+    m_view.okText = done.okText;
     m_view.pending = false;
     job->shown = true;
     return true;

@@ -37,9 +37,12 @@ PreviewPanel::PreviewPanel(QWidget* parent)
     m_stLen = new StatBox(QStringLiteral("stLen"), QStringLiteral("stLenSub"));
     m_stWaste = new StatBox(QStringLiteral("stWaste"), QStringLiteral("stWasteSub"));
     m_stWaste->setObjectName(QStringLiteral("stWasteBox"));
-    for (StatBox* box : {m_stPieces, m_stFiles, m_stBars, m_stLen, m_stWaste})
+    m_stNew = new StatBox(QStringLiteral("stNew"), QString());
+    m_stNew->setObjectName(QStringLiteral("stNewBox"));
+    for (StatBox* box : {m_stPieces, m_stFiles, m_stBars, m_stLen, m_stWaste, m_stNew})
         m_stats->addBox(box);
     m_stWaste->hide();
+    m_stNew->hide();
     body()->addWidget(m_stats);
 
     m_previewMsg = new MessageBox(QStringLiteral("previewMsg"), this);
@@ -79,6 +82,8 @@ void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& file
     m_stLen->setTexts(qs(stats.used), qs(stats.usedCaption));
     m_stWaste->setTexts(qs(stats.waste), qs(stats.wasteCaption));
     m_stWaste->setVisible(stats.showWaste);
+    m_stNew->setTexts(qs(stats.newStock), QStringLiteral("neuf acheté"));
+    m_stNew->setVisible(stats.showNew);
     m_stats->relayout();
 
     showMessages(m_previewMsg, plan.errors, plan.warnings, okText);

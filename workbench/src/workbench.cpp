@@ -1,5 +1,8 @@
 #include <workbench/workbench.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -23,6 +26,7 @@
 #include <workbench/result_panel.h>
 #include <workbench/save_flow.h>
 #include <workbench/services.h>
+#include <workbench/stock_list.h>
 #include <workbench/style.h>
 
 namespace korvane {
@@ -134,6 +138,8 @@ Workbench::Workbench(Services& services, QWidget* parent)
     connect(m_paramsPanel, &ParamsPanel::downloadRequested, this, &Workbench::saveResultFiles);
     connect(m_resultPanel, &ResultPanel::zoomChanged, this, &Workbench::renderResult);
     connect(m_resultPanel, &ResultPanel::csvRequested, this, &Workbench::saveCsvReport);
+    connect(m_paramsPanel, &ParamsPanel::stockExportRequested, this, &Workbench::exportStockList);
+    connect(m_paramsPanel, &ParamsPanel::stockImportRequested, this, &Workbench::importStockList);
     connect(m_resultPanel, &ResultPanel::printRequested, this, &Workbench::printResultReport);
     connect(m_resultPanel, &ResultPanel::saveBarRequested, this, &Workbench::saveBar);
     connect(&m_resizeTimer, &QTimer::timeout, this, &Workbench::onResized);
@@ -182,6 +188,9 @@ void Workbench::renderList() {
 }
 
 void Workbench::renderPreview() {
+    // The list's rows are marked as they are typed, with or without piece files.
+    const std::optional<StockRows> stock = m_paramsPanel->stockRows();
+    m_paramsPanel->setStockRowsInvalid(stock ? stock->invalidRows : std::vector<int>{});
     if (m_files.empty()) {
         m_planSource->clear();
         m_previewPanel->hide();
@@ -190,7 +199,7 @@ void Workbench::renderPreview() {
     }
     m_previewPanel->show();
     const MergeParams params = getParams();
-    const PlanSource::View& view = m_planSource->update(m_files, params, unit());
+    const PlanSource::View& view = m_planSource->update(m_files, params, unit(), stock);
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
     m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
     emit previewRendered();
@@ -273,10 +282,13 @@ void Workbench::mergeRun() {
     MergeOutcome outcome;
     try {
         const std::string barName = m_paramsPanel->barNameText().toStdString();
-        // The optimised distribution is not computed again: the run writes the bars shown.
-        outcome = params.optimise ? runMerge(m_planSource->planForMerge(m_files, params, unit()), m_files,
-                                             barName, unit(), m_clock)
-                                  : runMerge(m_files, params, barName, unit(), m_clock);
+        // The optimised distribution, or the one over the stock list, is not computed again:
+        // the run writes the bars shown.
+        const std::optional<StockRows> stock = m_paramsPanel->stockRows();
+        outcome = params.optimise || stock
+                      ? runMerge(m_planSource->planForMerge(m_files, params, unit(), stock), m_files, barName,
+                                 unit(), m_clock)
+                      : runMerge(m_files, params, barName, unit(), m_clock);
     } catch (const std::exception& e) {
         // The run reports its failures in its outcome; anything else still ends as one error.
         outcome = MergeOutcome{};
@@ -338,6 +350,53 @@ void Workbench::saveCsvReport() {
     saveOne(m_services, this, QString::fromStdString(csvReportName(m_result->date)),
             textToSave(csvReport(*m_result)), QStringLiteral("Rapport CSV"), QStringLiteral("csv"),
             saveFeedback(m_paramsPanel->saveMsg()));
+}
+
+void Workbench::exportStockList() {
+    saveOne(m_services, this, QStringLiteral("longueurs_en_stock.csv"),
+            textToSave(stockListCsv(m_paramsPanel->stockList()->rows())),
+            QStringLiteral("Liste de longueurs (CSV)"), QStringLiteral("csv"),
+            saveFeedback(m_paramsPanel->saveMsg()));
+}
+
+void Workbench::importStockList() {
+    m_services.openFileDialog(QStringLiteral("Importer une liste de longueurs"),
+                              QStringLiteral("Liste de longueurs (CSV)"), QStringLiteral("csv"), this,
+                              [this](const std::optional<QString>& path) {
+                                  if (path && !path->isEmpty())
+                                      importStockListFrom(*path);
+                              });
+}
+
+// A stock list file is a few hundred bytes; anything far larger is not one, and is not read
+// into memory whole.
+constexpr qint64 MAX_STOCK_LIST_BYTES = 1 << 20;
+
+void Workbench::importStockListFrom(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    std::optional<std::string> error;
+    StockListFile list;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Impossible de lire « %1 » : %2").arg(name, file.errorString()).toStdString();
+    } else if (file.size() > MAX_STOCK_LIST_BYTES) {
+        error = QStringLiteral("Fichier illisible : « %1 » n'est pas une liste de longueurs (CSV).")
+                    .arg(name)
+                    .toStdString();
+    } else {
+        const QByteArray bytes = file.readAll();
+        list = readStockListCsv(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                name.toStdString());
+        error = list.error;
+    }
+    if (error) {
+        // The list stays as it was; the preview's box says why, or the save box while the
+        // preview is hidden (no piece file yet).
+        showMessages(m_previewPanel->isVisible() ? m_previewPanel->previewMsg() : m_paramsPanel->saveMsg(),
+                     {*error}, {});
+        return;
+    }
+    m_paramsPanel->stockList()->setRows(list.rows);
 }
 
 void Workbench::printResultReport() {

@@ -163,6 +163,8 @@ MergeOutcome runMerge(const Plan& p, const std::vector<FileEntry>& entries, std:
     result.kerf = p.kerf;
     result.stock = p.stock;
     result.optimised = p.optimised;
+    result.offers = p.offers;
+    result.newStock = p.newStock;
     result.tab = p.tab;
     result.date = clock ? clock() : std::chrono::system_clock::now();
 

@@ -21,6 +21,8 @@ public:
                      CommandDone done) override;
     void saveFileDialog(const QString& proposedName, const QString& filterLabel, const QString& ext,
                         QObject* context, PathDone done) override;
+    void openFileDialog(const QString& title, const QString& filterLabel, const QString& ext,
+                        QObject* context, PathDone done) override;
     void pickFolder(const QString& title, QObject* context, PathDone done) override;
 
 private:

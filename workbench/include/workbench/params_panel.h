@@ -2,7 +2,10 @@
 // The parameters panel: kerf, bar name, display unit, stock bar, automatic and optimised
 // distribution, micro-joints, the merge and save buttons, and the message boxes of the run and the saves.
 
+#include <optional>
+
 #include <core/plan/params.h>
+#include <core/plan/stock_list.h>
 #include <core/units/units.h>
 #include <workbench/panel.h>
 
@@ -15,6 +18,7 @@ namespace korvane {
 
 class MessageBox;
 class NumberField;
+class StockList;
 
 class ParamsPanel final : public Panel {
     Q_OBJECT
@@ -26,8 +30,13 @@ public:
     MergeParams params() const { return paramsFromTexts(texts()); }
     Unit unit() const;
     QString barNameText() const;
+    // With "Plusieurs longueurs…" chosen, the stock list read (its valid rows as offers, the
+    // numbers of the others); none otherwise.
+    std::optional<StockRows> stockRows() const;
+    StockList* stockList() const { return m_stockList; }
 
     void setKerfInvalid(bool invalid);
+    void setStockRowsInvalid(const std::vector<int>& rows);
     void setMergeEnabled(bool enabled);
     void setDownload(bool enabled, const QString& label);
 
@@ -40,10 +49,13 @@ signals:
     void unitChanged();
     void mergeRequested();
     void downloadRequested();
+    void stockExportRequested();
+    void stockImportRequested();
 
 private:
     void onStockChosen();
     void followAutoSplit(bool on);
+    bool multiStock() const;
 
     NumberField* m_kerf;
     QLineEdit* m_outname;
@@ -51,6 +63,8 @@ private:
     QComboBox* m_stockSel;
     QWidget* m_stockCustomWrap;
     NumberField* m_stockCustom;
+    QWidget* m_stockListWrap;
+    StockList* m_stockList;
     QCheckBox* m_autoSplit;
     QCheckBox* m_optimise;
     QCheckBox* m_tabEnable;

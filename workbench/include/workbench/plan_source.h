@@ -10,14 +10,17 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <core/plan/file_entry.h>
 #include <core/plan/params.h>
 #include <core/plan/plan.h>
+#include <core/plan/stock_list.h>
 #include <core/units/units.h>
 #include <optimise/optimise.h>
+#include <optimise/stock.h>
 
 namespace korvane {
 
@@ -29,6 +32,9 @@ class PlanSource final : public QObject {
 public:
     // Runs on the worker thread; `cancel` turns true when a newer edit makes the job useless.
     using Optimiser = std::function<OptimiseOutcome(const Plan&, const std::atomic<bool>*)>;
+    using StockPlanner =
+        std::function<StockOutcome(const std::vector<FileEntry>&, const MergeParams&,
+                                   const std::vector<StockOffer>&, Unit, const std::atomic<bool>*)>;
 
     // What the preview shows: the plan, and the optimiser's ok text (empty without it).
     struct View {
@@ -46,16 +52,21 @@ public:
     // optimiser starts on the worker (or goes on, when first fit's plan is the one it already
     // works on) and is waited for up to the wait time: a job that takes longer shows first
     // fit's plan with OPTIMISING_TEXT until viewChanged.
-    const View& update(const std::vector<FileEntry>& files, const MergeParams& params, Unit unit);
+    // `stock`: the stock list when one is chosen; its rows left out become errors of the plan,
+    // "Longueur en stock invalide (ligne {n}).", before the planner's own.
+    const View& update(const std::vector<FileEntry>& files, const MergeParams& params, Unit unit,
+                       const std::optional<StockRows>& stock = std::nullopt);
     const View& view() const { return m_view; }
     // Nothing to show (the list is empty): a running optimisation is cancelled.
     void clear();
 
     // The plan a merge run writes: the one update() gives for this list and these
     // parameters, once the optimiser is done (waited for here, with viewChanged emitted).
-    const Plan& planForMerge(const std::vector<FileEntry>& files, const MergeParams& params, Unit unit);
+    const Plan& planForMerge(const std::vector<FileEntry>& files, const MergeParams& params, Unit unit,
+                             const std::optional<StockRows>& stock = std::nullopt);
 
     void setOptimiser(Optimiser optimiser) { m_optimiser = std::move(optimiser); }
+    void setStockPlanner(StockPlanner planner) { m_stockPlanner = std::move(planner); }
     void setWait(std::chrono::milliseconds wait) { m_wait = wait; }
 
 signals:
@@ -65,11 +76,12 @@ signals:
 private:
     struct Job;
 
-    void start(const Plan& firstFit);
+    void start(std::shared_ptr<Job> job);
     void cancelJob();
     bool apply(const std::shared_ptr<Job>& job);
 
     Optimiser m_optimiser;
+    StockPlanner m_stockPlanner;
     std::chrono::milliseconds m_wait{30};
     // One worker: a cancelled job stops within a search step, and the next one queues behind it.
     QThreadPool m_pool;

@@ -35,6 +35,7 @@ public:
     MessageBox* previewMsg() const { return m_previewMsg; }
     QWidget* barsPreview() const { return m_barsPreview; }
     StatBox* wasteBox() const { return m_stWaste; }
+    StatBox* newBox() const { return m_stNew; }
     PieceTable* pieceTable() const { return m_table; }
     PieceTableModel* pieceModel() const { return m_model; }
 
@@ -65,6 +66,7 @@ private:
     StatBox* m_stBars;
     StatBox* m_stLen;
     StatBox* m_stWaste;
+    StatBox* m_stNew; // on a stock list: the new steel bought
     MessageBox* m_previewMsg;
     QWidget* m_barsPreview;
     PieceTableModel* m_model;

@@ -36,6 +36,9 @@ public:
     // None when the user cancels.
     virtual void saveFileDialog(const QString& proposedName, const QString& filterLabel, const QString& ext,
                                 QObject* context, PathDone done) = 0;
+    // Asks for one existing file to open: a title and one file type. None when the user cancels.
+    virtual void openFileDialog(const QString& title, const QString& filterLabel, const QString& ext,
+                                QObject* context, PathDone done) = 0;
     // Asks for one folder. None when the user cancels.
     virtual void pickFolder(const QString& title, QObject* context, PathDone done) = 0;
 };

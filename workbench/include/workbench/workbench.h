@@ -90,6 +90,9 @@ private:
     void saveBar(int barIndex);
     void saveCsvReport();
     void printResultReport();
+    void exportStockList();
+    void importStockList();
+    void importStockListFrom(const QString& path);
 
     Services& m_services;
     std::vector<FileEntry> m_files;

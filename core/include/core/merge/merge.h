@@ -34,6 +34,9 @@ struct MergeResult {
     double kerf = 0;
     double stock = 0;
     bool optimised = false; // made from an optimised distribution
+    // The plan's stock list (empty with one stock length) and the new steel its bars use.
+    std::vector<StockOffer> offers;
+    double newStock = 0;
     TabOptions tab;
     std::chrono::system_clock::time_point date;
 };

@@ -1,0 +1,402 @@
+// The stock list in the window: its rows and the boxes it forces, the rows left out and
+// their messages, the plan over its lengths in the preview, and saving and loading it.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <core/plan/stock_list.h>
+#include <core/units/units.h>
+#include <optimise/stock.h>
+#include <workbench/bar_header.h>
+#include <workbench/message_box.h>
+#include <workbench/number_field.h>
+#include <workbench/painted_text.h>
+#include <workbench/params_panel.h>
+#include <workbench/plan_source.h>
+#include <workbench/preview_panel.h>
+#include <workbench/row_button.h>
+#include <workbench/stat_box.h>
+#include <workbench/stock_list.h>
+#include <workbench/workbench.h>
+#include "gui_support.h"
+
+using namespace korvane;
+using korvane::test::pieceText;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Dialogs answered at once with the paths the test set; the save command keeps the text it
+// was asked to write instead of writing it.
+class ListServices final : public Services {
+public:
+    void callCommand(const QString&, const QByteArray& jsonArgs, QObject*, CommandDone done) override {
+        saved = QJsonDocument::fromJson(jsonArgs).object().value(QStringLiteral("contenu")).toString();
+        done({true, {}, {}});
+    }
+    void saveFileDialog(const QString& name, const QString&, const QString& ext, QObject*,
+                        PathDone done) override {
+        proposed = name;
+        saveExt = ext;
+        done(savePath);
+    }
+    void openFileDialog(const QString&, const QString&, const QString&, QObject*, PathDone done) override {
+        done(openPath);
+    }
+    void pickFolder(const QString&, QObject*, PathDone done) override { done(std::nullopt); }
+
+    std::optional<QString> savePath;
+    std::optional<QString> openPath;
+    QString proposed;
+    QString saveExt;
+    QString saved;
+};
+
+struct Window : korvane::test::ShownWindow<ListServices> {
+    Window() { wb.planSource()->setWait(10s); }
+
+    void loadPiece(const std::string& length, const std::string& qty = "1") {
+        korvane::test::PieceText p;
+        p.pos = "A";
+        p.length = length;
+        p.qty = qty;
+        reader.add(QStringLiteral("A.nc1"), pieceText(p));
+        wb.handleFiles({QStringLiteral("/x/A.nc1")});
+        QTRY_COMPARE(wb.files().size(), std::size_t{1});
+    }
+    void chooseMulti() {
+        auto* sel = find<QComboBox>("stockSel");
+        sel->setCurrentIndex(sel->findData(QStringLiteral("multi")));
+    }
+    StockList* list() const { return find<StockList>("stockList"); }
+    void addRow(const StockRowTexts& row) {
+        find<QPushButton>("stockAdd")->click();
+        const int r = list()->rowCount() - 1;
+        list()->lengthField(r)->setText(QString::fromStdString(row.length));
+        list()->quantityField(r)->setText(QString::fromStdString(row.quantity));
+        list()->remnantBox(r)->setChecked(row.remnant);
+    }
+    QString previewMsg() const { return find<MessageBox>("previewMsg")->plainText(); }
+    QString header(int bar) const {
+        return wb.previewPanel()->barHeader(bar)->texts().join(QLatin1Char('|'));
+    }
+    QString stat(const char* id) const { return find<PaintedText>(id)->text(); }
+};
+
+} // namespace
+
+class StockListTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void multi_showsListAndForcesTheOptimiser();
+    void invalidRow_markedAndNamed_data();
+    void invalidRow_markedAndNamed();
+    void invalidRow_markedWithoutFiles();
+    void plan_eachBarOnItsOwnStock();
+    void newerEdit_cancelsRunningPlanner();
+    void badList_planned_data();
+    void badList_planned();
+    void csv_exportThenImport_roundTrip();
+    void csv_bad_listUnchanged_data();
+    void csv_bad_listUnchanged();
+};
+
+void StockListTest::multi_showsListAndForcesTheOptimiser() {
+    Window w;
+    auto* sel = w.find<QComboBox>("stockSel");
+    QCOMPARE(sel->itemText(sel->count() - 1), QStringLiteral("Plusieurs longueurs…"));
+    QCOMPARE(sel->itemData(sel->count() - 1).toString(), QStringLiteral("multi"));
+    auto* wrap = w.find<QWidget>("stockListWrap");
+    QVERIFY(!wrap->isVisible());
+
+    w.chooseMulti();
+    QVERIFY(wrap->isVisible());
+    QVERIFY(!w.find<QWidget>("stockCustomWrap")->isVisible());
+    for (const char* id : {"autoSplit", "optimise"}) {
+        auto* box = w.find<QCheckBox>(id);
+        QVERIFY2(box->isChecked() && !box->isEnabled(), id);
+    }
+    // One row to start with: 12 m, as many as needed, new steel; its only row cannot go.
+    QCOMPARE(w.list()->rows(), (std::vector<StockRowTexts>{{"12000", "", false}}));
+    QVERIFY(!w.list()->removeButton(0)->isEnabled());
+    w.addRow({"6000", "", false});
+    QVERIFY(w.list()->removeButton(0)->isEnabled());
+    w.list()->removeButton(0)->click();
+    QCOMPARE(w.list()->rows(), (std::vector<StockRowTexts>{{"6000", "", false}}));
+
+    // Another choice gives the boxes back; "Non définie" still clears them.
+    sel->setCurrentIndex(sel->findData(QStringLiteral("12000")));
+    QVERIFY(!wrap->isVisible());
+    QVERIFY(w.find<QCheckBox>("autoSplit")->isEnabled());
+    QVERIFY(w.find<QCheckBox>("optimise")->isEnabled());
+    sel->setCurrentIndex(0);
+    QVERIFY(!w.find<QCheckBox>("autoSplit")->isChecked());
+    QVERIFY(!w.find<QCheckBox>("optimise")->isEnabled());
+}
+
+void StockListTest::invalidRow_markedAndNamed_data() {
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<bool>("remnant");
+    QTest::addColumn<bool>("lengthMarked");
+    QTest::addRow("empty length") << ""
+                                  << "" << false << true;
+    QTest::addRow("zero length") << "0"
+                                 << "" << false << true;
+    QTest::addRow("negative length") << "-6000"
+                                     << "" << false << true;
+    QTest::addRow("non-numeric length") << "six mètres"
+                                        << "" << false << true;
+    QTest::addRow("remnant without quantity") << "3500"
+                                              << "" << true << false;
+    QTest::addRow("fractional quantity") << "6000"
+                                         << "2.5" << false << false;
+}
+
+void StockListTest::invalidRow_markedAndNamed() {
+    QFETCH(QString, length);
+    QFETCH(QString, quantity);
+    QFETCH(bool, remnant);
+    QFETCH(bool, lengthMarked);
+    Window w;
+    w.loadPiece("1000");
+    w.chooseMulti();
+    QSignalSpy previews(&w.wb, &Workbench::previewRendered);
+    w.addRow({length.toStdString(), quantity.toStdString(), remnant});
+    QVERIFY(previews.count() >= 1); // every edit of the list recomputes
+    QCOMPARE(w.previewMsg(), QStringLiteral("✕ Longueur en stock invalide (ligne 2)."));
+    QCOMPARE(w.list()->lengthField(1)->property("invalid").toBool(), lengthMarked);
+    QCOMPARE(w.list()->quantityField(1)->property("invalid").toBool(), !lengthMarked);
+    QVERIFY(!w.list()->lengthField(0)->property("invalid").toBool());
+    // The valid row is still planned on, and a merge run refuses the list as it stands.
+    QCOMPARE(w.wb.previewPanel()->barCount(), 1);
+    w.find<QPushButton>("btnMerge")->click();
+    QCOMPARE(w.find<MessageBox>("status")->plainText(),
+             QStringLiteral("✕ Longueur en stock invalide (ligne 2)."));
+
+    // Mended, the row counts and both marks go.
+    w.list()->lengthField(1)->setText(QStringLiteral("6000"));
+    w.list()->quantityField(1)->setText(QStringLiteral("2"));
+    QVERIFY(!w.previewMsg().contains(QStringLiteral("invalide")));
+    QVERIFY(!w.list()->lengthField(1)->property("invalid").toBool());
+    QVERIFY(!w.list()->quantityField(1)->property("invalid").toBool());
+}
+
+void StockListTest::plan_eachBarOnItsOwnStock() {
+    Window w;
+    w.loadPiece("5000");
+    w.chooseMulti();
+    w.addRow({"6000", "", false});
+    // A 5 m copy is cut from the 6 m bar, not the 12 m one.
+    QTRY_VERIFY(w.stat("stNew") == QStringLiteral("6000.0 mm"));
+    QCOMPARE(w.wb.previewPanel()->barCount(), 1);
+    QVERIFY2(w.header(0).endsWith(QStringLiteral(" | barre de 6000.0 mm")), qPrintable(w.header(0)));
+    QVERIFY(w.wb.previewPanel()->newBox()->isVisible());
+    QCOMPARE(w.stat("stWaste"), QStringLiteral("1000.0 mm"));
+    QCOMPARE(w.stat("stWasteSub"), QStringLiteral("de chute, 16.7 % de perte"));
+
+    // A remnant exactly as long as the copy takes it (no kerf at the bar's end): no new steel.
+    w.addRow({"5000", "1", true});
+    QTRY_VERIFY(w.stat("stNew") == QStringLiteral("0.0 mm"));
+    QVERIFY2(w.header(0).endsWith(QStringLiteral(" | chute de 5000.0 mm")), qPrintable(w.header(0)));
+    QCOMPARE(w.stat("stWaste"), QStringLiteral("0.0 mm"));
+
+    // In feet-inches the planner's texts follow: the plan is worked out again, not reused.
+    w.find<QComboBox>("unit")->setCurrentIndex(1);
+    const QString remnantImp = QString::fromStdString(" | chute de " + fmtLen(5000, Unit::Imp));
+    QTRY_VERIFY2(w.header(0).endsWith(remnantImp), qPrintable(w.header(0)));
+    QVERIFY2(w.previewMsg().contains(QString::fromStdString(fmtLen(0, Unit::Imp))),
+             qPrintable(w.previewMsg()));
+    w.find<QComboBox>("unit")->setCurrentIndex(0);
+
+    // The merge run writes the bars shown, each with its own stock.
+    w.find<QPushButton>("btnMerge")->click();
+    QVERIFY2(w.find<MessageBox>("status")->plainText().startsWith(QStringLiteral("✓")),
+             qPrintable(w.find<MessageBox>("status")->plainText()));
+
+    // Outside the list, the preview is as it always was: one stock length, no new-steel box.
+    auto* sel = w.find<QComboBox>("stockSel");
+    sel->setCurrentIndex(sel->findData(QStringLiteral("12000")));
+    QVERIFY(!w.wb.previewPanel()->newBox()->isVisible());
+    QVERIFY(!w.header(0).contains(QStringLiteral("barre de")));
+}
+
+void StockListTest::badList_planned_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<bool>("remnant");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("message");
+    // The piece is 5000 mm long and comes once.
+    QTest::addRow("hundreds of equal rows, merged") << 300 << "6000"
+                                                    << "" << false << " | barre de 6000.0 mm"
+                                                    << "Répartition sur stock";
+    QTest::addRow("quantity of 10^12") << 1 << "6000"
+                                       << "1000000000000" << false << " | barre de 6000.0 mm"
+                                       << "Répartition sur stock";
+    QTest::addRow("remnants that hold nothing") << 3 << "1000"
+                                                << "4" << true << " | barre de 12000.0 mm"
+                                                << "⚠ Aucune chute utilisable.";
+}
+
+void StockListTest::badList_planned() {
+    QFETCH(int, rows);
+    QFETCH(QString, length);
+    QFETCH(QString, quantity);
+    QFETCH(bool, remnant);
+    QFETCH(QString, header);
+    QFETCH(QString, message);
+    Window w;
+    w.loadPiece("5000");
+    w.chooseMulti();
+    std::vector<StockRowTexts> list{{"12000", "", false}};
+    for (int i = 0; i < rows; ++i)
+        list.push_back({length.toStdString(), quantity.toStdString(), remnant});
+    w.list()->setRows(list);
+    QCOMPARE(w.list()->rowCount(), rows + 1);
+    QTRY_VERIFY2(w.previewMsg().contains(message), qPrintable(w.previewMsg()));
+    QCOMPARE(w.wb.previewPanel()->barCount(), 1);
+    QVERIFY2(w.header(0).endsWith(header), qPrintable(w.header(0)));
+}
+
+void StockListTest::newerEdit_cancelsRunningPlanner() {
+    struct Calls {
+        std::atomic<int> started{0};
+        std::atomic<bool> firstCancelled{false};
+    };
+    auto calls = std::make_shared<Calls>();
+    Window w;
+    w.wb.planSource()->setStockPlanner([calls](const std::vector<FileEntry>& files, const MergeParams& params,
+                                               const std::vector<StockOffer>& offers, Unit unit,
+                                               const std::atomic<bool>* cancel) {
+        const int n = ++calls->started;
+        for (int i = 0; i < 100 && !*cancel; ++i)
+            std::this_thread::sleep_for(5ms);
+        if (n == 1)
+            calls->firstCancelled = cancel->load();
+        return planWithStock(files, params, offers, unit, {}, cancel);
+    });
+    w.wb.planSource()->setWait(0ms);
+    w.loadPiece("5000");
+    w.chooseMulti();
+    QCOMPARE(w.previewMsg(), QStringLiteral("Optimisation en cours…"));
+    // Mid-way, the list changes: the first plan is of no use any more.
+    w.addRow({"6000", "", false});
+    QTRY_VERIFY(w.header(0).endsWith(QStringLiteral(" | barre de 6000.0 mm")));
+    QVERIFY(calls->firstCancelled);
+    QCOMPARE(calls->started.load(), 2);
+    QVERIFY2(w.previewMsg().startsWith(QStringLiteral("Répartition sur stock")), qPrintable(w.previewMsg()));
+
+    // A micro-joint edit leaves the plan as it is: nothing is planned again.
+    w.find<QCheckBox>("tabEnable")->setChecked(true);
+    QTest::qWait(50);
+    QCOMPARE(calls->started.load(), 2);
+}
+
+void StockListTest::invalidRow_markedWithoutFiles() {
+    Window w;
+    w.chooseMulti();
+    w.list()->lengthField(0)->setText(QStringLiteral("0"));
+    QVERIFY(w.list()->lengthField(0)->property("invalid").toBool());
+    w.list()->lengthField(0)->setText(QStringLiteral("6000"));
+    QVERIFY(!w.list()->lengthField(0)->property("invalid").toBool());
+}
+
+void StockListTest::csv_exportThenImport_roundTrip() {
+    QTemporaryDir dir;
+    Window w;
+    w.chooseMulti();
+    w.list()->quantityField(0)->setText(QStringLiteral("5"));
+    w.addRow({"6000", "", false});
+    w.addRow({"3500", "2", true});
+    const std::vector<StockRowTexts> rows = w.list()->rows();
+
+    const QString path = dir.filePath(QStringLiteral("stock.csv"));
+    w.services.savePath = path;
+    w.find<QPushButton>("stockExport")->click();
+    QCOMPARE(w.services.saveExt, QStringLiteral("csv"));
+    QCOMPARE(
+        w.services.saved,
+        QStringLiteral("\uFEFFLongueur (mm);Quantité;Chute\r\n12000;5;non\r\n6000;;non\r\n3500;2;oui\r\n"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(w.services.saved.toUtf8());
+    file.close();
+
+    // Another list, then the saved one read back in its place, with one recomputation.
+    w.list()->setRows({{"9144", "", false}});
+    QSignalSpy changes(w.list(), &StockList::changed);
+    w.services.openPath = path;
+    w.find<QPushButton>("stockImport")->click();
+    QCOMPARE(w.list()->rows(), rows);
+    QCOMPARE(changes.count(), 1);
+
+    // No piece file yet, so no preview: a refused file is said in the save box.
+    QFile empty(dir.filePath(QStringLiteral("vide.csv")));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    w.services.openPath = empty.fileName();
+    w.find<QPushButton>("stockImport")->click();
+    QCOMPARE(w.find<MessageBox>("saveMsg")->plainText(),
+             QStringLiteral("✕ Liste vide : « vide.csv » ne contient aucune longueur."));
+    QCOMPARE(w.list()->rows(), rows);
+}
+
+void StockListTest::csv_bad_listUnchanged_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("empty") << QByteArray() << "✕ Liste vide : « l.csv » ne contient aucune longueur.";
+    QTest::addRow("wrong columns")
+        << QByteArray("Longueur;Nombre\n12000;3\n")
+        << "✕ Colonnes inattendues dans « l.csv » : « Longueur (mm);Quantité;Chute » attendu.";
+    QTest::addRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+                            << "✕ Fichier illisible : « l.csv » n'est pas une liste de longueurs (CSV).";
+}
+
+void StockListTest::csv_bad_listUnchanged() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("l.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    Window w;
+    w.loadPiece("1000");
+    w.chooseMulti();
+    w.addRow({"6000", "3", false});
+    const std::vector<StockRowTexts> before = w.list()->rows();
+    w.services.openPath = path;
+    w.find<QPushButton>("stockImport")->click();
+    QCOMPARE(w.previewMsg(), error);
+    QCOMPARE(w.list()->rows(), before);
+
+    // A file that has gone since it was picked says so, and changes nothing either.
+    w.services.openPath = dir.filePath(QStringLiteral("parti.csv"));
+    w.find<QPushButton>("stockImport")->click();
+    QVERIFY2(w.previewMsg().startsWith(QStringLiteral("✕ Impossible de lire « parti.csv » : ")),
+             qPrintable(w.previewMsg()));
+    QCOMPARE(w.list()->rows(), before);
+}
+
+QTEST_MAIN(StockListTest)
+#include "stock_list_test.moc"
