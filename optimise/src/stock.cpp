@@ -70,6 +70,16 @@ bool accepts(const OpenBar& bar, const PlanItem& p, double kerf) {
            !(p.sc && bar.sc) && !(p.ec && bar.ec);
 }
 
+// First fit: the first open bar that takes the copy, if any.
+OpenBar* firstAccepting(std::vector<OpenBar>& bars, const PlanItem& copy, double kerf) {
+    for (OpenBar& b : bars) {
+        if (accepts(b, copy, kerf)) {
+            return &b;
+        }
+    }
+    return nullptr;
+}
+
 void put(OpenBar& bar, const PlanItem& p, double kerf) {
     bar.used = bar.items.empty() ? p.length : (bar.used + kerf) + p.length;
     bar.items.push_back(&p);
@@ -191,13 +201,7 @@ Layout fallback(const std::vector<const PlanItem*>& copies, const std::vector<Of
     std::vector<OpenBar> bars;
     Layout out;
     for (const PlanItem* p : decreasing(copies)) {
-        OpenBar* target = nullptr;
-        for (OpenBar& b : bars) {
-            if (accepts(b, *p, kerf)) {
-                target = &b;
-                break;
-            }
-        }
+        OpenBar* target = firstAccepting(bars, *p, kerf);
         if (target == nullptr) {
             for (std::vector<Offer>* list : {&rLeft, &nLeft}) {
                 for (Offer& o : *list) {
@@ -390,13 +394,7 @@ bool optimiseOn(const std::vector<const PlanItem*>& copies, double length, doubl
                 const std::atomic<bool>* cancel, std::vector<std::vector<PlanItem>>& out) {
     std::vector<OpenBar> bars;
     for (const PlanItem* p : decreasing(copies)) {
-        OpenBar* target = nullptr;
-        for (OpenBar& b : bars) {
-            if (accepts(b, *p, kerf)) {
-                target = &b;
-                break;
-            }
-        }
+        OpenBar* target = firstAccepting(bars, *p, kerf);
         if (target == nullptr) {
             target = &bars.emplace_back();
             target->length = length;

@@ -233,16 +233,21 @@ int upperBound(qreal estimate) {
     return Widths::upper(estimate);
 }
 
+// How a wrapped line breaks: anywhere (names without spaces), or at words where it can.
+QTextOption wrapOption(Wrap wrap) {
+    QTextOption option;
+    option.setWrapMode(wrap == Wrap::Anywhere ? QTextOption::WrapAnywhere
+                                              : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
 int lineHeight(const QString& text, const QFont& font, const QFontMetrics& fm, Wrap wrap, int indent,
                int width, int advance) {
     const int lh = fm.height();
     if (wrap == Wrap::None || indent + advance <= width)
         return lh;
     QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(wrap == Wrap::Anywhere ? QTextOption::WrapAnywhere
-                                              : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    layout.setTextOption(wrapOption(wrap));
     layout.beginLayout();
     qreal h = 0;
     for (bool first = true;; first = false) {
@@ -278,10 +283,7 @@ void paintLine(QPainter* p, const QRect& box, const QString& text, const QFont& 
         p->drawText(QPointF(indent, fm.ascent()), text);
     } else {
         QTextLayout layout(text, font);
-        QTextOption option;
-        option.setWrapMode(wrap == Wrap::Anywhere ? QTextOption::WrapAnywhere
-                                                  : QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
+        layout.setTextOption(wrapOption(wrap));
         layout.beginLayout();
         qreal y = 0;
         for (bool first = true;; first = false) {
