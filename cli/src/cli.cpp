@@ -401,6 +401,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                 // one fails; the files are written exactly as the folder save writes them, in the
                 // bytes the merge chose and verified.
                 if (o.outDir) {
+                    save::makeFolders(*o.outDir);
                     for (std::size_t b = 0; b < result.bars.size(); ++b) {
                         const MergedBar& bar = result.bars[b];
                         auto paths = save::saveInFolder(*o.outDir, {{bar.fileName, bar.bytes}});
@@ -414,6 +415,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                     written.push_back(*o.csvPath);
                 }
                 if (o.svgDir) {
+                    save::makeFolders(*o.svgDir);
                     // Drawing by drawing, for the same reason as the bars.
                     for (auto& file : drawingFiles(result, o.unit)) {
                         auto paths = save::saveInFolder(*o.svgDir, {std::move(file)});
@@ -474,7 +476,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (!outcome->ok()) {
             out << "✕ " << outcome->error << '\n';
         } else {
-            out << outcome->okText << '\n';
+            // Success is only said once every file asked for is written.
+            if (!writeError)
+                out << outcome->okText << '\n';
             printMessages(out, {}, outcome->warnings);
             const auto& bars = outcome->result->bars;
             for (std::size_t b = 0; b < bars.size(); ++b) {

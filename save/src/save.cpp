@@ -29,6 +29,15 @@ void saveFile(std::string_view path, std::string_view content) {
     }
 }
 
+void makeFolders(std::string_view folder) {
+    const std::string path(folder);
+    try {
+        detail::makeFolders(path);
+    } catch (const detail::WriteFailure& f) {
+        throw Error("Création du dossier impossible (" + path + ") : " + failureText(f));
+    }
+}
+
 std::vector<std::string> saveInFolder(std::string_view folder,
                                       const std::vector<std::pair<std::string, std::string>>& files) {
     std::vector<std::string> written;

@@ -249,6 +249,30 @@ TEST_F(MergeExe, AWriteFailureIsReportedAndStopsTheWrites) {
     EXPECT_EQ(text.rc, 1);
     EXPECT_EQ(text.err, "✕ " + message + "\n");
     EXPECT_EQ(text.out.find("Enregistré"), std::string::npos);
+    // The merge is not called a success when its files could not be written.
+    EXPECT_EQ(text.out.find("Fusion réussie"), std::string::npos) << text.out;
+}
+
+TEST_F(MergeExe, MissingOutputFoldersAreCreated) {
+    const std::string bars = utf8(m_dir.file("nouveau") / "barres");
+    const std::string svg = utf8(m_dir.file("nouveau") / "dessins" / "jour");
+    const Outcome o = run({in("A1.nc1"), "--out", bars, "--svg", svg});
+    EXPECT_EQ(o.rc, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(o.out.find("✓ Fusion réussie : 1 barre(s), 1 pièce(s)."), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("✓ Enregistré : " + bars + PATH_SEP + "NEST_A1.nc1\n"), std::string::npos) << o.out;
+    EXPECT_TRUE(fs::exists(fromUtf8(bars) / "NEST_A1.nc1"));
+    EXPECT_TRUE(fs::exists(fromUtf8(svg) / "NEST_A1_apercu.svg"));
+
+    // A file standing where the folder should be: nothing is written, nothing is called a success.
+    korvane::test::writeFile(m_dir.file("fichier"), "x");
+    const std::string blocked = utf8(m_dir.file("fichier") / "barres");
+    const Outcome refused = run({in("A1.nc1"), "--out", blocked});
+    EXPECT_EQ(refused.rc, 1);
+    EXPECT_EQ(refused.err, "✕ Création du dossier impossible (" + blocked + ") : " +
+                               korvane::save::systemErrorText(korvane::test::FILE_IN_THE_WAY) + "\n");
+    EXPECT_EQ(refused.out.find("Fusion réussie"), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.out.find("Enregistré"), std::string::npos) << refused.out;
 }
 
 TEST_F(MergeExe, DrawingsOfEachBarWrittenAsSvgDocuments) {

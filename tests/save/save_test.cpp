@@ -18,9 +18,11 @@
 namespace fs = std::filesystem;
 using korvane::Error;
 using korvane::save::finalComponent;
+using korvane::save::makeFolders;
 using korvane::save::saveFile;
 using korvane::save::saveInFolder;
 using korvane::save::systemErrorText;
+using korvane::test::FILE_IN_THE_WAY;
 using korvane::test::FOLDER_IN_THE_WAY;
 using korvane::test::NO_SUCH_FOLDER;
 using korvane::test::PATH_SEP;
@@ -174,4 +176,31 @@ TEST(SaveInFolder, StopsAtTheFirstFailure) {
     EXPECT_THROW_MSG(saveInFolder(missing, {{"A.nc1", "a"}}), Error,
                      "Écriture impossible (" + missing + PATH_SEP +
                          "A.nc1) : " + systemErrorText(NO_SUCH_FOLDER));
+}
+
+TEST(MakeFolders, MakesWhatIsMissingAndKeepsWhatExists) {
+    TempDir dir;
+    writeFile(dir.file("gardé.txt"), "x");
+    const std::string deep = in(dir, "a") + PATH_SEP + "b" + PATH_SEP + "c";
+    makeFolders(deep);
+    EXPECT_TRUE(fs::is_directory(dir.file("a") / "b" / "c"));
+    // Again, and with a final separator: nothing changes and nothing fails.
+    makeFolders(deep + PATH_SEP);
+    makeFolders(utf8(dir.path()));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a", "gardé.txt"}));
+    EXPECT_EQ(readFile(dir.file("gardé.txt")), "x");
+    // Files can then be saved into it.
+    EXPECT_EQ(saveInFolder(deep, {{"A.nc1", "a"}}), std::vector<std::string>{deep + PATH_SEP + "A.nc1"});
+}
+
+TEST(MakeFolders, AFileInTheWayIsNamed) {
+    TempDir dir;
+    writeFile(dir.file("sortie"), "un fichier, pas un dossier");
+    for (const std::string& folder : {in(dir, "sortie"), in(dir, "sortie") + PATH_SEP + "barres"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_THROW_MSG(makeFolders(folder), Error,
+                         "Création du dossier impossible (" + folder +
+                             ") : " + systemErrorText(FILE_IN_THE_WAY));
+    }
+    EXPECT_EQ(readFile(dir.file("sortie")), "un fichier, pas un dossier");
 }

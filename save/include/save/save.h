@@ -25,6 +25,10 @@ std::string systemErrorText(int code);
 // Throws korvane::Error "Écriture impossible ({path}) : {error}".
 void saveFile(std::string_view path, std::string_view content);
 
+// Creates `folder` with the folders above it that are missing, so that files can be saved
+// into it. Throws korvane::Error "Création du dossier impossible ({folder}) : {error}".
+void makeFolders(std::string_view folder);
+
 // Writes each [name, content] pair into `folder` in order and returns the paths written.
 // Throws korvane::Error "Nom de fichier invalide : {name}" or "Écriture impossible ...";
 // what earlier pairs wrote stays.
