@@ -229,6 +229,14 @@ private:
             m_out.warnings.push_back(std::to_string(unreadable.size()) +
                                      " fichier(s) illisible(s), non compté(s) : " + joinComma(unreadable));
         }
+        // What the reader found odd in the readable files (a file listed twice says it once).
+        std::unordered_set<std::string_view> said;
+        for (const Source& s : m_sources) {
+            for (const std::string& w : s.piece->warnings) {
+                if (said.insert(w).second)
+                    m_out.warnings.push_back(w);
+            }
+        }
     }
 
     // Every copy becomes a record of its own, so an absurd quantity is refused before
