@@ -392,6 +392,65 @@ TEST(Plan, ErrorsAndWarningsInStepOrder) {
     ASSERT_EQ(automatic.bars.size(), 1u);
 }
 
+TEST(Plan, GradesOfOneProfileAreNeverMixedSilently) {
+    const auto graded = [](std::string name, std::string material, std::string profile = "HEA 200") {
+        Piece p = makePiece(std::move(name), 1000);
+        p.material = std::move(material);
+        p.profile = std::move(profile);
+        return entryOf(std::move(p));
+    };
+    const std::string tail = " : chaque barre prend la nuance de sa première pièce.";
+    struct Case {
+        std::string_view name;
+        std::vector<FileEntry> files;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {"first-seen order, each grade once, texts compared exactly",
+         {graded("A", "S355"), graded("B", "S235"), graded("C", "S355"), graded("D", "s235"),
+          graded("E", "S235JR")},
+         {"Nuances différentes (S355, S235, s235, S235JR)" + tail}},
+        {"an empty grade is a grade",
+         {graded("A", "S235"), graded("B", "")},
+         {"Nuances différentes (S235, )" + tail}},
+        {"one grade", {graded("A", "S235"), graded("B", "S235")}, {}},
+        {"unreadable files take no part",
+         {graded("A", "S235"), unreadable("x.nc1"), graded("B", "S235")},
+         {"1 fichier(s) illisible(s), non compté(s) : x.nc1"}},
+        {"several profiles: refused already, no word of grades",
+         {graded("A", "S235"), graded("B", "S355", "IPE 200")},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool automatic : {false, true}) {
+            const Plan p = plan(c.files, params(10, 6096, automatic), Unit::Mm);
+            EXPECT_EQ(p.warnings, c.warnings);
+        }
+    }
+}
+
+TEST(Plan, ReaderFindingsComeAfterUnreadableFilesAndBeforeGrades) {
+    Piece shifted = makePiece("S235", 300);
+    shifted.material = "1";
+    shifted.warnings = {
+        "En-tête ST inhabituel dans B.nc1 : code de profilé « 6000.00 » (ligne manquante ?)."};
+    shifted.ignored = {"SC"};
+    Piece plain = makePiece("A", 500);
+    plain.material = "S235";
+    // The same file listed twice says its finding once.
+    const std::vector<FileEntry> files{entryOf(plain), unreadable("x.nc1"), entryOf(shifted, 1, "B.nc1"),
+                                       entryOf(shifted, 1, "B.nc1")};
+    EXPECT_EQ(
+        plan(files, params(10), Unit::Mm).warnings,
+        (std::vector<std::string>{
+            "1 fichier(s) illisible(s), non compté(s) : x.nc1",
+            "En-tête ST inhabituel dans B.nc1 : code de profilé « 6000.00 » (ligne manquante ?).",
+            "Nuances différentes (S235, 1) : chaque barre prend la nuance de sa première pièce.",
+            "Blocs non pris en charge qui seront absents du fichier fusionné : SC. Vérifiez ces opérations "
+            "sur la machine."}));
+}
+
 TEST(Plan, OneProfileGivesNoError) {
     const Plan p = plan({entry("A", 100), entry("B", 200)}, params(10), Unit::Mm);
     EXPECT_EQ(p.errors, NONE);

@@ -277,6 +277,20 @@ private:
         if (profiles.size() >= 2) {
             m_out.errors.push_back("Profilés différents (" + joinComma(profiles) +
                                    ") : fusion refusée, même profilé requis.");
+            return;
+        }
+        // A bar's header carries one grade, its first piece's: pieces of another grade on it
+        // would be cut and marked as that one.
+        std::vector<std::string> grades;
+        seen.clear();
+        for (const Source& s : m_sources) {
+            if (seen.insert(s.piece->material).second) {
+                grades.push_back(s.piece->material);
+            }
+        }
+        if (grades.size() >= 2) {
+            m_out.warnings.push_back("Nuances différentes (" + joinComma(grades) +
+                                     ") : chaque barre prend la nuance de sa première pièce.");
         }
     }
 
