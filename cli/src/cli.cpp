@@ -42,12 +42,16 @@ const std::string_view USAGE =
     "  --micro-joint TEXT   micro-joints, avec cette largeur de pont en mm\n"
     "  --name TEXT          nom de la barre\n"
     "  --unit mm|imp        unité des longueurs dans les messages (défaut mm)\n"
+    "  --encoding TEXT      encodage des anciens fichiers (ni UTF-8 ni marqués) : automatique\n"
+    "                       (défaut, reconnu à leurs mots), windows-1252, windows-1251 ou\n"
+    "                       windows-1250\n"
     "  --qty N              quantité du FILE qui suit (défaut : celle de l'entête)\n"
     "  --plan               calcule et affiche le plan seulement, n'écrit rien\n"
-    "  --out DIR            écrit le fichier de chaque barre dans DIR\n"
+    "  --out DIR            écrit le fichier de chaque barre dans DIR (créé s'il n'existe pas)\n"
     "  --csv FILE           écrit le rapport CSV dans FILE\n"
-    "  --svg DIR            écrit les dessins de chaque barre dans DIR : {barre}_apercu.svg\n"
-    "                       (disposition des pièces) et {barre}_verification.svg (faces relues)\n"
+    "  --svg DIR            écrit les dessins de chaque barre dans DIR (créé s'il n'existe pas) :\n"
+    "                       {barre}_apercu.svg (disposition des pièces) et\n"
+    "                       {barre}_verification.svg (faces relues)\n"
     "  --json               affiche un document JSON au lieu du texte\n"
     "  --help               affiche cette aide\n"
     "\n"
@@ -100,7 +104,14 @@ void printPieceTable(std::ostream& out, const Plan& plan, Unit unit) {
 void writeFiles(JsonWriter& j, const std::vector<FileEntry>& entries) {
     j.beginArray();
     for (const FileEntry& e : entries) {
-        j.beginObject().key("name").value(e.name).key("qty").value(e.qty).key("error");
+        j.beginObject()
+            .key("name")
+            .value(e.name)
+            .key("qty")
+            .value(e.qty)
+            .key("encoding")
+            .value(encodingName(e.encoding))
+            .key("error");
         if (e.parseErr)
             j.value(*e.parseErr);
         else
@@ -292,6 +303,12 @@ Options parseArgs(const std::vector<std::string>& args) {
             if (v != "mm" && v != "imp")
                 throw UsageError("--unit attend mm ou imp, pas « " + v + " »");
             o.unit = unitFromValue(v);
+        } else if (a == "--encoding") {
+            const std::string v = takeValue(args, i);
+            if (!codePageChoiceNamed(v, o.codePage))
+                throw UsageError(
+                    "--encoding attend automatique, windows-1252, windows-1251 ou windows-1250, pas « " + v +
+                    " »");
         } else if (a == "--qty") {
             pendingQty = takeValue(args, i);
         } else if (a == "--plan") {
@@ -335,19 +352,22 @@ Options parseArgs(const std::vector<std::string>& args) {
     return o;
 }
 
-std::vector<FileEntry> readEntries(const std::vector<FileArg>& files) {
+std::vector<FileEntry> readEntries(const std::vector<FileArg>& files, CodePageChoice codePage) {
     std::vector<FileEntry> entries;
     entries.reserve(files.size());
     int id = 1;
     for (const FileArg& f : files) {
         std::string bytes;
-        FileEntry entry = save::readWholeFile(f.path, bytes) ? makeFileEntry(id, fileNameOf(f.path), bytes)
-                                                             : makeUnreadableEntry(id, fileNameOf(f.path));
+        FileEntry entry = save::readWholeFile(f.path, bytes)
+                              ? makeFileEntry(id, fileNameOf(f.path), bytes, codePage)
+                              : makeUnreadableEntry(id, fileNameOf(f.path));
         if (f.qtyText)
             entry.qty = quantityFromText(*f.qtyText);
         entries.push_back(std::move(entry));
         ++id;
     }
+    // One code page for all the older files of the run.
+    applyCodePage(entries, codePage);
     return entries;
 }
 
@@ -364,7 +384,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return EXIT_OK;
     }
 
-    const std::vector<FileEntry> entries = readEntries(o.files);
+    const std::vector<FileEntry> entries = readEntries(o.files, o.codePage);
     const MergeParams params = paramsFromTexts(o.params);
     // With --optimise the plan shown, and merged, is the optimiser's; without it the run is
     // exactly the plain one.

@@ -82,12 +82,16 @@ pairsArg(const QJsonObject& args, const char* arg, const char* command, QString&
     return pairs;
 }
 
+// UTF-8 or one of the code pages piece files come in; the names exactly as the workbench
+// writes them.
 std::optional<TextEncoding> encodingNamed(const QJsonValue& value) {
-    if (value == QLatin1String("utf-8"))
-        return TextEncoding::Utf8;
-    if (value == QLatin1String("windows-1252"))
-        return TextEncoding::Windows1252;
-    return std::nullopt;
+    if (!value.isString())
+        return std::nullopt;
+    const std::string name = value.toString().toStdString();
+    const auto named = korvane::encodingNamed(name);
+    if (!named || (*named != TextEncoding::Utf8 && !isCodePage(*named)) || encodingName(*named) != name)
+        return std::nullopt;
+    return named;
 }
 
 // Reads the optional `encodage`, one per file: absent means UTF-8 for every file, a text
@@ -113,8 +117,9 @@ std::optional<std::vector<TextEncoding>> encodingsArg(const QJsonObject& args, c
             return each;
     }
     error = mistyped(arg, command,
-                     perFile ? "« utf-8 », « windows-1252 » ou une liste d'encodages (un par fichier)"
-                             : "« utf-8 » ou « windows-1252 »");
+                     perFile ? "« utf-8 », « windows-1252 », « windows-1251 », « windows-1250 » ou une liste "
+                               "d'encodages (un par fichier)"
+                             : "« utf-8 », « windows-1252 », « windows-1251 » ou « windows-1250 »");
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +67,10 @@ TEST(ParseArgs, DefaultsAreTheWindowsStartingValues) {
     EXPECT_EQ(o.barName, "");
     EXPECT_EQ(o.unit, Unit::Mm);
     EXPECT_FALSE(o.planOnly || o.json || o.outDir || o.csvPath || o.svgDir);
+    EXPECT_EQ(o.codePage, std::nullopt); // told from the files' words
+    EXPECT_EQ(parseArgs({"--encoding", "windows-1250", "a.nc1"}).codePage, TextEncoding::Windows1250);
+    EXPECT_EQ(parseArgs({"--encoding", "windows-1250", "--encoding", "automatique", "a.nc1"}).codePage,
+              std::nullopt);
     // The last of a repeated option wins.
     EXPECT_EQ(parseArgs({"--kerf", "1", "a.nc1", "--kerf", "2"}).params.kerf, "2");
 }
@@ -89,6 +94,10 @@ TEST(ParseArgs, UsageErrors) {
         {"missing svg", {"a.nc1", "--svg"}, "valeur manquante après --svg"},
         {"qty without file", {"a.nc1", "--qty", "2"}, "--qty sans fichier après lui"},
         {"bad unit", {"--unit", "cm", "a.nc1"}, "--unit attend mm ou imp, pas « cm »"},
+        {"encoding outside the older code pages",
+         {"--encoding", "utf-8", "a.nc1"},
+         "--encoding attend automatique, windows-1252, windows-1251 ou windows-1250, pas « utf-8 »"},
+        {"missing encoding", {"a.nc1", "--encoding"}, "valeur manquante après --encoding"},
         {"optimise without auto", {"--optimise", "--stock", "6096", "a.nc1"}, "--optimise sans --auto"},
         {"empty length in a list", {"--stock", "12000,", "a.nc1"}, "--stock : longueur invalide «  »"},
         {"zero length", {"--stock", "0,6000", "a.nc1"}, "--stock : longueur invalide « 0 »"},

@@ -121,8 +121,8 @@ TEST_F(MergeExe, JsonOfAPlan) {
     const Outcome o = run({"--plan", "--json", in("A1.nc1"), "--qty", "1", in("B2.nc1"), "--out", outDir()});
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.out, "{\"files\":[{\"name\":\"A1.nc1\",\"qty\":1,\"error\":null},{\"name\":\"B2.nc1\","
-                     "\"qty\":1,\"error\":null}],"
+    EXPECT_EQ(o.out, "{\"files\":[{\"name\":\"A1.nc1\",\"qty\":1,\"encoding\":\"utf-8\",\"error\":null},"
+                     "{\"name\":\"B2.nc1\",\"qty\":1,\"encoding\":\"utf-8\",\"error\":null}],"
                      "\"plan\":{\"errors\":[],\"warnings\":[],\"kerf\":12.7,\"stock\":0,\"auto\":false,"
                      "\"bars\":[{\"total\":812.7,\"items\":["
                      "{\"num\":1,\"name\":\"A1\",\"copy\":1,\"fileIdx\":0,\"fileName\":\"A1.nc1\",\"length\":"
@@ -188,6 +188,46 @@ TEST_F(MergeExe, DotNcAndWindows1252FilesComeBackByteForByte) {
         << report;
 }
 
+TEST_F(MergeExe, CyrillicFilesShownInTheirLettersAndWrittenInTheirCodePage) {
+    // A1 and B2 as a Russian exporter writes them: "Уголок50X4" in Windows-1251.
+    const std::string angle = "\xD3\xE3\xEE\xEB\xEE\xEA"
+                              "50X4";
+    for (const auto& [from, to] : {std::pair{"A1.nc1", "A1r.nc1"}, std::pair{"B2.nc1", "B2r.nc1"}}) {
+        std::string bytes = readFile(m_dir.file(from));
+        bytes.replace(bytes.find("PL10*100"), 8, angle);
+        korvane::test::writeFile(m_dir.file(to), bytes);
+    }
+    struct Case {
+        std::string_view name;
+        std::vector<std::string> options;
+        std::string encoding;
+        std::string shown; // the profile in the JSON and the report
+    };
+    const Case cases[] = {
+        {"told from the words", {}, "windows-1251", "Уголок50X4"},
+        {"chosen", {"--encoding", "windows-1251"}, "windows-1251", "Уголок50X4"},
+        {"another code page chosen", {"--encoding", "windows-1252"}, "windows-1252", "Óãîëîê50X4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string csv = utf8(m_dir.file("rapport.csv"));
+        std::vector<std::string> args = {"--json",      "--qty", "1",      in("A1r.nc1"), "--qty", "1",
+                                         in("B2r.nc1"), "--out", outDir(), "--csv",       csv};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome o = run(args);
+        EXPECT_EQ(o.rc, 0) << o.err;
+        EXPECT_NE(o.out.find("{\"name\":\"A1r.nc1\",\"qty\":1,\"encoding\":\"" + c.encoding + "\""),
+                  std::string::npos)
+            << o.out;
+        EXPECT_NE(o.out.find("\"total\":812.7,\"encoding\":\"" + c.encoding + "\""), std::string::npos);
+        EXPECT_NE(o.out.find("\\r\\n  " + c.shown + "\\r\\n"), std::string::npos);
+        EXPECT_NE(readFile(fromUtf8(csv)).find(";" + c.shown + ";S355;"), std::string::npos);
+        // Whichever way it was shown, the bar file holds the source's bytes.
+        EXPECT_NE(readFile(fromUtf8(written("NEST_A1-B2.nc1"))).find("\r\n  " + angle + "\r\n"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(MergeExe, PlanErrorsStopTheRunAndWriteNothing) {
     // "12.7mm" is no number for the kerf field: the plan's kerf error comes first.
     const Outcome text = run({in("A1.nc1"), in("C3.nc1"), "--kerf", "12.7mm", "--out", outDir()});
@@ -217,9 +257,10 @@ TEST_F(MergeExe, UnreadableFilesBecomeEntries) {
     EXPECT_EQ(o.rc, 1);
     EXPECT_EQ(
         o.out.substr(0, o.out.find(",\"plan\"")),
-        "{\"files\":[{\"name\":\"broken.nc1\",\"qty\":1,\"error\":\"broken.nc1 : bloc ST attendu en "
-        "premier\"},"
-        "{\"name\":\"Manque.NC1\",\"qty\":4,\"error\":\"Manque.NC1 : lecture du fichier impossible\"}]");
+        "{\"files\":[{\"name\":\"broken.nc1\",\"qty\":1,\"encoding\":\"utf-8\",\"error\":\"broken.nc1 : "
+        "bloc ST attendu en premier\"},"
+        "{\"name\":\"Manque.NC1\",\"qty\":4,\"encoding\":\"utf-8\",\"error\":\"Manque.NC1 : lecture du "
+        "fichier impossible\"}]");
     EXPECT_NE(o.out.find("\"merge\":{\"ok\":false,\"error\":\"Aucune pièce lisible à fusionner.\"}"),
               std::string::npos);
 

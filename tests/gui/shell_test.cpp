@@ -48,7 +48,7 @@ private slots:
     void commands_runWithGoodArguments();
     void commands_writerFailureIsText();
     void call_writesOnAWorkerThreadAndRepliesOnTheCaller();
-    void commands_writeWindows1252WhenAsked();
+    void commands_writeCodePagesWhenAsked();
     void commands_textWithoutWindows1252BytesWritesNothing();
     void call_isAsynchronousAndNeedsItsContext();
     void translations_dialogsSpeakFrench();
@@ -118,7 +118,8 @@ void ShellTest::commands_refusals_data() {
         << "enregistrer_dans_dossier"
         << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a", 1}}}}) << pairs;
     const QString oneEncoding =
-        argRefusal("invalide", "encodage", SAVE_FILE) + " : « utf-8 » ou « windows-1252 » attendu";
+        argRefusal("invalide", "encodage", SAVE_FILE) +
+        " : « utf-8 », « windows-1252 », « windows-1251 » ou « windows-1250 » attendu";
     QTest::addRow("encodage unknown")
         << "enregistrer_fichier" << json({{"chemin", "/tmp/x"}, {"contenu", "x"}, {"encodage", "latin-1"}})
         << oneEncoding;
@@ -131,7 +132,8 @@ void ShellTest::commands_refusals_data() {
         << oneEncoding;
     const QString eachEncoding =
         argRefusal("invalide", "encodage", SAVE_IN_FOLDER) +
-        " : « utf-8 », « windows-1252 » ou une liste d'encodages (un par fichier) attendu";
+        " : « utf-8 », « windows-1252 », « windows-1251 », « windows-1250 » ou une liste d'encodages (un par "
+        "fichier) attendu";
     QTest::addRow("encodage list too short")
         << "enregistrer_dans_dossier"
         << json({{"dossier", "/tmp"},
@@ -212,7 +214,7 @@ void ShellTest::commands_writerFailureIsText() {
              qPrintable(outcome.error));
 }
 
-void ShellTest::commands_writeWindows1252WhenAsked() {
+void ShellTest::commands_writeCodePagesWhenAsked() {
     QTemporaryDir dir;
     const QString text = QStringLiteral("ST\r\n  Cornière €\r\n");
     const QByteArray legacy("ST\r\n  Corni\xE8re \x80\r\n");
@@ -244,6 +246,17 @@ void ShellTest::commands_writeWindows1252WhenAsked() {
     QVERIFY2(each.ok, qPrintable(each.error));
     QCOMPARE(bytesOf(dir.filePath("a.nc1")), text.toUtf8());
     QCOMPARE(bytesOf(dir.filePath("b.nc1")), legacy);
+
+    // Cyrillic and Central European files are saved in their own code pages too.
+    const QJsonArray others{QJsonArray{"c.nc1", QStringLiteral("Уголок")},
+                            QJsonArray{"d.nc1", QStringLiteral("Úhelník")}};
+    CommandOutcome pages = callCommandNow(QLatin1String(SAVE_IN_FOLDER),
+                                          json({{"dossier", dir.path()},
+                                                {"fichiers", others},
+                                                {"encodage", QJsonArray{"windows-1251", "windows-1250"}}}));
+    QVERIFY2(pages.ok, qPrintable(pages.error));
+    QCOMPARE(bytesOf(dir.filePath("c.nc1")), QByteArray("\xD3\xE3\xEE\xEB\xEE\xEA"));
+    QCOMPARE(bytesOf(dir.filePath("d.nc1")), QByteArray("\xDAheln\xEDk"));
 }
 
 void ShellTest::commands_textWithoutWindows1252BytesWritesNothing() {

@@ -47,6 +47,7 @@ struct Options {
     bool json = false;
     bool help = false;
     std::vector<FileArg> files;
+    CodePageChoice codePage; // --encoding; none: told from the files' words
     // Several stock lengths, a limited one or remnants (--stock 12000:5,6000, --remnant):
     // the offers, in the order given. Empty when --stock names one length, read as before.
     std::vector<StockOffer> stockOffers;
@@ -59,9 +60,9 @@ Options parseArgs(const std::vector<std::string>& args);
 // negative values give 1.
 std::int64_t quantityFromText(std::string_view text);
 
-// Reads every file as the window does; a path that cannot be read gives an unreadable
-// entry named after the file without its folder.
-std::vector<FileEntry> readEntries(const std::vector<FileArg>& files);
+// Reads every file as the window does, the older ones in one code page; a path that cannot
+// be read gives an unreadable entry named after the file without its folder.
+std::vector<FileEntry> readEntries(const std::vector<FileArg>& files, CodePageChoice codePage = {});
 
 // Runs korvane-merge and returns its exit status. `clock` gives the result's date.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Clock& clock);

@@ -135,7 +135,10 @@ BarCheck verifyBar(std::string_view fileName, std::string_view text, double tota
 
 BarCheck verifyBarBytes(std::string_view fileName, std::string_view bytes, std::string_view text,
                         TextEncoding encoding, double total, const std::vector<PlanItem>& items, Unit unit) {
-    const std::string reread = decodeText(bytes).text;
+    // Read back as any piece file of the run is read: UTF-8 when the bytes are, else in the
+    // run's code page.
+    const std::string reread =
+        decodeText(bytes, isCodePage(encoding) ? encoding : TextEncoding::Windows1252).text;
     BarCheck check = verifyBar(fileName, reread, total, items, unit);
     if (reread != text) {
         const auto parted = std::mismatch(reread.begin(), reread.end(), text.begin(), text.end()).first;
