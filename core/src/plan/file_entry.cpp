@@ -31,11 +31,13 @@ FileEntry makeFileEntry(int id, std::string name, std::string_view bytes, CodePa
     FileEntry entry;
     entry.id = id;
     entry.name = std::move(name);
-    // Only bytes that are not UTF-8 need a code page; the others are read as they are.
-    const TextEncoding page = codePage                  ? *codePage
-                              : isWellFormedUtf8(bytes) ? TextEncoding::Windows1252
-                                                        : detectCodePage({bytes});
-    DecodedText decoded = decodeText(bytes, page);
+    DecodedText decoded = decodeText(bytes, codePage.value_or(TextEncoding::Windows1252));
+    // Only bytes that are not UTF-8 take a code page: without one chosen, their words tell it.
+    if (!codePage && isCodePage(decoded.encoding)) {
+        const TextEncoding page = detectCodePage({bytes});
+        if (page != decoded.encoding)
+            decoded = {decodeCodePage(bytes, page), page};
+    }
     entry.content = std::move(decoded.text);
     entry.encoding = decoded.encoding;
     if (isCodePage(entry.encoding))

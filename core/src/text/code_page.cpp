@@ -50,7 +50,7 @@ Script scriptOf(char32_t c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
         return Script::Latin;
     // Latin-1 letters (not × and ÷) and Latin Extended-A; the florin sign ƒ is a symbol.
-    if ((c >= 0x00C0 && c <= 0x017F && c != 0x00D7 && c != 0x00F7))
+    if (c >= 0x00C0 && c <= 0x017F && c != 0x00D7 && c != 0x00F7)
         return Script::Latin;
     if (c >= 0x0400 && c <= 0x04FF)
         return Script::Cyrillic;
