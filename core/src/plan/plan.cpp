@@ -266,14 +266,21 @@ private:
         return true;
     }
 
-    void checkProfiles() {
-        std::vector<std::string> profiles;
+    // The distinct texts of one header field of the readable pieces, in first-seen order,
+    // compared exactly.
+    std::vector<std::string> distinct(std::string Piece::*field) const {
+        std::vector<std::string> texts;
         std::unordered_set<std::string_view> seen;
         for (const Source& s : m_sources) {
-            if (seen.insert(s.piece->profile).second) {
-                profiles.push_back(s.piece->profile);
+            if (seen.insert(s.piece->*field).second) {
+                texts.push_back(s.piece->*field);
             }
         }
+        return texts;
+    }
+
+    void checkProfiles() {
+        const std::vector<std::string> profiles = distinct(&Piece::profile);
         if (profiles.size() >= 2) {
             m_out.errors.push_back("Profilés différents (" + joinComma(profiles) +
                                    ") : fusion refusée, même profilé requis.");
@@ -281,13 +288,7 @@ private:
         }
         // A bar's header carries one grade, its first piece's: pieces of another grade on it
         // would be cut and marked as that one.
-        std::vector<std::string> grades;
-        seen.clear();
-        for (const Source& s : m_sources) {
-            if (seen.insert(s.piece->material).second) {
-                grades.push_back(s.piece->material);
-            }
-        }
+        const std::vector<std::string> grades = distinct(&Piece::material);
         if (grades.size() >= 2) {
             m_out.warnings.push_back("Nuances différentes (" + joinComma(grades) +
                                      ") : chaque barre prend la nuance de sa première pièce.");
