@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "problem.h"
+#include "work.h"
 
 namespace korvane::opt {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <core/plan/plan.h>
+
 namespace korvane::opt {
 
 namespace {
@@ -74,18 +76,6 @@ Problem makeProblem(std::vector<Kind> kinds, double kerf, double stock) {
     }
     pb.kinds = std::move(kinds);
     return pb;
-}
-
-bool cutsBefore(const PlanItem& a, const PlanItem& b) {
-    const int ra = a.sc ? 0 : a.ec ? 2 : 1;
-    const int rb = b.sc ? 0 : b.ec ? 2 : 1;
-    if (ra != rb) {
-        return ra < rb;
-    }
-    if (a.length != b.length) {
-        return a.length > b.length;
-    }
-    return a.order < b.order;
 }
 
 } // namespace korvane::opt

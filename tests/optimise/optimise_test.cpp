@@ -52,7 +52,7 @@ void expectValidPlan(const Plan& ff, const OptimiseOutcome& o) {
     EXPECT_LE(o.bars, o.firstFitBars);
     EXPECT_LE(o.lowerBound, o.bars);
     EXPECT_EQ(o.optimal, o.bars == o.lowerBound);
-    EXPECT_FALSE(o.safetyStop);
+    EXPECT_FALSE(o.limitReached);
     EXPECT_TRUE(p.optimised);
 
     // Each copy of first fit exactly once, with its own fields unchanged.
