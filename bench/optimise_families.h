@@ -141,6 +141,33 @@ inline Instance schwerin(int n, int seed) {
     return itemsInstance("schwerin", cat("s", std::to_string(n), "_", std::to_string(seed)), sizes, 1000);
 }
 
+// Hard jobs: 160 to 200 items of 1 to 800 thousandths of a bar of 1000; the
+// family keeps the seeds `hardSeeds` lists, those where first fit and the optimiser's lower
+// bound (the rounded-up linear relaxation at least) are two or more bars apart
+// (`optimise_table --pick-hard N` lists them among the first N seeds).
+inline Instance hardJob(int seed) {
+    Rng rng(6000 + static_cast<std::uint64_t>(seed));
+    const int n = rng.between(160, 200);
+    std::vector<int> sizes;
+    for (int i = 0; i < n; ++i) {
+        // Mostly just over or under a half, a third, a quarter or a fifth of the bar, where
+        // first fit decreasing pairs copies badly; the rest anywhere in 1..800.
+        if (rng.between(0, 9) < 8) {
+            const int k = rng.between(2, 5);
+            sizes.push_back(std::clamp(1000 / k + rng.between(-40, 60), 1, 800));
+        } else {
+            sizes.push_back(rng.between(1, 800));
+        }
+    }
+    return itemsInstance("hard", cat("h", std::to_string(n), "_", std::to_string(seed)), sizes, 1000);
+}
+
+inline const std::vector<int>& hardSeeds() {
+    static const std::vector<int> seeds{1,  3,  4,  5,  6,  7,  9,  10, 11, 12, 13, 15, 17, 18, 22,
+                                        23, 24, 25, 27, 28, 29, 32, 33, 34, 35, 37, 38, 39, 40, 41};
+    return seeds;
+}
+
 // How the lengths of a steel job are drawn between 0.2 and 11 m.
 enum class Lengths {
     // Log-uniform: a shop cuts many short parts (cleats, bracing, purlins) for every long
@@ -216,6 +243,9 @@ inline std::vector<Instance> allFamilies() {
         for (int s = 0; s < 10; ++s) {
             out.push_back(triplets(n, s));
         }
+    }
+    for (int seed : hardSeeds()) {
+        out.push_back(hardJob(seed));
     }
     for (Lengths lengths : {Lengths::LogUniform, Lengths::Uniform}) {
         for (int a : {0, 30, 50}) {

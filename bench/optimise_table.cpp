@@ -1,12 +1,14 @@
 // Hand-run: optimises every generated instance once and prints one line per family and
 // size: proven share, bars over the bound, waste, times, and bars against first fit.
 // Usage: optimise_table [prefix of family/size, e.g. steel-30/500, or one job's name]
-// [any: one line per job].
+// [any: one line per job]; optimise_table --pick-hard N: the seeds the hard family keeps
+// among the first N.
 // Build in Release for figures; times are the processor time of the search.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <string>
@@ -32,6 +34,9 @@ struct Row {
 };
 
 std::string sizeOf(const korvane::bench::Instance& in) {
+    if (in.family == "hard") {
+        return "160-200"; // one row: the sizes vary from job to job
+    }
     long copies = 0;
     for (const korvane::FileEntry& f : in.files) {
         copies += f.qty;
@@ -62,6 +67,20 @@ int main(int argc, char** argv) {
     using namespace korvane;
     const std::string only = argc > 1 ? argv[1] : "";
     const OptimiseLimits limits;
+    if (only == "--pick-hard" && argc > 2) {
+        // The seeds of hard jobs whose first fit is two or more bars over the bound.
+        const int count = std::atoi(argv[2]);
+        for (int seed = 0; seed < count; ++seed) {
+            const bench::Instance in = bench::hardJob(seed);
+            const OptimiseOutcome out = optimisePlan(plan(in.files, in.params, Unit::Mm), limits);
+            if (out.firstFitBars - out.lowerBound >= 2) {
+                std::printf("%d, ", seed);
+                std::fflush(stdout);
+            }
+        }
+        std::printf("\n");
+        return 0;
+    }
     std::map<std::string, Row> byFamily;
     std::map<std::string, Row> bySize;
     for (const bench::Instance& in : bench::allFamilies()) {

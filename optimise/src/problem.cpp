@@ -47,6 +47,7 @@ Problem makeProblem(std::vector<Kind> kinds, double kerf, double stock) {
             k.weight = k.relaxed = units(k.length) + units(kerf);
         }
         pb.exactGrid = true;
+        pb.step = step;
     } else {
         // Lengths off every grid: strict weights are rounded up and loose ones down, with
         // room for the fit test's tolerance, so that a strict bar always passes the test
@@ -76,6 +77,13 @@ Problem makeProblem(std::vector<Kind> kinds, double kerf, double stock) {
     }
     pb.kinds = std::move(kinds);
     return pb;
+}
+
+std::int64_t capacityOn(const Problem& problem, double kerf, double stock) {
+    if (!problem.exactGrid || !onGrid(stock, problem.step)) {
+        return -1;
+    }
+    return std::llround(stock / problem.step) + std::llround(kerf / problem.step);
 }
 
 } // namespace korvane::opt

@@ -26,10 +26,14 @@ struct Problem {
     std::int64_t capacity = 0;
     std::int64_t relaxedCapacity = 0;
     bool exactGrid = false; // strict and loose weights and capacities coincide
+    double step = 0;        // the grid's step (mm) when exact
 };
 
 // Converts lengths, kerf and stock to the grid. `kinds` holds length, end and demand.
 Problem makeProblem(std::vector<Kind> kinds, double kerf, double stock);
+
+// The capacity of a stock bar of `stock` on an exact problem's grid, or -1 when it is off it.
+std::int64_t capacityOn(const Problem& problem, double kerf, double stock);
 
 // A bar in the integer problem: its kinds (with repetition) and what they use.
 struct Bin {

@@ -17,8 +17,11 @@ constexpr std::int64_t FIRST_MOVES = 200000;
 // Shares of the slack per bar (percent) the first packings allow.
 constexpr int FIRST_ALLOWANCES[] = {100, 200, 50};
 // Steps of the exact completion at the bound, before and after column generation.
+// The search after column generation gets more on small jobs, where it can be complete.
 constexpr std::int64_t FIRST_COMPLETION_NODES = 200000;
-constexpr std::int64_t COMPLETION_NODES = 1000000;
+constexpr std::int64_t COMPLETION_NODES = 300000;
+constexpr std::int64_t SMALL_COMPLETION_NODES = 3000000;
+constexpr std::size_t SMALL_BARS = 40;
 // Repairs of a few bars tried for each bar taken off the best packing.
 constexpr int REPAIR_ATTEMPTS = 30;
 // Rounds of column generation before the master gets its exchange columns.
@@ -133,7 +136,8 @@ Incumbent search(const Problem& problem, Work& work, const std::vector<std::vect
     if (!converged || inc.done()) {
         return inc;
     }
-    completeAtBound(problem, completion, inc, demand, COMPLETION_NODES, &cg.duals());
+    completeAtBound(problem, completion, inc, demand,
+                    inc.bound <= SMALL_BARS ? SMALL_COMPLETION_NODES : COMPLETION_NODES, &cg.duals());
     repairBest(problem, completion, work, inc, bestSeed, &cg.duals());
     if (inc.done() || work.stopped()) {
         return inc;

@@ -705,8 +705,9 @@ void useIdleRemnants(Layout& layout, const std::vector<Offer>& remnants, const s
 // the least new steel any plan buys, rounded up to what the new lengths can make (0 when
 // none was proved). False when no plan came of it.
 bool relaxationPlan(const std::vector<const PlanItem*>& copies, const std::vector<Offer>& remnants,
-                    const std::vector<Offer>& news, double kerf, const Layout& start, opt::Work& work,
-                    double& bound, Layout& out) {
+                    const std::vector<Offer>& news, const Plan& like, const Layout& start,
+                    const OptimiseLimits& limits, StockWork& sw, opt::Work& work, double& bound, Layout& out) {
+    const double kerf = like.kerf;
     std::vector<opt::StockType> types;
     for (const Offer& r : remnants) {
         types.push_back({r.length, r.left, true});
@@ -734,7 +735,8 @@ bool relaxationPlan(const std::vector<const PlanItem*>& copies, const std::vecto
         }
         startTypes.push_back(t);
     }
-    const opt::StockBars relaxed = opt::stockColumns(copies, types, kerf, startItems, startTypes, work);
+    const opt::StockBars relaxed =
+        opt::stockColumns(copies, types, kerf, startItems, startTypes, start.newStock, work);
     bound = relaxed.newStockBound > 0 ? opt::roundUpToStock(relaxed.newStockBound, types) : 0;
     if (work.cancelled()) {
         return false;
@@ -769,14 +771,24 @@ bool relaxationPlan(const std::vector<const PlanItem*>& copies, const std::vecto
     if (rest.empty()) {
         return true;
     }
+    // The copies left: the simple way, or the one-length optimiser on new bars (the
+    // remnants left then come in through the idle remnants' pass).
+    Layout rounded = out;
     Layout tail = cheapestSimplePlan(rest, rLeft, nLeft, kerf);
-    if (tail.unplaced > 0) {
-        return false;
+    const bool simple = tail.unplaced == 0;
+    if (simple) {
+        for (Layout::Cut& cut : tail.bars) {
+            out.add(std::move(cut.items), cut.stock, cut.remnant);
+        }
     }
-    for (Layout::Cut& cut : tail.bars) {
-        out.add(std::move(cut.items), cut.stock, cut.remnant);
+    Layout optimised;
+    bool found = false;
+    newBars(rounded, rest, nLeft, like, limits, sw, optimised, found);
+    if (found && (!simple || optimised.betterThan(out))) {
+        out = std::move(optimised);
+        return true;
     }
-    return true;
+    return simple;
 }
 
 std::string stockShortText(std::int64_t unplaced) {
@@ -879,7 +891,7 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
         Layout fromRelaxation;
         double bound = 0;
         if (!isCancelled() &&
-            relaxationPlan(copies, remnants, news, base.kerf, chosen, work, bound, fromRelaxation) &&
+            relaxationPlan(copies, remnants, news, base, chosen, limits, sw, work, bound, fromRelaxation) &&
             (!found || fromRelaxation.betterThan(best))) {
             best = std::move(fromRelaxation);
             found = true;

@@ -15,7 +15,7 @@ namespace korvane::opt {
 namespace {
 
 // Rounds of the master at most, and simplex iterations per solve.
-constexpr std::int64_t ROUNDS = 300;
+constexpr std::int64_t ROUNDS = 60;
 constexpr std::int64_t PIVOTS = 20000;
 // A column enters when it lowers the cost by more than this share of the longest length.
 constexpr double PRICE_EPS = 1e-9;
@@ -23,6 +23,8 @@ constexpr double PRICE_EPS = 1e-9;
 constexpr double BOUND_EPS = 1e-7;
 // Work units per simplex iteration and row or column of the master.
 constexpr std::int64_t PIVOT_UNITS = 4;
+// Generation stops once the bound is within this share of the master's value.
+constexpr double CLOSE_ENOUGH = 0.005;
 // Sums of new lengths tried when the bound is rounded up to what can be bought.
 constexpr std::int64_t ROUNDING_STEPS = 200000;
 
@@ -30,7 +32,7 @@ constexpr std::int64_t ROUNDING_STEPS = 200000;
 
 StockBars stockColumns(const std::vector<const PlanItem*>& copies, const std::vector<StockType>& types,
                        double kerf, const std::vector<std::vector<const PlanItem*>>& startItems,
-                       const std::vector<std::size_t>& startTypes, Work& work) {
+                       const std::vector<std::size_t>& startTypes, double target, Work& work) {
     StockBars out;
     const KindGroups groups = groupKinds(copies);
     const std::size_t kindCount = groups.kinds.size();
@@ -75,9 +77,24 @@ StockBars stockColumns(const std::vector<const PlanItem*>& copies, const std::ve
     for (const Problem& pb : problems) {
         pricers.emplace_back(pb);
     }
+    // One table prices every length at once when they share the grid of the longest.
+    std::size_t longestType = 0;
+    for (std::size_t s = 0; s < types.size(); ++s) {
+        longestType = types[s].length > types[longestType].length ? s : longestType;
+    }
+    std::vector<std::int64_t> capacities;
+    for (const StockType& t : types) {
+        const std::int64_t c = capacityOn(problems[longestType], kerf, t.length);
+        if (c < 0) {
+            capacities.clear();
+            break;
+        }
+        capacities.push_back(c);
+    }
     std::unique_ptr<MasterLp> lp = makeMasterLp(demands);
     // Columns: (stock type, kinds with counts; a row past the kinds for a copy with both cuts).
     std::vector<std::pair<std::size_t, Pattern>> columns;
+    std::vector<std::size_t> lpColumn; // per column, its index in the master
     std::set<std::pair<std::size_t, Pattern>> known;
     const auto cost = [&](std::size_t s) { return types[s].remnant ? 0.0 : types[s].length; };
     const auto add = [&](std::size_t s, const Pattern& pattern) {
@@ -89,6 +106,7 @@ StockBars stockColumns(const std::vector<const PlanItem*>& copies, const std::ve
             col.emplace_back(stockRow[s], -1);
         }
         lp->addColumn(col, cost(s));
+        lpColumn.push_back(static_cast<std::size_t>(lp->columns()) - 1);
         columns.emplace_back(s, pattern);
         return true;
     };
@@ -114,6 +132,22 @@ StockBars stockColumns(const std::vector<const PlanItem*>& copies, const std::ve
         }
     }
 
+    // Free exchange columns (see ColumnGeneration::addExchanges): a plain copy can stand
+    // where a heavier one stood, on any stock. They are kept out of the whole bars below.
+    std::size_t exchanges = 0;
+    {
+        int heavier = -1;
+        for (std::size_t k = 0; k < kindCount; ++k) {
+            if (groups.kinds[k].end != End::Plain) {
+                continue;
+            }
+            if (heavier >= 0) {
+                lp->addColumn({{heavier, -1}, {static_cast<int>(k), 1}}, 0.0);
+                ++exchanges;
+            }
+            heavier = static_cast<int>(k);
+        }
+    }
     double bound = 0;
     bool converged = false;
     for (std::int64_t round = 0; round < ROUNDS && !work.stopped(); ++round) {
@@ -136,20 +170,36 @@ StockBars stockColumns(const std::vector<const PlanItem*>& copies, const std::ve
         // unlimited length prices out; limited stock at most its quantity of best bars.
         double scale = 1;
         std::vector<double> best(types.size(), 0);
+        std::vector<Priced> each;
+        if (!capacities.empty()) {
+            each = pricers[longestType].bestEach(values, demand, capacities, work);
+            work.charge(each.empty() ? 0 : each.front().nodes);
+        }
         for (std::size_t s = 0; s < types.size(); ++s) {
-            std::vector<int> limit = demand;
-            for (std::size_t k = 0; k < kindCount; ++k) {
-                if (groups.kinds[k].length > types[s].length) {
-                    limit[k] = 0;
+            Priced priced;
+            if (!each.empty()) {
+                priced = std::move(each[s]);
+            } else {
+                std::vector<int> limit = demand;
+                for (std::size_t k = 0; k < kindCount; ++k) {
+                    if (groups.kinds[k].length > types[s].length) {
+                        limit[k] = 0;
+                    }
                 }
+                priced = pricers[s].best(values, limit, false, work.limits.maxPricingNodes, work);
+                work.charge(priced.nodes);
             }
-            const Priced priced = pricers[s].best(values, limit, false, work.limits.maxPricingNodes, work);
-            work.charge(priced.nodes);
             double value = priced.value;
             double loose = priced.value;
             if (!priced.exact) {
                 exact = false;
             } else if (!problems[s].exactGrid) {
+                std::vector<int> limit = demand;
+                for (std::size_t k = 0; k < kindCount; ++k) {
+                    if (groups.kinds[k].length > types[s].length) {
+                        limit[k] = 0;
+                    }
+                }
                 const Priced l = pricers[s].best(values, limit, true, work.limits.maxPricingNodes, work);
                 work.charge(l.nodes);
                 exact = exact && l.exact;
@@ -192,12 +242,23 @@ StockBars stockColumns(const std::vector<const PlanItem*>& copies, const std::ve
             converged = exact;
             break;
         }
+        // Nothing to gain: the bound already reaches the cheapest plan known, or what is
+        // left between it and the master's value is too little to matter.
+        if (exact && (roundUpToStock(bound, types) >= target - BOUND_EPS * std::max(1.0, target) ||
+                      bound >= lp->objective() - CLOSE_ENOUGH * std::max(1.0, lp->objective()))) {
+            converged = true;
+            break;
+        }
     }
     out.converged = converged;
     out.newStockBound = std::max(0.0, bound - BOUND_EPS * std::max(1.0, bound));
 
     // Whole bars of the solution, as far as copies and stock are left.
-    const std::vector<double> x = lp->values();
+    const std::vector<double> all = lp->values();
+    std::vector<double> x(columns.size());
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        x[j] = all[lpColumn[j]];
+    }
     std::vector<std::size_t> next(kindCount, 0);
     std::vector<std::size_t> nextBoth(bothLength.size(), 0);
     std::vector<std::int64_t> left;

@@ -32,9 +32,12 @@ struct StockBars {
 
 // `startItems` and `startTypes`: the bars of a plan that places every copy within the
 // quantities, and their stock types, which keep the master feasible from the first round.
+// `target`: the new steel of the cheapest plan known; a bound that reaches it ends the search.
+// `newStockBound` gives way a little to the LP's rounding, and the generation stops once the
+// bound is within half a percent of the relaxation's value.
 StockBars stockColumns(const std::vector<const PlanItem*>& copies, const std::vector<StockType>& types,
                        double kerf, const std::vector<std::vector<const PlanItem*>>& startItems,
-                       const std::vector<std::size_t>& startTypes, Work& work);
+                       const std::vector<std::size_t>& startTypes, double target, Work& work);
 
 // The least total length of new bars, within their quantities, that reaches `bound`.
 double roundUpToStock(double bound, const std::vector<StockType>& types);
