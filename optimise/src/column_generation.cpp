@@ -14,7 +14,7 @@ constexpr double PRICE_EPS = 1e-9;
 constexpr double BOUND_EPS = 1e-6;
 // Work units per simplex iteration and row or column of the master: a pivot prices every
 // column and updates a factor about as large as the rows.
-constexpr std::int64_t PIVOT_UNITS = 4;
+constexpr std::int64_t PIVOT_UNITS = 8;
 
 } // namespace
 

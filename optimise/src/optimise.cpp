@@ -127,13 +127,8 @@ std::vector<std::vector<PlanItem>> layOut(const Job& job, const std::vector<std:
     out.reserve(groups.size());
     for (std::size_t i : final) {
         // The plan's own test, copy by copy in cutting order, as first fit filled its bars.
-        const std::vector<PlanItem>& g = groups[i];
-        double used = g.front().length;
-        for (std::size_t k = 1; k < g.size(); ++k) {
-            if (!fitsOnBar(used, kerf, g[k].length, stock)) {
-                return {};
-            }
-            used = (used + kerf) + g[k].length;
+        if (!opt::holds(groups[i], kerf, stock)) {
+            return {};
         }
         out.push_back(std::move(groups[i]));
     }

@@ -19,6 +19,9 @@ constexpr std::int64_t FALLBACK_TABLE_CELLS = 20000000;
 // column generation for jobs with angle cuts.
 constexpr std::size_t OTHER_BARS = 8;
 
+// Work units of one bound of the branch and bound (a binary search and a few sums).
+constexpr std::int64_t BOUND_UNITS = 4;
+
 // Copies of one kind split into chunks of 1, 2, 4, ... copies and the rest, so that any
 // count up to the most is a sum of distinct chunks.
 int chunksOf(int most) {
@@ -347,6 +350,7 @@ void Pricer::search(std::size_t k, std::int64_t room, double value) {
     for (int c = most; c >= 0; --c) {
         const std::int64_t left = room - c * m_weight[k];
         const double v = value + c * m_value[k];
+        m_nodes += BOUND_UNITS;
         if (v + bound(k + 1, left) <= m_best) {
             break;
         }

@@ -15,14 +15,14 @@ namespace korvane::opt {
 namespace {
 
 // Rounds of the master at most, and simplex iterations per solve.
-constexpr std::int64_t ROUNDS = 60;
+constexpr std::int64_t ROUNDS = 40;
 constexpr std::int64_t PIVOTS = 20000;
 // A column enters when it lowers the cost by more than this share of the longest length.
 constexpr double PRICE_EPS = 1e-9;
 // The bound gives way to this share of itself, for the LP's rounding errors.
 constexpr double BOUND_EPS = 1e-7;
 // Work units per simplex iteration and row or column of the master.
-constexpr std::int64_t PIVOT_UNITS = 4;
+constexpr std::int64_t PIVOT_UNITS = 8;
 // Generation stops once the bound is within this share of the master's value.
 constexpr double CLOSE_ENOUGH = 0.005;
 // Sums of new lengths tried when the bound is rounded up to what can be bought.

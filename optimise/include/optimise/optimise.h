@@ -27,8 +27,9 @@ struct OptimiseLimits {
     std::int64_t maxPackingNodes = 4000000; // bin-filling search nodes, whole run
     std::int64_t maxMoves = 2000000;        // local-search moves, whole run
     std::int64_t maxDives = 400;            // patterns fixed by diving, whole run
-    // Every step together, in units of about one inner-loop step: about half a second
-    // of a 2020s office PC.
+    // Every step together, in units of about one inner-loop step (a knapsack cell, a node
+    // of a search, a row or column a simplex pivot touches): one to two seconds of a busy
+    // 2-core machine of the 2020s, well under one on a quiet one.
     std::int64_t maxWork = 400000000;
 };
 
