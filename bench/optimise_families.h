@@ -191,8 +191,8 @@ enum class Lengths {
 
 // A shop job: `pieces` copies on 12 m stock with a 3 mm kerf, lengths 0.2 to 11 m in whole
 // millimetres drawn from a pool of pieces / 4 lengths so that lengths repeat, quantities 1
-// to 4 per file (`distinctLengths` when given), and about `anglePercent` % of the files with an angle cut (of those 45 %
-// start, 45 % end, 10 % both).
+// to 4 per file (`distinctLengths` when given), and about `anglePercent` % of the files with an angle cut (of
+// those 45 % start, 45 % end, 10 % both).
 inline Instance steelJob(int pieces, int anglePercent, int seed, Lengths lengths = Lengths::LogUniform,
                          int distinctLengths = 0) {
     const bool uniform = lengths == Lengths::Uniform;

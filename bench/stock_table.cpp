@@ -34,10 +34,10 @@ struct Row {
     int jobs = 0;
     int overFallback = 0; // jobs where the plan bought more new steel than the simple one
     double firstFit12 = 0, optimised12 = 0, fallback = 0, bought = 0;
-    double bound = 0;         // no plan buys less: the copies' length beyond every remnant's, kerfs left out
-    double lpBound = 0;       // the plan's own bound (newStockLowerBound)
+    double bound = 0;   // no plan buys less: the copies' length beyond every remnant's, kerfs left out
+    double lpBound = 0; // the plan's own bound (newStockLowerBound)
     int atBound = 0, limited = 0;
-    int usable = 0, used = 0; // remnants that hold a copy of the job, and those cut
+    int usable = 0, used = 0;          // remnants that hold a copy of the job, and those cut
     int jobsUsable = 0, jobsUsing = 0; // jobs with a remnant that holds a copy, and those that cut one
     std::vector<double> ms;
 };
@@ -52,14 +52,15 @@ double median(std::vector<double> v) {
 }
 
 void print(const std::string& label, const Row& r) {
-    std::printf("%-10s %5d %9.0f %9.0f %9.0f %9.0f %9.0f %9.0f %7.2f %% %7.2f %% %7.2f %% %5d %5d %4d %5.1f %% "
-                "%5.1f %% %8.1f %8.1f\n",
-                label.c_str(), r.jobs, r.firstFit12 / 1000, r.optimised12 / 1000, r.fallback / 1000,
-                r.bought / 1000, r.bound / 1000, r.lpBound / 1000, (1 - r.bought / r.firstFit12) * 100,
-                (1 - r.bought / r.fallback) * 100, (r.bought / r.lpBound - 1) * 100, r.overFallback, r.atBound,
-                r.limited, r.usable ? 100.0 * r.used / r.usable : 100.0,
-                r.jobsUsable ? 100.0 * r.jobsUsing / r.jobsUsable : 100.0, median(r.ms),
-                r.ms.empty() ? 0 : *std::max_element(r.ms.begin(), r.ms.end()));
+    std::printf(
+        "%-10s %5d %9.0f %9.0f %9.0f %9.0f %9.0f %9.0f %7.2f %% %7.2f %% %7.2f %% %5d %5d %4d %5.1f %% "
+        "%5.1f %% %8.1f %8.1f\n",
+        label.c_str(), r.jobs, r.firstFit12 / 1000, r.optimised12 / 1000, r.fallback / 1000, r.bought / 1000,
+        r.bound / 1000, r.lpBound / 1000, (1 - r.bought / r.firstFit12) * 100,
+        (1 - r.bought / r.fallback) * 100, (r.bought / r.lpBound - 1) * 100, r.overFallback, r.atBound,
+        r.limited, r.usable ? 100.0 * r.used / r.usable : 100.0,
+        r.jobsUsable ? 100.0 * r.jobsUsing / r.jobsUsable : 100.0, median(r.ms),
+        r.ms.empty() ? 0 : *std::max_element(r.ms.begin(), r.ms.end()));
 }
 
 } // namespace
@@ -147,9 +148,9 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("%-10s %5s %9s %9s %9s %9s %9s %9s %9s %9s %9s %5s %5s %4s %7s %7s %8s %8s\n", "copies", "jobs",
-                "ff12 m", "opt12 m", "simple m", "bought m", "bound m", "lp bd m", "vs ff12", "vs simple",
-                "vs lp bd", "worse", "at bd", "lim", "remn.", "jobs", "med ms", "max ms");
+    std::printf("%-10s %5s %9s %9s %9s %9s %9s %9s %9s %9s %9s %5s %5s %4s %7s %7s %8s %8s\n", "copies",
+                "jobs", "ff12 m", "opt12 m", "simple m", "bought m", "bound m", "lp bd m", "vs ff12",
+                "vs simple", "vs lp bd", "worse", "at bd", "lim", "remn.", "jobs", "med ms", "max ms");
     for (const auto& [n, r] : rows) {
         print(std::to_string(n), r);
     }

@@ -38,8 +38,8 @@ int chunksOf(int most) {
 // Sorts the kinds worth taking and fills the members the searches read; returns the table
 // chunks of the plain kinds.
 std::int64_t Pricer::prepare(const std::vector<double>& values, const std::vector<int>& limits, bool relaxed,
-                             std::int64_t capacity, std::int64_t maxNodes, Work& work, std::vector<int>& starts,
-                             std::vector<int>& ends) {
+                             std::int64_t capacity, std::int64_t maxNodes, Work& work,
+                             std::vector<int>& starts, std::vector<int>& ends) {
     const std::vector<Kind>& kinds = m_problem.kinds;
     const auto weightOf = [relaxed](const Kind& k) { return relaxed ? k.relaxed : k.weight; };
 

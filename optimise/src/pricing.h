@@ -42,8 +42,8 @@ private:
                          std::int64_t capacity, std::int64_t maxNodes, Work& work, std::vector<int>& starts,
                          std::vector<int>& ends);
     void fillTable(std::int64_t capacity);
-    void pairsAt(const std::vector<double>& values, const std::vector<int>& starts, const std::vector<int>& ends,
-                 std::int64_t capacity, bool relaxed);
+    void pairsAt(const std::vector<double>& values, const std::vector<int>& starts,
+                 const std::vector<int>& ends, std::int64_t capacity, bool relaxed);
     void runSearch(const std::vector<double>& values, const std::vector<int>& starts,
                    const std::vector<int>& ends, std::int64_t capacity, bool relaxed);
     void runTable(const std::vector<double>& values, const std::vector<int>& starts,

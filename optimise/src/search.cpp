@@ -93,7 +93,6 @@ Incumbent search(const Problem& problem, Work& work, const std::vector<std::vect
     for (const Packing& seed : seeds) {
         bestSeed = seed.size() < bestSeed.size() ? seed : bestSeed;
     }
-    repairBest(problem, completion, work, inc, bestSeed, nullptr);
     if (inc.done() || work.stopped()) {
         return inc;
     }

@@ -706,7 +706,8 @@ void useIdleRemnants(Layout& layout, const std::vector<Offer>& remnants, const s
 // none was proved). False when no plan came of it.
 bool relaxationPlan(const std::vector<const PlanItem*>& copies, const std::vector<Offer>& remnants,
                     const std::vector<Offer>& news, const Plan& like, const Layout& start,
-                    const OptimiseLimits& limits, StockWork& sw, opt::Work& work, double& bound, Layout& out) {
+                    const OptimiseLimits& limits, StockWork& sw, opt::Work& work, double& bound,
+                    Layout& out) {
     const double kerf = like.kerf;
     std::vector<opt::StockType> types;
     for (const Offer& r : remnants) {
@@ -856,7 +857,12 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
     Layout chosen = cheapestSimplePlan(copies, remnants, news, base.kerf);
     const Layout simplest = chosen;
     out.fallbackNewStock = chosen.newStock;
-    if (base.errors.empty() && chosen.unplaced == 0 && !copies.empty()) {
+    // Lengths the reader never yields (not a positive number) are placed by the simple plan
+    // alone: the search groups copies by length.
+    const bool usableLengths = std::all_of(copies.begin(), copies.end(), [](const PlanItem* p) {
+        return std::isfinite(p->length) && p->length > 0;
+    });
+    if (base.errors.empty() && chosen.unplaced == 0 && !copies.empty() && usableLengths) {
         StockWork sw{limits.maxWork, false, cancel};
         opt::Work work(limits, cancel);
         Layout filled;

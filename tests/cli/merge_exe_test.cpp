@@ -408,8 +408,8 @@ TEST_F(MergeExe, SeveralStockLengthsAndRemnantsInJsonTextAndCsv) {
     args.insert(args.end(), {"--out", outDir(), "--csv", m_dir.file("r.csv").string()});
     const Outcome text = run(args);
     EXPECT_EQ(text.rc, 0) << text.err;
-    EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
-              "Répartition sur stock : 4 barre(s) dont 2 chute(s) ; neuf acheté : 18000.0 mm, le minimum possible.");
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "Répartition sur stock : 4 barre(s) dont 2 chute(s) ; "
+                                                       "neuf acheté : 18000.0 mm, le minimum possible.");
     EXPECT_NE(text.out.find("Barre 1 : chute de 2000.0 mm\nBarre 2 : chute de 2000.0 mm\nBarre 3 : barre de "
                             "12000.0 mm\nBarre 4 : barre de 6000.0 mm\n"),
               std::string::npos)

@@ -607,10 +607,12 @@ TEST(FirstFit, TakesTheEarliestBarOfAnyLengthThatHoldsTheCopy) {
             // The same answer from the test on each bar.
             const long before = p.bar < 0 ? static_cast<long>(fit.bars()) : p.bar;
             for (long b = 0; b < before; ++b) {
-                EXPECT_FALSE(fit.accepts(static_cast<std::size_t>(b), p.copy.length, p.copy.sc, p.copy.ec)) << b;
+                EXPECT_FALSE(fit.accepts(static_cast<std::size_t>(b), p.copy.length, p.copy.sc, p.copy.ec))
+                    << b;
             }
             if (p.bar >= 0) {
-                EXPECT_TRUE(fit.accepts(static_cast<std::size_t>(p.bar), p.copy.length, p.copy.sc, p.copy.ec));
+                EXPECT_TRUE(
+                    fit.accepts(static_cast<std::size_t>(p.bar), p.copy.length, p.copy.sc, p.copy.ec));
             }
             if (p.bar >= 0) {
                 fit.put(static_cast<std::size_t>(p.bar), id++, p.copy.length, p.copy.sc, p.copy.ec);

@@ -449,7 +449,10 @@ TEST(Optimise, SamePlanWhateverElseTheMachineDoes) {
     };
     const Case cases[] = {
         {"triplets", plan(tripletJob(5, 40, 1000), autoParams(0, 1000), Unit::Mm), {}, false},
-        {"steel with angle cuts", plan(randomJob(rng, 12000, 3, 25), autoParams(3, 12000), Unit::Mm), {}, false},
+        {"steel with angle cuts",
+         plan(randomJob(rng, 12000, 3, 25), autoParams(3, 12000), Unit::Mm),
+         {},
+         false},
         {"triplets, cut short", plan(tripletJob(6, 83, 1000), autoParams(0, 1000), Unit::Mm), tight, true},
     };
     for (const Case& c : cases) {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include <core/merge/merge.h>
-#include <core/plan/first_fit.h>
 #include <core/plan/file_entry.h>
+#include <core/plan/first_fit.h>
 #include <optimise/stock.h>
 
 #include "support/merge_fixtures.h"
@@ -178,7 +178,8 @@ TEST(Stock, RandomJobsKeepEveryCopyWithinTheirOwnBarsAndQuantitiesAndAreTheSameT
 // `newLength`, else the longest new length left that holds it; each new bar then moved, the
 // longest first, to the shortest length left that holds it. The new steel it buys, or -1
 // when a copy finds no bar.
-double simpleNewStock(const Plan& base, std::vector<StockOffer> offers, bool longestRemnantFirst, double newLength) {
+double simpleNewStock(const Plan& base, std::vector<StockOffer> offers, bool longestRemnantFirst,
+                      double newLength) {
     std::vector<const PlanItem*> copies;
     for (const Bar& b : base.bars) {
         for (const PlanItem& it : b.items) {
@@ -257,7 +258,8 @@ double simpleNewStock(const Plan& base, std::vector<StockOffer> offers, bool lon
         }
         fresh.emplace_back(total + base.kerf * static_cast<double>(g.size() - 1), std::move(g));
     }
-    std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     double bought = 0;
     for (const auto& [total, g] : fresh) {
         double length = 0;
@@ -296,7 +298,8 @@ TEST(Stock, NeverBuysMoreThanAnySimplePlanAndNeverLessThanItsBound) {
         }
         std::vector<StockOffer> offers{fresh(12000), fresh(7500, job % 3 == 0 ? 2 : -1), fresh(6000)};
         for (int r = 0; r < static_cast<int>(rng() % 5); ++r) {
-            offers.push_back(remnant(600 + static_cast<double>(rng() % 5000), 1 + static_cast<int>(rng() % 2)));
+            offers.push_back(
+                remnant(600 + static_cast<double>(rng() % 5000), 1 + static_cast<int>(rng() % 2)));
         }
         const MergeParams mp = kerfOf(job % 5 == 0 ? 0 : 3);
         const StockOutcome o = planWithStock(files, mp, offers, Unit::Mm);
@@ -314,8 +317,8 @@ TEST(Stock, NeverBuysMoreThanAnySimplePlanAndNeverLessThanItsBound) {
                 }
                 const double simple = simpleNewStock(base, merged, longestFirst, n.length);
                 if (simple >= 0) {
-                    EXPECT_LE(o.newStock, simple) << "remnants longest first " << longestFirst << ", new "
-                                                  << n.length;
+                    EXPECT_LE(o.newStock, simple)
+                        << "remnants longest first " << longestFirst << ", new " << n.length;
                 }
             }
         }
@@ -335,12 +338,24 @@ TEST(Stock, BoundOnNewSteel) {
         double newStock;
     };
     const Case cases[] = {
-        {"two pieces on one long or two short bars", {entry("A", 5000, 2)}, {fresh(12000), fresh(6000)}, 12000, 12000},
+        {"two pieces on one long or two short bars",
+         {entry("A", 5000, 2)},
+         {fresh(12000), fresh(6000)},
+         12000,
+         12000},
         // The relaxation buys 18 m (half a 12 m bar per piece); no lengths make 18 m.
-        {"rounded up to what the lengths make", {entry("A", 5000, 3)}, {fresh(12000), fresh(7000)}, 19000, 19000},
+        {"rounded up to what the lengths make",
+         {entry("A", 5000, 3)},
+         {fresh(12000), fresh(7000)},
+         19000,
+         19000},
         {"remnants free", {entry("A", 2000, 3)}, {fresh(6000), remnant(2000, 2)}, 6000, 6000},
         {"everything in remnants", {entry("A", 1000, 2)}, {fresh(6000), remnant(2500, 2)}, 0, 0},
-        {"start cuts: one per bar", {entry("S", 1000, 3, Cut::Start)}, {fresh(12000), fresh(3000)}, 9000, 9000},
+        {"start cuts: one per bar",
+         {entry("S", 1000, 3, Cut::Start)},
+         {fresh(12000), fresh(3000)},
+         9000,
+         9000},
         {"limited long bars", {entry("A", 5000, 4)}, {fresh(12000, 1), fresh(6000)}, 24000, 24000},
     };
     for (const Case& c : cases) {
@@ -362,7 +377,8 @@ TEST(Stock, OkTexts) {
     };
     const Case cases[] = {
         {12000, 12000, false,
-         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 12000.0 mm, le minimum possible."},
+         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 12000.0 mm, le minimum "
+         "possible."},
         {18000, 12500, false,
          "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 18000.0 mm ; minimum possible : "
          "12500.0 mm."},
@@ -370,10 +386,13 @@ TEST(Stock, OkTexts) {
          "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 18000.0 mm ; minimum possible : "
          "12500.0 mm (recherche limitée)."},
         {18000, 0, true,
-         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 18000.0 mm (recherche limitée)."},
-        {0, 0, false, "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 0.0 mm, le minimum possible."},
+         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 18000.0 mm (recherche "
+         "limitée)."},
+        {0, 0, false,
+         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 0.0 mm, le minimum possible."},
     };
-    StockOutcome o = planWithStock({entry("A", 2000, 3)}, kerfOf(12.7), {fresh(6000), remnant(2000)}, Unit::Mm);
+    StockOutcome o =
+        planWithStock({entry("A", 2000, 3)}, kerfOf(12.7), {fresh(6000), remnant(2000)}, Unit::Mm);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
         o.plan.bars.resize(3, o.plan.bars.front());
@@ -495,8 +514,9 @@ TEST(Stock, ErrorsAndWarnings) {
     }
     const StockOutcome ok =
         planWithStock({entry("A", 2000, 3)}, kerfOf(12.7), {fresh(6000), remnant(2000)}, Unit::Mm);
-    EXPECT_EQ(stockOkText(ok, Unit::Mm),
-              "Répartition sur stock : 2 barre(s) dont 1 chute(s) ; neuf acheté : 6000.0 mm, le minimum possible.");
+    EXPECT_EQ(
+        stockOkText(ok, Unit::Mm),
+        "Répartition sur stock : 2 barre(s) dont 1 chute(s) ; neuf acheté : 6000.0 mm, le minimum possible.");
 }
 
 TEST(Stock, OffersAreMergedAndCleaned) {
