@@ -15,6 +15,8 @@ constexpr double BOUND_EPS = 1e-6;
 // Work units per simplex iteration and row or column of the master: a pivot prices every
 // column and updates a factor about as large as the rows.
 constexpr std::int64_t PIVOT_UNITS = 8;
+// The factor's updates grow with the square of the rows: a thousand rows add about half.
+constexpr std::int64_t FACTOR_ROWS = 64;
 
 } // namespace
 
@@ -104,8 +106,9 @@ bool ColumnGeneration::generate(const std::vector<int>& demand, std::size_t targ
         }
         ++m_work.lpRounds;
         const bool solved = m_lp->solve(lim.maxLpPivots);
-        const auto size = static_cast<std::int64_t>(m_demand.size() + m_columns.size());
-        m_work.charge(m_lp->pivots() * size * PIVOT_UNITS + size);
+        const auto rows = static_cast<std::int64_t>(m_demand.size());
+        const auto size = rows + static_cast<std::int64_t>(m_columns.size());
+        m_work.charge(m_lp->pivots() * (size * PIVOT_UNITS + rows * rows / FACTOR_ROWS) + size);
         if (!solved) {
             m_work.limitHit();
             return false;

@@ -22,8 +22,10 @@ constexpr std::int64_t FIRST_COMPLETION_NODES = 200000;
 constexpr std::int64_t COMPLETION_NODES = 300000;
 constexpr std::int64_t SMALL_COMPLETION_NODES = 3000000;
 constexpr std::size_t SMALL_BARS = 40;
-// Repairs of a few bars tried for each bar taken off the best packing.
+// Repairs of a few bars tried for each bar taken off the best packing; before column
+// generation only on jobs of more bars than this.
 constexpr int REPAIR_ATTEMPTS = 30;
+constexpr std::size_t LARGE_BARS = 100;
 // Rounds of column generation before the master gets its exchange columns.
 constexpr std::int64_t PLAIN_ROUNDS = 40;
 // Dives tried from the top before the search settles for its best.
@@ -92,6 +94,10 @@ Incumbent search(const Problem& problem, Work& work, const std::vector<std::vect
     Packing bestSeed = seeds.front();
     for (const Packing& seed : seeds) {
         bestSeed = seed.size() < bestSeed.size() ? seed : bestSeed;
+    }
+    // On large jobs the master is slow to solve: exact repairs of a few bars come first.
+    if (inc.bound > LARGE_BARS) {
+        repairBest(problem, completion, work, inc, bestSeed, nullptr);
     }
     if (inc.done() || work.stopped()) {
         return inc;
