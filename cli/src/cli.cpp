@@ -121,8 +121,10 @@ void writeFiles(JsonWriter& j, const std::vector<FileEntry>& entries) {
     j.endArray();
 }
 
-// `optimised`: the optimiser's outcome when --optimise was given.
-void writePlan(JsonWriter& j, const Plan& plan, const OptimiseOutcome* optimised) {
+// `optimised`: the optimiser's outcome when --optimise was given; `onStock`: the plan's on
+// offered stock.
+void writePlan(JsonWriter& j, const Plan& plan, const OptimiseOutcome* optimised,
+               const StockOutcome* onStock) {
     j.beginObject();
     j.key("errors").stringArray(plan.errors);
     j.key("warnings").stringArray(plan.warnings);
@@ -133,14 +135,19 @@ void writePlan(JsonWriter& j, const Plan& plan, const OptimiseOutcome* optimised
         j.key("lowerBound").value(optimised->lowerBound);
         j.key("optimal").value(optimised->optimal);
         j.key("firstFitBars").value(optimised->firstFitBars);
+        j.key("limitReached").value(optimised->limitReached);
     }
-    const bool onStock = !plan.offers.empty();
-    if (onStock)
+    const bool stockPlan = !plan.offers.empty();
+    if (stockPlan)
         j.key("newStock").value(plan.newStock);
+    if (onStock) {
+        j.key("newStockLowerBound").value(onStock->newStockLowerBound);
+        j.key("limitReached").value(onStock->limitReached);
+    }
     j.key("bars").beginArray();
     for (const Bar& bar : plan.bars) {
         j.beginObject().key("total").value(bar.total);
-        if (onStock)
+        if (stockPlan)
             j.key("stock").value(bar.stock).key("remnant").value(bar.remnant);
         j.key("items").beginArray();
         for (const PlanItem& it : bar.items) {
@@ -456,7 +463,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         j.key("files");
         writeFiles(j, entries);
         j.key("plan");
-        writePlan(j, thePlan, optimised ? &*optimised : nullptr);
+        writePlan(j, thePlan, optimised ? &*optimised : nullptr, onStock ? &*onStock : nullptr);
         j.key("merge");
         if (outcome)
             writeMerge(j, *outcome, barPaths);

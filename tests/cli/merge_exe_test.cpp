@@ -417,7 +417,8 @@ TEST_F(MergeExe, OptimisedDistributionInJsonAndText) {
     args.insert(args.end(), {"--optimise", "--plan", "--json"});
     const Outcome json = run(args);
     EXPECT_EQ(json.rc, 0);
-    EXPECT_NE(json.out.find("\"auto\":true,\"lowerBound\":2,\"optimal\":true,\"firstFitBars\":3,\"bars\":["),
+    EXPECT_NE(json.out.find("\"auto\":true,\"lowerBound\":2,\"optimal\":true,\"firstFitBars\":3,"
+                            "\"limitReached\":false,\"bars\":["),
               std::string::npos)
         << json.out;
     EXPECT_EQ(korvane::test::count(json.out, "\"total\":"), 2u);
@@ -452,7 +453,9 @@ TEST_F(MergeExe, SeveralStockLengthsAndRemnantsInJsonTextAndCsv) {
     args.insert(args.end(), {"--plan", "--json"});
     const Outcome json = run(args);
     EXPECT_EQ(json.rc, 0) << json.err;
-    EXPECT_NE(json.out.find("\"stock\":12000,\"auto\":true,\"newStock\":18000,\"bars\":["), std::string::npos)
+    EXPECT_NE(json.out.find("\"stock\":12000,\"auto\":true,\"newStock\":18000,\"newStockLowerBound\":18000,"
+                            "\"limitReached\":false,\"bars\":["),
+              std::string::npos)
         << json.out;
     for (const char* bar : {"{\"total\":2000,\"stock\":2000,\"remnant\":true,",
                             "{\"total\":10003,\"stock\":12000,\"remnant\":false,",
@@ -470,8 +473,8 @@ TEST_F(MergeExe, SeveralStockLengthsAndRemnantsInJsonTextAndCsv) {
     args.insert(args.end(), {"--out", outDir(), "--csv", m_dir.file("r.csv").string()});
     const Outcome text = run(args);
     EXPECT_EQ(text.rc, 0) << text.err;
-    EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
-              "Répartition sur stock : 4 barre(s) dont 2 chute(s) ; neuf acheté : 18000.0 mm.");
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "Répartition sur stock : 4 barre(s) dont 2 chute(s) ; "
+                                                       "neuf acheté : 18000.0 mm, le minimum possible.");
     EXPECT_NE(text.out.find("Barre 1 : chute de 2000.0 mm\nBarre 2 : chute de 2000.0 mm\nBarre 3 : barre de "
                             "12000.0 mm\nBarre 4 : barre de 6000.0 mm\n"),
               std::string::npos)

@@ -1,5 +1,7 @@
 #include <core/plan/plan.h>
 
+#include <core/plan/first_fit.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -613,6 +615,83 @@ TEST(Plan, CopiesTheOptions) {
     EXPECT_TRUE(p.autoSplit);
     EXPECT_TRUE(p.tab.enabled);
     EXPECT_EQ(p.tab.width, 2.5);
+}
+
+// Bars of several stock lengths in one first fit (the plans on offered stock): a copy goes on
+// the earliest opened bar that takes it, whatever its length, and each bar is tested against
+// its own stock.
+TEST(FirstFit, TakesTheEarliestBarOfAnyLengthThatHoldsTheCopy) {
+    struct Copy {
+        double length;
+        bool sc = false, ec = false;
+    };
+    struct Put {
+        Copy copy;
+        long bar; // where it goes; -1: no open bar takes it
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, Copy>> bars; // stock and first copy of each bar, in opening order
+        std::vector<Put> puts;
+    };
+    const Case cases[] = {
+        {"the short bar first when it holds the copy",
+         {{3000, {2000}}, {12000, {2000}}},
+         {{{990}, 0}, {{10}, 1}, {{9990}, -1}}},
+        {"kerf counted against each bar's own stock",
+         {{3000, {1500}}, {6000, {1495}}},
+         {{{1490}, 0}, {{1491}, 1}}},
+        {"within the millionth on one length, not on the other",
+         {{2000, {1000}}, {2000.0000005, {1000}}},
+         {{{990.0000012}, 1}, {{990}, 0}}},
+        {"one start-cut and one end-cut copy per bar",
+         {{6000, {500, true, false}}, {6000, {500, false, true}}},
+         {{{500, true, false}, 1}, {{500, false, true}, 0}, {{500, true, false}, -1}, {{500}, 0}}},
+        {"a copy with both cuts never joins a bar", {{6000, {500}}}, {{{500, true, true}, -1}}},
+        {"a bar closed by a copy with both cuts takes nothing", {{6000, {500, true, true}}}, {{{10}, -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirstFit fit(10);
+        int id = 0;
+        for (const auto& [stock, copy] : c.bars) {
+            const std::size_t bar = fit.open(stock);
+            ASSERT_TRUE(fit.empty(bar));
+            ASSERT_TRUE(fit.accepts(bar, copy.length, copy.sc, copy.ec));
+            fit.put(bar, id++, copy.length, copy.sc, copy.ec);
+        }
+        for (const Put& p : c.puts) {
+            SCOPED_TRACE(p.copy.length);
+            EXPECT_EQ(fit.find(p.copy.length, p.copy.sc, p.copy.ec), p.bar);
+            // The same answer from the test on each bar.
+            const long before = p.bar < 0 ? static_cast<long>(fit.bars()) : p.bar;
+            for (long b = 0; b < before; ++b) {
+                EXPECT_FALSE(fit.accepts(static_cast<std::size_t>(b), p.copy.length, p.copy.sc, p.copy.ec))
+                    << b;
+            }
+            if (p.bar >= 0) {
+                EXPECT_TRUE(
+                    fit.accepts(static_cast<std::size_t>(p.bar), p.copy.length, p.copy.sc, p.copy.ec));
+            }
+            if (p.bar >= 0) {
+                fit.put(static_cast<std::size_t>(p.bar), id++, p.copy.length, p.copy.sc, p.copy.ec);
+            }
+        }
+    }
+}
+
+TEST(FirstFit, CuttingOrderPutsTheAngleCutsAtTheEnds) {
+    FirstFit fit(3);
+    const std::size_t bar = fit.open(12000);
+    fit.put(bar, 7, 1000, false, true); // end cut
+    fit.put(bar, 3, 900, false, false);
+    fit.put(bar, 5, 800, true, false); // start cut
+    fit.put(bar, 1, 700, false, false);
+    std::vector<int> order;
+    fit.cuttingOrder(bar, order);
+    EXPECT_EQ(order, (std::vector<int>{5, 3, 1, 7}));
+    EXPECT_EQ(fit.stock(bar), 12000);
+    EXPECT_FALSE(fit.empty(bar));
 }
 
 } // namespace
