@@ -118,7 +118,9 @@ Priced Pricer::best(const std::vector<double>& values, const std::vector<int>& l
 }
 
 std::vector<Priced> Pricer::bestEach(const std::vector<double>& values, const std::vector<int>& limits,
-                                     const std::vector<std::int64_t>& capacities, Work& work) {
+                                     const std::vector<std::int64_t>& capacities,
+                                     const std::vector<double>& othersAbove, std::size_t fillsBelow,
+                                     Work& work) {
     std::vector<int> starts;
     std::vector<int> ends;
     const std::int64_t capacity = m_problem.capacity;
@@ -127,20 +129,23 @@ std::vector<Priced> Pricer::bestEach(const std::vector<double>& values, const st
         return {};
     }
     fillTable(capacity);
+    m_fillsBelow = fillsBelow;
     std::vector<Priced> out;
-    for (const std::int64_t c : capacities) {
+    for (std::size_t i = 0; i < capacities.size(); ++i) {
         m_best = 0;
         m_bestPattern.clear();
         m_others.clear();
         if (!m_aborted) {
-            pairsAt(values, starts, ends, std::min(c, capacity), false);
+            pairsAt(values, starts, ends, std::min(capacities[i], capacity), false, othersAbove[i]);
         }
         Priced& p = out.emplace_back();
         p.value = m_best;
         p.pattern = m_bestPattern;
+        p.others = std::move(m_others);
         p.exact = !m_aborted;
     }
     m_others.clear();
+    m_fillsBelow = 0;
     if (!out.empty()) {
         out.front().nodes = m_nodes;
     }
@@ -153,7 +158,7 @@ void Pricer::runTable(const std::vector<double>& values, const std::vector<int>&
                       const std::vector<int>& ends, std::int64_t capacity, bool relaxed) {
     fillTable(capacity);
     if (!m_aborted) {
-        pairsAt(values, starts, ends, capacity, relaxed);
+        pairsAt(values, starts, ends, capacity, relaxed, 1.0);
     }
 }
 
@@ -198,7 +203,7 @@ void Pricer::fillTable(std::int64_t capacity) {
 // The best (start-cut copy or none, end-cut copy or none) pair on the room it leaves of
 // `capacity`, the table filled up to at least that capacity.
 void Pricer::pairsAt(const std::vector<double>& values, const std::vector<int>& starts,
-                     const std::vector<int>& ends, std::int64_t capacity, bool relaxed) {
+                     const std::vector<int>& ends, std::int64_t capacity, bool relaxed, double othersAbove) {
     const std::vector<Kind>& kinds = m_problem.kinds;
     const auto weightOf = [&](int k) {
         return relaxed ? kinds[static_cast<std::size_t>(k)].relaxed
@@ -231,8 +236,26 @@ void Pricer::pairsAt(const std::vector<double>& values, const std::vector<int>& 
     }
     m_best = pairs.front().value;
     m_bestPattern = tableBar(pairs.front().room, pairs.front().start, pairs.front().end);
-    for (std::size_t p = 1; p < pairs.size() && p <= OTHER_BARS && pairs[p].value > 1; ++p) {
+    for (std::size_t p = 1; p < pairs.size() && p <= OTHER_BARS && pairs[p].value > othersAbove; ++p) {
         m_others.push_back(tableBar(pairs[p].room, pairs[p].start, pairs[p].end));
+    }
+    // With the best pair's angle-cut copies, the sets of plain copies that exactly fill a
+    // smaller room (where the table's value steps up), fullest first: each a different bar.
+    const Pair& top = pairs.front();
+    const double base = top.value - m_table[static_cast<std::size_t>(top.room)];
+    std::size_t more = 0;
+    for (std::int64_t r = top.room; r > 0 && more < m_fillsBelow; --r) {
+        const auto c = static_cast<std::size_t>(r);
+        if (base + m_table[c] <= othersAbove) {
+            break;
+        }
+        if (m_table[c] > m_table[c - 1]) {
+            Pattern bar = tableBar(r, top.start, top.end);
+            if (bar != m_bestPattern) {
+                m_others.push_back(std::move(bar));
+                ++more;
+            }
+        }
     }
 }
 
