@@ -11,7 +11,8 @@
 #include <utility>
 
 #include <core/nc1/file_name.h>
-#include <save/save.h>
+
+#include "filesystem.h"
 
 namespace korvane::save {
 
@@ -19,24 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path pathOf(std::string_view utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string textOf(const fs::path& path) {
-    const std::u8string s = path.u8string();
-    return std::string(s.begin(), s.end());
-}
-
-// The system's words for a failed listing. On POSIX the code is errno whatever its category;
-// on Windows only a system-category code is a Windows error code.
-std::string errorText(const std::error_code& ec) {
-#ifdef _WIN32
-    if (ec.category() != std::system_category())
-        return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
-#endif
-    return systemErrorText(ec.value());
-}
+using detail::errorText;
+using detail::pathOf;
+using detail::textOf;
 
 // 100000 written "100 000", as the other counts in messages.
 std::string grouped(std::size_t n) {

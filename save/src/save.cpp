@@ -6,9 +6,12 @@
 
 #include <save/save.h>
 
+#include <filesystem>
+
 #include <core/error.h>
 
 #include "backend.h"
+#include "filesystem.h"
 
 namespace korvane::save {
 
@@ -42,6 +45,29 @@ std::vector<std::string> saveInFolder(std::string_view folder,
         written.push_back(std::move(target));
     }
     return written;
+}
+
+void makeFolders(std::string_view folder) {
+    const std::string shown(folder);
+    std::error_code ec;
+    if (!folder.empty() && folder.find('\0') == std::string_view::npos) {
+        std::filesystem::create_directories(detail::pathOf(folder), ec);
+        if (!ec)
+            return;
+    } else {
+        ec = std::make_error_code(std::errc::invalid_argument);
+    }
+    throw Error("Création du dossier impossible (" + shown + ") : " + detail::errorText(ec));
+}
+
+std::vector<std::string> saveInSubFolder(std::string_view folder, std::string_view subFolder,
+                                         const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::optional<std::string> name = finalComponent(subFolder);
+    if (!name || *name != subFolder || *name == ".")
+        throw Error("Nom de dossier invalide : " + std::string(subFolder));
+    const std::string target = joinPath(folder, *name);
+    makeFolders(target);
+    return saveInFolder(target, files);
 }
 
 } // namespace korvane::save

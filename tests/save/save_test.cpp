@@ -20,6 +20,7 @@ using korvane::Error;
 using korvane::save::finalComponent;
 using korvane::save::saveFile;
 using korvane::save::saveInFolder;
+using korvane::save::saveInSubFolder;
 using korvane::save::systemErrorText;
 using korvane::test::FOLDER_IN_THE_WAY;
 using korvane::test::NO_SUCH_FOLDER;
@@ -174,4 +175,39 @@ TEST(SaveInFolder, StopsAtTheFirstFailure) {
     EXPECT_THROW_MSG(saveInFolder(missing, {{"A.nc1", "a"}}), Error,
                      "Écriture impossible (" + missing + PATH_SEP +
                          "A.nc1) : " + systemErrorText(NO_SUCH_FOLDER));
+}
+
+TEST(SaveInSubFolder, GroupFoldersMadeWhereMissingAndKeptWhereThere) {
+    TempDir dir;
+    const std::string project = in(dir, "projet"); // missing too: made with its group's folder
+    EXPECT_EQ(saveInSubFolder(project, "HEA200_S355", {{"B_B1.nc1", "un"}, {"B_B2.nc1", "deux"}}),
+              (std::vector<std::string>{project + PATH_SEP + "HEA200_S355" + PATH_SEP + "B_B1.nc1",
+                                        project + PATH_SEP + "HEA200_S355" + PATH_SEP + "B_B2.nc1"}));
+    fs::create_directory(dir.file("projet/IPE100"));
+    writeFile(dir.file("projet/IPE100/ancien.txt"), "gardé");
+    saveInSubFolder(project, "IPE100", {{"B_B1.nc1", "trois"}});
+    EXPECT_EQ(readFile(dir.file("projet/HEA200_S355/B_B2.nc1")), "deux");
+    EXPECT_EQ(namesIn(dir.file("projet/IPE100")), (std::vector<std::string>{"B_B1.nc1", "ancien.txt"}));
+    EXPECT_EQ(namesIn(dir.file("projet")), (std::vector<std::string>{"HEA200_S355", "IPE100"}));
+}
+
+TEST(SaveInSubFolder, RefusedNamesAndFoldersMakeNothing) {
+    TempDir dir;
+    const std::string d = utf8(dir.path());
+    for (const char* sub : {"", ".", "..", "a/b", "a\\b", "C:", "x/"}) {
+        SCOPED_TRACE(sub);
+        EXPECT_THROW_MSG(saveInSubFolder(d, sub, {{"A.nc1", "a"}}), Error,
+                         std::string("Nom de dossier invalide : ") + sub);
+    }
+    EXPECT_TRUE(namesIn(dir.path()).empty());
+
+    // A file where the group's folder should be.
+    writeFile(dir.file("HEA200"), "pas un dossier");
+    const std::string message = korvane::test::thrownMessage<Error>([&] {
+        saveInSubFolder(d, "HEA200", {{"A.nc1", "a"}});
+    });
+    const std::string lead = "Création du dossier impossible (" + in(dir, "HEA200") + ") : ";
+    EXPECT_EQ(message.substr(0, lead.size()), lead) << message;
+    EXPECT_NE(message.find(" (os error "), std::string::npos) << message;
+    EXPECT_EQ(readFile(dir.file("HEA200")), "pas un dossier");
 }

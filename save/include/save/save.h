@@ -31,4 +31,14 @@ void saveFile(std::string_view path, std::string_view content);
 std::vector<std::string> saveInFolder(std::string_view folder,
                                       const std::vector<std::pair<std::string, std::string>>& files);
 
+// Makes `folder` and every folder above it that is missing; an existing folder is no failure.
+// Throws korvane::Error "Création du dossier impossible ({folder}) : {error}".
+void makeFolders(std::string_view folder);
+
+// saveInFolder() into the sub-folder `subFolder` of `folder`, made first when missing: a
+// project's group of bars. `subFolder` is one plain name; anything else throws "Nom de
+// dossier invalide : {subFolder}" before anything is made.
+std::vector<std::string> saveInSubFolder(std::string_view folder, std::string_view subFolder,
+                                         const std::vector<std::pair<std::string, std::string>>& files);
+
 } // namespace korvane::save
