@@ -38,16 +38,24 @@ void writeOutputs(const Options& o, const MergeParams& params, const ProjectResu
     for (std::size_t g = 0; g < result.groups.size(); ++g)
         w.barPaths[g].resize(result.groups[g].result.bars.size());
     try {
+        // The groups side by side: each bar is flushed to the disk before it is put in place.
         if (o.outDir) {
-            for (std::size_t g = 0; g < result.groups.size(); ++g) {
-                const GroupResult& group = result.groups[g];
-                for (std::size_t b = 0; b < group.result.bars.size(); ++b) {
-                    const MergedBar& bar = group.result.bars[b];
-                    auto paths = save::saveInSubFolder(*o.outDir, group.folder, {{bar.fileName, bar.bytes}});
-                    w.barPaths[g][b] = paths.front();
-                    w.all.push_back(paths.front());
+            std::vector<save::SubFolderFiles> groups;
+            for (const GroupResult& group : result.groups) {
+                save::SubFolderFiles& files = groups.emplace_back();
+                files.subFolder = group.folder;
+                for (const MergedBar& bar : group.result.bars)
+                    files.files.emplace_back(bar.fileName, bar.bytes);
+            }
+            const save::SubFoldersSaved saved = save::saveInSubFolders(*o.outDir, groups);
+            for (std::size_t g = 0; g < saved.paths.size(); ++g) {
+                for (std::size_t b = 0; b < saved.paths[g].size(); ++b) {
+                    w.barPaths[g][b] = saved.paths[g][b];
+                    w.all.push_back(saved.paths[g][b]);
                 }
             }
+            if (saved.error)
+                throw Error(*saved.error);
         }
         if (o.csvPath) {
             save::saveFile(*o.csvPath, csvReport(result));
@@ -55,14 +63,16 @@ void writeOutputs(const Options& o, const MergeParams& params, const ProjectResu
             w.all.push_back(*o.csvPath);
         }
         if (o.svgDir) {
-            for (std::size_t g = 0; g < result.groups.size(); ++g) {
-                const GroupResult& group = result.groups[g];
-                for (auto& file : drawingFiles(group.result, unit)) {
-                    auto paths = save::saveInSubFolder(*o.svgDir, group.folder, {std::move(file)});
-                    w.svg[g].push_back(paths.front());
-                    w.all.push_back(paths.front());
-                }
+            std::vector<save::SubFolderFiles> groups;
+            for (const GroupResult& group : result.groups)
+                groups.push_back({group.folder, drawingFiles(group.result, unit)});
+            const save::SubFoldersSaved saved = save::saveInSubFolders(*o.svgDir, groups);
+            for (std::size_t g = 0; g < saved.paths.size(); ++g) {
+                w.svg[g] = saved.paths[g];
+                w.all.insert(w.all.end(), saved.paths[g].begin(), saved.paths[g].end());
             }
+            if (saved.error)
+                throw Error(*saved.error);
         }
         if (o.purchasePath) {
             save::saveFile(*o.purchasePath, purchaseCsv(purchaseList(result)));

@@ -6,7 +6,10 @@
 
 #include <save/save.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include <core/error.h>
 
@@ -68,6 +71,45 @@ std::vector<std::string> saveInSubFolder(std::string_view folder, std::string_vi
     const std::string target = joinPath(folder, *name);
     makeFolders(target);
     return saveInFolder(target, files);
+}
+
+SubFoldersSaved saveInSubFolders(std::string_view folder, const std::vector<SubFolderFiles>& groups) {
+    SubFoldersSaved out;
+    out.paths.resize(groups.size());
+    std::vector<std::optional<std::string>> errors(groups.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t g = next++; g < groups.size(); g = next++) {
+            try {
+                // File by file, so that the paths written before a failure are known.
+                for (const auto& file : groups[g].files)
+                    out.paths[g].push_back(saveInSubFolder(folder, groups[g].subFolder, {file}).front());
+            } catch (const Error& e) {
+                errors[g] = e.what();
+            } catch (const std::exception& e) {
+                errors[g] = e.what(); // memory: nothing else is thrown here
+            }
+        }
+    };
+    // Enough threads to keep the disk busy; each mostly waits for its flush.
+    constexpr std::size_t THREADS = 16;
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t t = 1; t < std::min(THREADS, groups.size()); ++t)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones started, and this one, do the work.
+    }
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    for (auto& e : errors) {
+        if (e) {
+            out.error = std::move(e);
+            break;
+        }
+    }
+    return out;
 }
 
 } // namespace korvane::save

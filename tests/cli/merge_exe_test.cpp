@@ -498,6 +498,22 @@ TEST_F(MergeExe, AGroupsErrorRefusesTheWholeProjectAndNamesTheGroup) {
               "✕ Profilés différents (PL10*100, HEA200) : fusion refusée, même profilé requis.");
 }
 
+TEST_F(MergeExe, AProjectsWriteFailureKeepsWhatTheOtherGroupsWrote) {
+    // A folder stands where the HEA200 group's bar should go.
+    fs::create_directories(m_dir.file("sortie") / "HEA200_S355" / "NEST_C3.nc1");
+    const std::string bar = outDir() + PATH_SEP + "HEA200_S355" + PATH_SEP + "NEST_C3.nc1";
+    const std::string message = "Écriture impossible (" + bar +
+                                ") : " + korvane::save::systemErrorText(korvane::test::FOLDER_IN_THE_WAY);
+    const Outcome o = run({"--group", "--json", in("C3.nc1"), in("A1.nc1"), "--out", outDir()});
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_EQ(o.err, message + "\n");
+    const std::string plate = outDir() + PATH_SEP + "PL10x100_S355" + PATH_SEP + "NEST_A1.nc1";
+    EXPECT_TRUE(fs::exists(fromUtf8(plate)));
+    EXPECT_NE(o.out.find("\"path\":null}]}},{\"profile\":\"PL10*100\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"path\":" + jsonString(plate) + "}]}}],"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find(",\"writeError\":" + jsonString(message) + "}\n"), std::string::npos) << o.out;
+}
+
 TEST_F(MergeExe, FoldersGivenAsArguments) {
     const fs::path projet = m_dir.file("projet");
     fs::create_directories(projet / "HEA200");
