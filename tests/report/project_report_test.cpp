@@ -3,6 +3,7 @@
 
 #include <report/csv_report.h>
 #include <report/print_report.h>
+#include <report/project_preview.h>
 #include <report/purchase.h>
 
 #include <chrono>
@@ -205,6 +206,59 @@ TEST(ProjectReports, PrintedFirstPageWithThePurchaseListThenOneSectionPerGroup) 
     // A one-profile report carries its purchase list too.
     const PrintReportContent one = printReportContent(p.groups[1].result, "x");
     EXPECT_EQ(one.purchase.back(), (PurchasePrintRow{"Total", "", "", "2", "0", "12.192", ""}));
+}
+
+// A planned bar of `total` mm and `pieces` copies, cut from `stock` (0: the plan's).
+Bar planned(double total, std::size_t pieces, double stock = 0) {
+    Bar b;
+    b.items.resize(pieces);
+    b.total = total;
+    b.stock = stock;
+    return b;
+}
+
+TEST(ProjectPreview, GroupHeadersAndTheProjectsStatistics) {
+    ProjectPlan p;
+    GroupPlan& one = p.groups.emplace_back();
+    one.label = "HEA200 S355";
+    one.plan.stock = 6000;
+    one.plan.autoSplit = true;
+    one.plan.bars = {planned(5990, 3), planned(3000, 1)};
+    GroupPlan& list = p.groups.emplace_back();
+    list.label = "L50*5 S235";
+    list.plan.stock = 12000;
+    list.plan.offers = {{12000, -1, false}, {2500, 1, true}};
+    list.plan.newStock = 12000;
+    list.plan.bars = {planned(2400, 2, 2500), planned(11000, 4, 12000)};
+    GroupPlan& manual = p.groups.emplace_back();
+    manual.label = "IPE100";
+    manual.plan.bars = {planned(7000, 5)};
+
+    EXPECT_EQ(groupHeader(p.groups[0], Unit::Mm),
+              "HEA200 S355 : 4 pièce(s), 2 barre(s) ; neuf 12000.0 mm ; chute 3010.0 mm");
+    EXPECT_EQ(groupHeader(p.groups[1], Unit::Mm),
+              "L50*5 S235 : 6 pièce(s), 2 barre(s) ; neuf 12000.0 mm ; chute 1100.0 mm");
+    EXPECT_EQ(groupHeader(p.groups[2], Unit::Mm), "IPE100 : 5 pièce(s), 1 barre(s)");
+
+    const PreviewStats st = projectStats(p, 9, Unit::Mm);
+    EXPECT_EQ(st.pieces, "15");
+    EXPECT_EQ(st.files, "9");
+    EXPECT_EQ(st.bars, "5");
+    EXPECT_EQ(st.barsCaption, "barres");
+    EXPECT_EQ(st.used, "29390.0 mm");
+    // Waste over the stock bars only (the group without a stock length has none).
+    EXPECT_TRUE(st.showWaste);
+    EXPECT_EQ(st.waste, "4110.0 mm");
+    EXPECT_EQ(st.wasteCaption, "de chute, 15.5 % de perte");
+    EXPECT_TRUE(st.showNew);
+    EXPECT_EQ(st.newStock, "24000.0 mm");
+
+    // Without any stock length: no waste, no new steel.
+    p.groups.erase(p.groups.begin(), p.groups.begin() + 2);
+    const PreviewStats bare = projectStats(p, 1, Unit::Mm);
+    EXPECT_FALSE(bare.showWaste || bare.showNew);
+    EXPECT_EQ(bare.bars, "1");
+    EXPECT_EQ(bare.barsCaption, "barre");
 }
 
 TEST(ProjectReports, FileNamesCarryTheUtcDate) {
