@@ -11,14 +11,12 @@
 #include <core/merge/leftovers.h>
 #include <core/nc1/file_name.h>
 #include <core/plan/project.h>
-#include <core/text/decode.h>
 #include <core/text/text.h>
 #include <optimise/optimise.h>
 #include <optimise/stock.h>
 #include <report/csv_report.h>
 #include <report/drawing_files.h>
 #include <report/purchase.h>
-#include <report/result_texts.h>
 #include <save/folder.h>
 #include <save/save.h>
 #include <save/system.h>
