@@ -21,6 +21,7 @@ using korvane::test::PATH_SEP;
 using korvane::test::readFile;
 using korvane::test::TempDir;
 using korvane::test::utf8;
+using korvane::test::writeFile;
 
 struct Outcome {
     int rc = -1;
@@ -493,6 +494,205 @@ TEST_F(MergeExe, SeveralStockLengthsAndRemnantsInJsonTextAndCsv) {
         << shortOf.out;
 }
 
+// ---- Projects -------------------------------------------------------------------------------
+
+TEST_F(MergeExe, ProjectMergedAndSavedGroupByGroup) {
+    // A1 and B2 are PL10*100 S355, C3 is HEA200 S355; broken.nc1 belongs to no group.
+    const std::string csv = utf8(m_dir.file("r.csv"));
+    const std::string purchase = utf8(m_dir.file("achat.csv"));
+    const Outcome o =
+        run({"--group", "--json", in("A1.nc1"), in("B2.nc1"), in("C3.nc1"), in("broken.nc1"), "--stock",
+             "6096", "--auto", "--out", outDir(), "--csv", csv, "--purchase", purchase});
+    EXPECT_EQ(o.rc, 0) << o.err;
+    const std::string plate = outDir() + PATH_SEP + "PL10x100_S355" + PATH_SEP + "NEST_A1-B2-B2.nc1";
+    const std::string hea = outDir() + PATH_SEP + "HEA200_S355" + PATH_SEP + "NEST_C3.nc1";
+    for (const std::string& fragment : std::vector<std::string>{
+             std::string(
+                 "\"errors\":[],\"warnings\":[\"1 fichier(s) illisible(s), non compté(s) : broken.nc1\"],"
+                 "\"groups\":[{\"profile\":\"PL10*100\",\"material\":\"S355\",\"folder\":\"PL10x100_S355\","
+                 "\"plan\":{\"errors\":[],\"warnings\":[],\"kerf\":12.7,\"stock\":6096,\"auto\":true,"),
+             "\"path\":" + jsonString(plate) +
+                 "}]}},{\"profile\":\"HEA200\",\"material\":\"S355\","
+                 "\"folder\":\"HEA200_S355\",",
+             "{\"num\":1,\"name\":\"C3\",\"copy\":1,\"fileIdx\":2,",
+             "\"path\":" + jsonString(hea) + "}]}}],\"merge\":{\"ok\":true,\"status\":" +
+                 jsonString(
+                     "✓ Fusion réussie : 2 groupe(s), 2 barre(s), 4 pièce(s). Testez sur un bout de rebut "
+                     "avant production.") +
+                 ",\"warnings\":[\"1 fichier(s) illisible(s), non compté(s) : broken.nc1\"]},\"csv\":" +
+                 jsonString(csv) + ",\"purchase\":" + jsonString(purchase) + "}\n"}) {
+        EXPECT_NE(o.out.find(fragment), std::string::npos) << fragment << "\n" << o.out;
+    }
+
+    // Each group's bar is the one-profile run's bar, byte for byte.
+    const Outcome one = run({in("A1.nc1"), in("B2.nc1"), "--stock", "6096", "--auto", "--out", outDir()});
+    ASSERT_EQ(one.rc, 0);
+    EXPECT_EQ(readFile(fromUtf8(plate)), readFile(fromUtf8(written("NEST_A1-B2-B2.nc1"))));
+
+    const std::string report = readFile(fromUtf8(csv));
+    EXPECT_EQ(
+        report.substr(3, report.find("\r\n") - 3),
+        "Barre;Fichier barre;N°;Pièce;Copie;Fichier source;Profilé;Matériau;Longueur (mm);Début (mm);Fin "
+        "(mm);Longueur (pi-po);Nuance;Groupe");
+    EXPECT_NE(
+        report.find("\r\n1;NEST_C3.nc1;1;C3;1;C3.nc1;HEA200;S355;800,00;0,00;800,00;\"2' 7-1/2\"\"\";S355;"
+                    "HEA200_S355\r\n"),
+        std::string::npos)
+        << report;
+    EXPECT_EQ(readFile(fromUtf8(purchase)),
+              "\xEF\xBB\xBF"
+              "Profilé;Nuance;Longueur (mm);Barres neuves;Chutes utilisées;Longueur totale (m);Poids (kg)\r\n"
+              "PL10*100;S355;6096,00;1;0;6,096;47,9\r\n"
+              "HEA200;S355;6096,00;1;0;6,096;47,9\r\n"
+              "Total;;;2;0;12,192;95,7");
+}
+
+TEST_F(MergeExe, AGroupsErrorRefusesTheWholeProjectAndNamesTheGroup) {
+    // C3 (800 mm) is longer than the 700 mm stock; the plates fit.
+    const Outcome o = run(
+        {"--group", "--stock", "700", "--auto", in("A1.nc1"), in("B2.nc1"), in("C3.nc1"), "--out", outDir()});
+    EXPECT_EQ(o.rc, 1);
+    const std::string tooLong = "Pièce(s) plus longue(s) que la barre en stock (700.0 mm) : C3.";
+    EXPECT_NE(o.out.find("\nGroupe 2 : HEA200 S355 (dossier HEA200_S355)\n✕ " + tooLong + "\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(o.out.substr(o.out.rfind("\n\n")), "\n\n✕ HEA200 S355 : " + tooLong + "\n");
+    EXPECT_TRUE(outDirEmpty());
+
+    // Without --group the run is the one-profile run, refused as it always was.
+    const Outcome plain = run({in("A1.nc1"), in("C3.nc1"), "--plan"});
+    EXPECT_EQ(plain.rc, 1);
+    EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')),
+              "✕ Profilés différents (PL10*100, HEA200) : fusion refusée, même profilé requis.");
+}
+
+TEST_F(MergeExe, AProjectsWriteFailureKeepsWhatTheOtherGroupsWrote) {
+    // A folder stands where the HEA200 group's bar should go.
+    fs::create_directories(m_dir.file("sortie") / "HEA200_S355" / "NEST_C3.nc1");
+    const std::string bar = outDir() + PATH_SEP + "HEA200_S355" + PATH_SEP + "NEST_C3.nc1";
+    const std::string message = "Écriture impossible (" + bar +
+                                ") : " + korvane::save::systemErrorText(korvane::test::FOLDER_IN_THE_WAY);
+    const Outcome o = run({"--group", "--json", in("C3.nc1"), in("A1.nc1"), "--out", outDir()});
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_EQ(o.err, message + "\n");
+    const std::string plate = outDir() + PATH_SEP + "PL10x100_S355" + PATH_SEP + "NEST_A1.nc1";
+    EXPECT_TRUE(fs::exists(fromUtf8(plate)));
+    EXPECT_NE(o.out.find("\"path\":null}]}},{\"profile\":\"PL10*100\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"path\":" + jsonString(plate) + "}]}}],"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find(",\"writeError\":" + jsonString(message) + "}\n"), std::string::npos) << o.out;
+}
+
+TEST_F(MergeExe, FoldersGivenAsArguments) {
+    const fs::path projet = m_dir.file("projet");
+    fs::create_directories(projet / "HEA200");
+    fs::copy_file(m_dir.file("C3.nc1"), projet / "HEA200" / "P10.nc1");
+    fs::copy_file(m_dir.file("B2.nc1"), projet / "HEA200" / "P9.NC");
+    fs::copy_file(m_dir.file("A1.nc1"), projet / "A1.nc1");
+    writeFile(projet / "HEA200" / "plan.pdf", "%PDF");
+    std::string problems;
+#ifndef _WIN32
+    fs::create_directory_symlink(projet, projet / "HEA200" / "retour");
+    problems = jsonString("Lien en boucle ignoré : " + utf8(projet / "HEA200" / "retour") +
+                          " mène à un dossier qui le contient.");
+#endif
+    const Outcome o = run({"--group", "--plan", "--json", utf8(projet), in("B2.nc1")});
+    EXPECT_EQ(o.rc, 0) << o.out;
+    // Natural order, sub-folders included; the quantities of the headers.
+    EXPECT_EQ(o.out.substr(0, o.out.find(",\"errors\"")),
+              "{\"files\":[{\"name\":\"A1.nc1\",\"qty\":1,\"encoding\":\"utf-8\",\"error\":null},"
+              "{\"name\":\"P9.NC\",\"qty\":2,\"encoding\":\"utf-8\",\"error\":null},"
+              "{\"name\":\"P10.nc1\",\"qty\":1,\"encoding\":\"utf-8\",\"error\":null},"
+              "{\"name\":\"B2.nc1\",\"qty\":2,\"encoding\":\"utf-8\",\"error\":null}],"
+              "\"folders\":{\"ignored\":[" +
+                  jsonString(std::string("HEA200") + PATH_SEP + "plan.pdf") + "],\"problems\":[" + problems +
+                  "]}");
+
+    const Outcome text = run({"--plan", utf8(projet / "HEA200")});
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "⚠ Fichier(s) ignoré(s), ni .nc1 ni .nc : plan.pdf");
+
+    fs::create_directory(m_dir.file("vide"));
+    const Outcome empty = run({utf8(m_dir.file("vide"))});
+    EXPECT_EQ(empty.rc, 1);
+    EXPECT_EQ(
+        empty.out,
+        "⚠ Aucun fichier .nc1 ou .nc dans le dossier " + utf8(m_dir.file("vide")) +
+            "\nN°\tPièce\tLongueur (mm)\tDébut (mm)\tFin (mm)\n\n✕ Aucune pièce lisible à fusionner.\n");
+}
+
+TEST_F(MergeExe, RemnantsWrittenThenOfferedToTheirProfileInTheNextJob) {
+    const std::string chutes = utf8(m_dir.file("chutes.csv"));
+    const Outcome first = run({"--group", "--stock", "6096", "--auto", in("A1.nc1"), in("B2.nc1"),
+                               in("C3.nc1"), "--min-remnant", "1000", "--remnants-out", chutes});
+    EXPECT_EQ(first.rc, 0) << first.err;
+    // 6096 - 1125.4 - 12.7 and 6096 - 800 - 12.7, rounded down.
+    EXPECT_NE(first.out.find("NEST_A1-B2-B2.nc1\n"), std::string::npos);
+    EXPECT_EQ(korvane::test::count(first.out, "Chute réutilisable : "), 2u);
+    EXPECT_NE(first.out.find("Chute réutilisable : 4957.0 mm\n"), std::string::npos) << first.out;
+    EXPECT_EQ(readFile(fromUtf8(chutes)), "\xEF\xBB\xBF"
+                                          "Longueur (mm);Quantité;Chute;Profilé\r\n"
+                                          "4957;1;oui;PL10*100\r\n"
+                                          "5283;1;oui;HEA200\r\n");
+
+    // Each group gets its own profile's remnant.
+    const Outcome next =
+        run({"--group", "--plan", "--json", "--stock-list", chutes, in("C3.nc1"), in("A1.nc1")});
+    EXPECT_EQ(next.rc, 0) << next.out;
+    EXPECT_NE(
+        next.out.find(
+            "\"folder\":\"HEA200_S355\",\"plan\":{\"errors\":[],\"warnings\":[],\"kerf\":12.7,"
+            "\"stock\":5283,\"auto\":true,\"newStock\":0,\"newStockLowerBound\":0,\"limitReached\":false,"
+            "\"bars\":[{\"total\":800,\"stock\":5283,"
+            "\"remnant\":true,"),
+        std::string::npos)
+        << next.out;
+    EXPECT_NE(next.out.find("\"bars\":[{\"total\":500,\"stock\":4957,\"remnant\":true,"), std::string::npos);
+    // One profile: the other profile's row is not offered.
+    const Outcome one = run({"--plan", "--stock-list", chutes, in("C3.nc1")});
+    EXPECT_NE(one.out.find("\nBarre 1 : chute de 5283.0 mm\n"), std::string::npos) << one.out;
+    const Outcome none = run({"--plan", "--stock-list", chutes, in("C3.nc1"), "--json", "--group"});
+    EXPECT_NE(
+        none.out.find("\"warnings\":[\"Longueurs en stock pour un profilé absent du projet : PL10*100.\"]"),
+        std::string::npos)
+        << none.out;
+
+    // With --json each bar says its reusable leftover.
+    const Outcome json = run({"--json", "--stock", "6096", "--auto", in("C3.nc1"), "--min-remnant", "5283"});
+    EXPECT_NE(json.out.find(",\"path\":null,\"reusableLeftover\":5283}"), std::string::npos) << json.out;
+    const Outcome above = run({"--json", "--stock", "6096", "--auto", in("C3.nc1"), "--min-remnant", "5284"});
+    EXPECT_NE(above.out.find(",\"path\":null,\"reusableLeftover\":null}"), std::string::npos) << above.out;
+}
+
+TEST_F(MergeExe, StockListFilesThatCannotBeUsed) {
+    struct Case {
+        const char* name;
+        std::string content; // empty: no file
+        std::string message;
+    };
+    const std::string path = utf8(m_dir.file("stock.csv"));
+    const Case cases[] = {
+        {"missing", "", "Impossible de lire la liste de longueurs : " + path},
+        {"wrong columns", "Longueur;Nombre\r\n12000;1\r\n",
+         "Colonnes inattendues dans « stock.csv » : « Longueur (mm);Quantité;Chute;Profilé » attendu."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(fromUtf8(path));
+        if (!c.content.empty())
+            writeFile(fromUtf8(path), c.content);
+        const Outcome o = run({"--stock-list", path, in("A1.nc1"), "--out", outDir()});
+        EXPECT_EQ(o.rc, 1);
+        EXPECT_EQ(o.out, "✕ " + c.message + "\n");
+        const Outcome json = run({"--stock-list", path, in("A1.nc1"), "--json"});
+        EXPECT_EQ(json.out, "{\"error\":" + jsonString(c.message) + "}\n");
+    }
+    // A row left out is an error of the plan, as in the window's list.
+    writeFile(fromUtf8(path), "Longueur (mm);Quantité;Chute;Profilé\r\n6000;;non;\r\n;;non;\r\n");
+    const Outcome o = run({"--stock-list", path, in("A1.nc1")});
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_EQ(o.out.substr(0, o.out.find('\n')), "✕ Longueur en stock invalide (ligne 2).");
+    EXPECT_TRUE(outDirEmpty());
+}
+
 TEST_F(MergeExe, UsageErrors) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                  {in("A1.nc1"), "notes.txt"},
@@ -506,8 +706,10 @@ TEST_F(MergeExe, UsageErrors) {
         EXPECT_EQ(o.rc, 2);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err.substr(0, 16), "korvane-merge : ");
-        EXPECT_NE(o.err.find("\nusage : korvane-merge [OPTIONS] [--qty N] FILE [[--qty N] FILE]...\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            o.err.find(
+                "\nusage : korvane-merge [OPTIONS] [--qty N] FILE|DOSSIER [[--qty N] FILE|DOSSIER]...\n"),
+            std::string::npos);
     }
     EXPECT_TRUE(outDirEmpty());
 }

@@ -334,7 +334,8 @@ void StockListTest::csv_exportThenImport_roundTrip() {
     QCOMPARE(w.services.saveExt, QStringLiteral("csv"));
     QCOMPARE(
         w.services.saved,
-        QStringLiteral("\uFEFFLongueur (mm);Quantité;Chute\r\n12000;5;non\r\n6000;;non\r\n3500;2;oui\r\n"));
+        QStringLiteral(
+            "\uFEFFLongueur (mm);Quantité;Chute;Profilé\r\n12000;5;non;\r\n6000;;non;\r\n3500;2;oui;\r\n"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(w.services.saved.toUtf8());
@@ -365,7 +366,7 @@ void StockListTest::csv_bad_listUnchanged_data() {
     QTest::addRow("empty") << QByteArray() << "✕ Liste vide : « l.csv » ne contient aucune longueur.";
     QTest::addRow("wrong columns")
         << QByteArray("Longueur;Nombre\n12000;3\n")
-        << "✕ Colonnes inattendues dans « l.csv » : « Longueur (mm);Quantité;Chute » attendu.";
+        << "✕ Colonnes inattendues dans « l.csv » : « Longueur (mm);Quantité;Chute;Profilé » attendu.";
     QTest::addRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
                             << "✕ Fichier illisible : « l.csv » n'est pas une liste de longueurs (CSV).";
 }
