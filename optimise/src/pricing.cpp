@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <numeric>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace korvane::opt {
 
 namespace {
@@ -31,6 +35,33 @@ int chunksOf(int most) {
         ++chunks;
     }
     return chunks;
+}
+
+// Cells of the table updated in one run (see fillTable()).
+constexpr std::size_t RUN_CELLS = 512;
+
+// One run of the table's update for a chunk: `to` and `from` never overlap, so two cells go
+// at once where the processor has the instructions; the same comparisons either way.
+void addChunk(double* __restrict to, const double* __restrict from, std::uint8_t* __restrict taken,
+              std::size_t n, double value) {
+    std::size_t c = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d v = _mm_set1_pd(value);
+    for (; c + 2 <= n; c += 2) {
+        const __m128d with = _mm_add_pd(_mm_loadu_pd(from + c), v);
+        const __m128d old = _mm_loadu_pd(to + c);
+        const int take = _mm_movemask_pd(_mm_cmpgt_pd(with, old));
+        _mm_storeu_pd(to + c, _mm_max_pd(with, old)); // with where with > old
+        taken[c] = static_cast<std::uint8_t>(take & 1);
+        taken[c + 1] = static_cast<std::uint8_t>(take >> 1);
+    }
+#endif
+    for (; c < n; ++c) {
+        const double with = from[c] + value;
+        const bool take = with > to[c];
+        to[c] = take ? with : to[c];
+        taken[c] = take ? 1 : 0;
+    }
 }
 
 } // namespace
@@ -183,14 +214,13 @@ void Pricer::fillTable(std::int64_t capacity) {
         const std::size_t w = static_cast<std::size_t>(count * m_weight[static_cast<std::size_t>(i)]);
         const double v = count * m_value[static_cast<std::size_t>(i)];
         std::uint8_t* taken = m_taken.data() + j * width;
-        for (std::size_t c = width - 1; c >= w; --c) {
-            const double with = m_table[c - w] + v;
-            const bool take = with > m_table[c];
-            m_table[c] = take ? with : m_table[c];
-            taken[c] = take ? 1 : 0;
-            if (c == w) {
-                break;
-            }
+        // From the top down in runs no longer than the chunk's weight: a run reads only cells
+        // below it, which no run has written yet.
+        const std::size_t run = std::min(w, RUN_CELLS);
+        for (std::size_t top = width; top > w;) {
+            const std::size_t low = std::max(w, top > run ? top - run : 0);
+            addChunk(m_table.data() + low, m_table.data() + low - w, taken + low, top - low, v);
+            top = low;
         }
         m_nodes += static_cast<std::int64_t>(width);
         if (m_work->stopped()) {
