@@ -373,9 +373,9 @@ int StockMaster::priceAndAdd(const std::vector<double>& duals, const std::vector
         const auto consider = [&](const Pattern& pattern) {
             double v = 0;
             for (const auto& [row, count] : pattern) {
-                v += lpDuals[static_cast<std::size_t>(row)] * count;
+                v += lpDuals.empty() ? 0.0 : lpDuals[static_cast<std::size_t>(row)] * count;
             }
-            if (cost(s) + mu[s] - v < -eps && addColumn(s, pattern)) {
+            if ((lpDuals.empty() || cost(s) + mu[s] - v < -eps) && addColumn(s, pattern)) {
                 ++added;
             }
         };
@@ -466,8 +466,8 @@ void StockMaster::generate(std::int64_t budget, double target) {
     }
     std::vector<double> mu(m_types.size(), 0);
     bool exact = true;
-    // Against duals of 0 every bar worth anything pays: the fullest bars enter.
-    priceAndAdd(first, std::vector<double>(m_demand.size(), 0), mu, exact);
+    // The bars they price best, the fullest of each stock, enter whatever they cost.
+    priceAndAdd(first, {}, mu, exact);
     if (roundUpToStock(bound(), m_types) >= target - BOUND_EPS * std::max(1.0, target)) {
         m_converged = true;
         return;

@@ -91,8 +91,9 @@ private:
     void unfoldExchanges();
     std::vector<TypePrice> price(const std::vector<double>& duals, const std::vector<double>& othersAbove);
     double lagrangian(const std::vector<double>& duals, const std::vector<TypePrice>& prices) const;
-    // Prices `duals` once: the bound they prove, and the bars worth more than
-    // `othersAbove` added. Returns the columns added.
+    // Prices `duals` once: the bound they prove, and the bars found that pay under the
+    // master's `lpDuals` and `mu` (its duals of the copies and of the limited stock) added;
+    // every bar found when `lpDuals` is empty. Returns the columns added.
     int priceAndAdd(const std::vector<double>& duals, const std::vector<double>& lpDuals,
                     const std::vector<double>& mu, bool& exact);
     // One master solve and one pricing; -1 when the master failed.
