@@ -20,13 +20,13 @@
 
 #include <report/check_svg.h>
 #include <report/preview_svg.h>
-#include <workbench/drawing.h>
-#include <workbench/drawing_view.h>
-#include <workbench/preview_panel.h>
-#include <workbench/qt_text.h>
-#include <workbench/result_panel.h>
-#include <workbench/rounded_box.h>
+#include "drawing/drawing.h"
+#include "drawing/drawing_view.h"
+#include "drawing/rounded_box.h"
 #include "gui_support.h"
+#include "kit/qt_text.h"
+#include "preview/preview_panel.h"
+#include "result/result_panel.h"
 
 using namespace korvane;
 

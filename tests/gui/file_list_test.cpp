@@ -22,16 +22,16 @@
 #include <fstream>
 
 #include <report/theme.h>
-#include <workbench/drop_zone.h>
-#include <workbench/file_list_delegate.h>
-#include <workbench/file_list_model.h>
-#include <workbench/file_list_view.h>
-#include <workbench/file_panel.h>
-#include <workbench/message_box.h>
-#include <workbench/number_field.h>
-#include <workbench/style.h>
 #include <workbench/workbench.h>
+#include "file_list/drop_zone.h"
+#include "file_list/file_list_delegate.h"
+#include "file_list/file_list_model.h"
+#include "file_list/file_list_view.h"
+#include "file_list/file_panel.h"
 #include "gui_support.h"
+#include "kit/message_box.h"
+#include "kit/number_field.h"
+#include "kit/style.h"
 
 using namespace korvane;
 using korvane::test::clickPart;
@@ -176,7 +176,7 @@ void FileListTest::extensions_nc1AndNcAnyCase() {
 void FileListTest::batch_landsWholeInGivenOrder() {
     Window w;
     HeldReader reader;
-    w.wb.setReader(reader.fn());
+    w.wb.loader()->setReader(reader.fn());
     QSignalSpy list(&w.wb, &Workbench::listRendered);
     w.wb.handleFiles({QStringLiteral("/p/A.nc1"), QStringLiteral("/p/B.nc1"), QStringLiteral("/p/C.nc1")});
     QCOMPARE(reader.pending(), 3); // every read starts at once
@@ -199,7 +199,7 @@ void FileListTest::batch_landsWholeInGivenOrder() {
 void FileListTest::batches_landEachOnItsOwn() {
     Window w;
     HeldReader reader;
-    w.wb.setReader(reader.fn());
+    w.wb.loader()->setReader(reader.fn());
     w.wb.handleFiles({QStringLiteral("/p/A.nc1"), QStringLiteral("/p/B.nc1")});
     w.wb.handleFiles({QStringLiteral("/p/C.nc1")});
     QVERIFY(reader.complete(QStringLiteral("C.nc1"), pieceText("C")));

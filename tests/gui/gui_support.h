@@ -17,11 +17,11 @@
 #include <vector>
 
 #include <core/plan/file_entry.h>
-#include <workbench/file_list_view.h>
-#include <workbench/file_loader.h>
-#include <workbench/file_panel.h>
 #include <workbench/services.h>
 #include <workbench/workbench.h>
+#include "file_list/file_list_view.h"
+#include "file_list/file_loader.h"
+#include "file_list/file_panel.h"
 
 namespace korvane::test {
 
@@ -131,7 +131,7 @@ struct ShownWindow {
     TextReader reader;
 
     ShownWindow() {
-        wb.setReader(reader.fn());
+        wb.loader()->setReader(reader.fn());
         wb.resize(1000, 860);
         wb.show();
     }

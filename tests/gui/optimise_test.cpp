@@ -18,13 +18,13 @@
 #include <core/merge/merge.h>
 #include <core/plan/plan.h>
 #include <optimise/optimise.h>
-#include <workbench/message_box.h>
-#include <workbench/number_field.h>
-#include <workbench/params_panel.h>
-#include <workbench/plan_source.h>
-#include <workbench/preview_panel.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
+#include "kit/message_box.h"
+#include "kit/number_field.h"
+#include "params/params_panel.h"
+#include "plan_source.h"
+#include "preview/preview_panel.h"
 
 using namespace korvane;
 using korvane::test::pieceText;

@@ -23,15 +23,15 @@
 #include <shell/application.h>
 #include <shell/main_window.h>
 #include <shell/shell_services.h>
-#include <workbench/drawing_view.h>
-#include <workbench/drop_zone.h>
-#include <workbench/file_panel.h>
-#include <workbench/number_field.h>
-#include <workbench/preview_panel.h>
-#include <workbench/print_report.h>
-#include <workbench/result_panel.h>
-#include <workbench/stock_list.h>
 #include <workbench/workbench.h>
+#include "drawing/drawing_view.h"
+#include "file_list/drop_zone.h"
+#include "file_list/file_panel.h"
+#include "kit/number_field.h"
+#include "params/stock_list.h"
+#include "preview/preview_panel.h"
+#include "print/print_report.h"
+#include "result/result_panel.h"
 
 #include "support/test_support.h"
 

@@ -15,16 +15,16 @@
 
 #include <core/plan/plan.h>
 #include <report/preview_svg.h>
-#include <workbench/bar_header.h>
-#include <workbench/drawing_view.h>
-#include <workbench/message_box.h>
-#include <workbench/painted_text.h>
-#include <workbench/piece_table.h>
-#include <workbench/piece_table_model.h>
-#include <workbench/preview_panel.h>
-#include <workbench/stat_box.h>
 #include <workbench/workbench.h>
+#include "drawing/bar_header.h"
+#include "drawing/drawing_view.h"
 #include "gui_support.h"
+#include "kit/message_box.h"
+#include "kit/painted_text.h"
+#include "preview/piece_table.h"
+#include "preview/piece_table_model.h"
+#include "preview/preview_panel.h"
+#include "preview/stat_box.h"
 
 using namespace korvane;
 using korvane::test::FakeServices;
@@ -411,7 +411,7 @@ void PreviewTest::baseWidth_followsBarArea() {
     Workbench wb(services);
     TextReader reader;
     reader.add(QStringLiteral("A.nc1"), pieceText("A1", "1000"));
-    wb.setReader(reader.fn());
+    wb.loader()->setReader(reader.fn());
     // Not shown yet: the bar area has no width.
     wb.handleFiles({QStringLiteral("/x/A.nc1")});
     QTRY_COMPARE(wb.files().size(), std::size_t{1});

@@ -18,9 +18,9 @@
 #include <ctime>
 
 #include <report/preview_svg.h>
-#include <workbench/print_report.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
+#include "print/print_report.h"
 
 using namespace korvane;
 using korvane::test::FakeServices;

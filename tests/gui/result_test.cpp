@@ -15,14 +15,14 @@
 #include <report/check_svg.h>
 #include <report/preview_svg.h>
 #include <report/result_texts.h>
-#include <workbench/bar_header.h>
-#include <workbench/drawing_view.h>
-#include <workbench/message_box.h>
-#include <workbench/painted_text.h>
-#include <workbench/result_panel.h>
-#include <workbench/row_button.h>
 #include <workbench/workbench.h>
+#include "drawing/bar_header.h"
+#include "drawing/drawing_view.h"
 #include "gui_support.h"
+#include "kit/message_box.h"
+#include "kit/painted_text.h"
+#include "kit/row_button.h"
+#include "result/result_panel.h"
 
 using namespace korvane;
 using korvane::test::FakeServices;
@@ -243,7 +243,7 @@ void ResultTest::workbench_redrawsAtAreaWidthAndZoom() {
     Workbench wb(services);
     TextReader reader;
     reader.add(QStringLiteral("A.nc1"), faces("A1"));
-    wb.setReader(reader.fn());
+    wb.loader()->setReader(reader.fn());
     wb.resize(1000, 860);
     wb.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wb));

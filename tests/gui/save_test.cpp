@@ -24,12 +24,12 @@
 #include <report/csv_report.h>
 #include <save/save.h>
 #include <shell/command_handler.h>
-#include <workbench/message_box.h>
-#include <workbench/result_panel.h>
-#include <workbench/row_button.h>
-#include <workbench/save_flow.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
+#include "kit/message_box.h"
+#include "kit/row_button.h"
+#include "result/result_panel.h"
+#include "save_flow.h"
 #include "support/test_support.h"
 
 using namespace korvane;

@@ -19,8 +19,8 @@
 #include <shell/application.h>
 #include <shell/command_handler.h>
 #include <shell/main_window.h>
-#include <workbench/drop_zone.h>
 #include <workbench/workbench.h>
+#include "file_list/drop_zone.h"
 #include "gui_support.h"
 
 using namespace korvane;

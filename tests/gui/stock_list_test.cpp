@@ -22,18 +22,18 @@
 #include <core/plan/stock_list.h>
 #include <core/units/units.h>
 #include <optimise/stock.h>
-#include <workbench/bar_header.h>
-#include <workbench/message_box.h>
-#include <workbench/number_field.h>
-#include <workbench/painted_text.h>
-#include <workbench/params_panel.h>
-#include <workbench/plan_source.h>
-#include <workbench/preview_panel.h>
-#include <workbench/row_button.h>
-#include <workbench/stat_box.h>
-#include <workbench/stock_list.h>
 #include <workbench/workbench.h>
+#include "drawing/bar_header.h"
 #include "gui_support.h"
+#include "kit/message_box.h"
+#include "kit/number_field.h"
+#include "kit/painted_text.h"
+#include "kit/row_button.h"
+#include "params/params_panel.h"
+#include "params/stock_list.h"
+#include "plan_source.h"
+#include "preview/preview_panel.h"
+#include "preview/stat_box.h"
 
 using namespace korvane;
 using korvane::test::pieceText;

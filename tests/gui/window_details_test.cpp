@@ -22,16 +22,16 @@
 #include <cmath>
 
 #include <report/theme.h>
-#include <workbench/bar_header.h>
-#include <workbench/drop_zone.h>
-#include <workbench/file_panel.h>
-#include <workbench/message_box.h>
-#include <workbench/params_panel.h>
-#include <workbench/preview_panel.h>
-#include <workbench/stat_box.h>
-#include <workbench/style.h>
 #include <workbench/workbench.h>
+#include "drawing/bar_header.h"
+#include "file_list/drop_zone.h"
+#include "file_list/file_panel.h"
 #include "gui_support.h"
+#include "kit/message_box.h"
+#include "kit/style.h"
+#include "params/params_panel.h"
+#include "preview/preview_panel.h"
+#include "preview/stat_box.h"
 
 using namespace korvane;
 using korvane::test::names;

@@ -12,13 +12,13 @@
 
 #include <core/plan/plan.h>
 #include <report/theme.h>
-#include <workbench/file_list_view.h>
-#include <workbench/file_panel.h>
-#include <workbench/message_box.h>
-#include <workbench/number_field.h>
-#include <workbench/params_panel.h>
 #include <workbench/workbench.h>
+#include "file_list/file_list_view.h"
+#include "file_list/file_panel.h"
 #include "gui_support.h"
+#include "kit/message_box.h"
+#include "kit/number_field.h"
+#include "params/params_panel.h"
 
 using namespace korvane;
 using korvane::test::clickPart;

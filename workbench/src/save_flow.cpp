@@ -1,4 +1,4 @@
-#include <workbench/save_flow.h>
+#include "save_flow.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include <workbench/message_box.h>
+#include "kit/message_box.h"
 
 namespace korvane {
 namespace {

@@ -15,19 +15,20 @@
 
 #include <core/error.h>
 #include <report/csv_report.h>
-#include <workbench/drop_zone.h>
-#include <workbench/file_panel.h>
-#include <workbench/focus_ring.h>
-#include <workbench/message_box.h>
-#include <workbench/params_panel.h>
-#include <workbench/plan_source.h>
-#include <workbench/preview_panel.h>
-#include <workbench/print_report.h>
-#include <workbench/result_panel.h>
-#include <workbench/save_flow.h>
 #include <workbench/services.h>
-#include <workbench/stock_list.h>
-#include <workbench/style.h>
+#include "file_list/drop_zone.h"
+#include "file_list/file_loader.h"
+#include "file_list/file_panel.h"
+#include "kit/focus_ring.h"
+#include "kit/message_box.h"
+#include "kit/style.h"
+#include "params/params_panel.h"
+#include "params/stock_list.h"
+#include "plan_source.h"
+#include "preview/preview_panel.h"
+#include "print/print_report.h"
+#include "result/result_panel.h"
+#include "save_flow.h"
 
 namespace korvane {
 namespace {
@@ -153,10 +154,6 @@ Workbench::~Workbench() = default;
 
 int Workbench::nextId() const {
     return m_loader->nextId();
-}
-
-void Workbench::setReader(FileReadFn reader) {
-    m_loader->setReader(std::move(reader));
 }
 
 MergeParams Workbench::getParams() const {

@@ -15,7 +15,6 @@
 #include <core/plan/plan.h>
 #include <core/units/units.h>
 #include <report/print_report.h>
-#include <workbench/file_loader.h>
 
 namespace korvane {
 
@@ -57,9 +56,10 @@ public:
     // The last printed report, kept (never shown on screen) until the next print.
     const std::optional<PrintReportContent>& printReport() const { return m_printReport; }
 
-    void setReader(FileReadFn reader);
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
+    // Where piece files are read (tests give it a reader of their own).
+    FileLoader* loader() const { return m_loader; }
     // The native services (save dialogs and commands) the window works with.
     Services& services() const { return m_services; }
     FilePanel* filePanel() const { return m_filePanel; }
