@@ -4,7 +4,6 @@
 
 #include <QFuture>
 #include <QHash>
-#include <QJsonValue>
 #include <QPromise>
 #include <QString>
 #include <QStringList>
@@ -27,8 +26,11 @@ namespace korvane::test {
 
 class FakeServices final : public Services {
 public:
-    void callCommand(const QString& name, const QByteArray&, QObject*, CommandDone) override {
-        calls.append(name);
+    void saveFile(FileToSave file, QObject*, WriteDone) override {
+        calls.append(QStringLiteral("saveFile:") + file.name);
+    }
+    void saveInFolder(const QString& folder, std::vector<FileToSave>, QObject*, WriteDone) override {
+        calls.append(QStringLiteral("saveInFolder:") + folder);
     }
     void saveFileDialog(const QString& name, const QString&, const QString&, QObject*, PathDone) override {
         calls.append(QStringLiteral("saveFileDialog:") + name);

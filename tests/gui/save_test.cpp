@@ -1,4 +1,4 @@
-// Saving from the window: the dialogs are stand-ins answered by the test, the commands are the
+// Saving from the window: the dialogs are stand-ins answered by the test, the saves are the
 // shell's own, writing into a real temporary folder.
 
 #include <QCheckBox>
@@ -23,7 +23,7 @@
 
 #include <report/csv_report.h>
 #include <save/save.h>
-#include <shell/command_handler.h>
+#include <shell/save_runner.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
 #include "kit/message_box.h"
@@ -38,7 +38,7 @@ using korvane::test::TextReader;
 
 namespace {
 
-// Dialogs stay open until the test answers them; commands run in the shell.
+// Dialogs stay open until the test answers them; the saves run in the shell.
 class DialogServices final : public Services {
 public:
     struct Dialog {
@@ -49,10 +49,14 @@ public:
         PathDone done;
     };
 
-    void callCommand(const QString& name, const QByteArray& jsonArgs, QObject* context,
-                     CommandDone done) override {
-        commands.append(name);
-        runner.call(name, jsonArgs, context, std::move(done));
+    void saveFile(FileToSave file, QObject* context, WriteDone done) override {
+        writes.append(QStringLiteral("saveFile"));
+        runner.saveFile(std::move(file), context, std::move(done));
+    }
+    void saveInFolder(const QString& folder, std::vector<FileToSave> files, QObject* context,
+                      WriteDone done) override {
+        writes.append(QStringLiteral("saveInFolder"));
+        runner.saveInFolder(folder, std::move(files), context, std::move(done));
     }
     void saveFileDialog(const QString& name, const QString& label, const QString& ext, QObject* context,
                         PathDone done) override {
@@ -72,7 +76,7 @@ public:
     }
 
     QList<Dialog> dialogs;
-    QStringList commands;
+    QStringList writes;
     // Called on the worker thread before a file is written: a test makes the disk slow here.
     std::function<void(std::string_view path)> beforeWrite;
 
@@ -84,18 +88,17 @@ private:
         };
     }
 
-    // The shell's commands, writing through the saving stage after beforeWrite.
-    shell::CommandRunner runner{
-        shell::Writer{[this](std::string_view path, std::string_view content) {
-                          if (beforeWrite)
-                              beforeWrite(path);
-                          save::saveFile(path, content);
-                      },
-                      [this](std::string_view folder, const shell::NamedTexts& files) {
-                          if (beforeWrite)
-                              beforeWrite(folder);
-                          return save::saveInFolder(folder, files);
-                      }}};
+    // The shell's saves, writing through the saving stage after beforeWrite.
+    shell::SaveRunner runner{shell::Writer{[this](std::string_view path, std::string_view content) {
+                                               if (beforeWrite)
+                                                   beforeWrite(path);
+                                               save::saveFile(path, content);
+                                           },
+                                           [this](std::string_view folder, const shell::NamedBytes& files) {
+                                               if (beforeWrite)
+                                                   beforeWrite(folder);
+                                               return save::saveInFolder(folder, files);
+                                           }}};
 };
 
 QByteArray bytesOf(const QString& path) {
@@ -192,7 +195,7 @@ void SaveTest::oneBar_replacesLongerFileByteForByte() {
 
     QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
     QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
-    QCOMPARE(w.services.commands, QStringList{QStringLiteral("enregistrer_fichier")});
+    QCOMPARE(w.services.writes, QStringList{QStringLiteral("saveFile")});
     // The merged text's CR LF line ends, byte for byte, and nothing of the older file.
     QVERIFY(bar.text.find("\r\n") != std::string::npos);
     QCOMPARE(bytesOf(target), bytes(bar.text));
@@ -214,7 +217,7 @@ void SaveTest::severalBars_savedIntoFolderInOrder() {
     QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
     const QStringList paths{w.path(w.bar(0).fileName), w.path(w.bar(1).fileName)};
     QCOMPARE(w.saveMsg()->plainText(), okLine(paths));
-    QCOMPARE(w.services.commands, QStringList{QStringLiteral("enregistrer_dans_dossier")});
+    QCOMPARE(w.services.writes, QStringList{QStringLiteral("saveInFolder")});
     for (int i = 0; i < 2; ++i)
         QCOMPARE(bytesOf(paths[i]), bytes(w.bar(i).text));
 }
@@ -258,7 +261,7 @@ void SaveTest::cancel_keepsEarlierOutcome() {
     QTest::qWait(20);
     QCOMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
     QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
-    QCOMPARE(w.services.commands.size(), 1);
+    QCOMPARE(w.services.writes.size(), 1);
     QVERIFY(!QFileInfo::exists(target));
 }
 
@@ -311,7 +314,7 @@ void SaveTest::folderNames_finalComponentOrRefused() {
     QWidget host;
     MessageBox box(QStringLiteral("saveMsg"), &host);
     QTemporaryDir dir;
-    saveMany(services, &host, {{name, QStringLiteral("T\r\n")}}, saveFeedback(&box));
+    saveMany(services, &host, {FileToSave{name, "T\r\n"}}, saveFeedback(&box));
     services.answer(0, dir.path());
 
     QTRY_VERIFY(box.look() != MessageBox::Look::Hidden);
@@ -448,7 +451,7 @@ void SaveTest::slowDisk_windowKeepsWorkingAndASecondSaveGoesThrough() {
     QTRY_COMPARE_WITH_TIMEOUT(w.saveMsg()->plainText(), okLine({slow}), 15000);
     QVERIFY(*slowDone);
     QCOMPARE(bytesOf(slow), bytes(w.bar(0).text));
-    QCOMPARE(w.services.commands.size(), 2);
+    QCOMPARE(w.services.writes.size(), 2);
 }
 
 void SaveTest::legacyBars_savedInTheirOwnBytes() {

@@ -4,8 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -42,14 +40,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Dialogs answered at once with the paths the test set; the save command keeps the text it
-// was asked to write instead of writing it.
+// Dialogs answered at once with the paths the test set; a save keeps the text it was asked to
+// write instead of writing it.
 class ListServices final : public Services {
 public:
-    void callCommand(const QString&, const QByteArray& jsonArgs, QObject*, CommandDone done) override {
-        saved = QJsonDocument::fromJson(jsonArgs).object().value(QStringLiteral("contenu")).toString();
-        done({true, {}, {}});
+    void saveFile(FileToSave file, QObject*, WriteDone done) override {
+        saved = file.text;
+        done({{file.name}, std::nullopt});
     }
+    void saveInFolder(const QString&, std::vector<FileToSave>, QObject*, WriteDone) override {}
     void saveFileDialog(const QString& name, const QString&, const QString& ext, QObject*,
                         PathDone done) override {
         proposed = name;
@@ -65,7 +64,7 @@ public:
     std::optional<QString> openPath;
     QString proposed;
     QString saveExt;
-    QString saved;
+    std::string saved; // UTF-8
 };
 
 struct Window : korvane::test::ShownWindow<ListServices> {
@@ -334,10 +333,11 @@ void StockListTest::csv_exportThenImport_roundTrip() {
     QCOMPARE(w.services.saveExt, QStringLiteral("csv"));
     QCOMPARE(
         w.services.saved,
-        QStringLiteral("\uFEFFLongueur (mm);Quantité;Chute\r\n12000;5;non\r\n6000;;non\r\n3500;2;oui\r\n"));
+        QStringLiteral("\uFEFFLongueur (mm);Quantité;Chute\r\n12000;5;non\r\n6000;;non\r\n3500;2;oui\r\n")
+            .toStdString());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(w.services.saved.toUtf8());
+    file.write(w.services.saved.data(), qint64(w.services.saved.size()));
     file.close();
 
     // Another list, then the saved one read back in its place, with one recomputation.

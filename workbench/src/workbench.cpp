@@ -39,11 +39,6 @@ constexpr int RESIZE_DELAY_MS = 150;
 
 const QString DOWNLOAD_ONE = QStringLiteral("Enregistrer le .nc1");
 
-// The encoding a bar is saved in, as the save commands name it.
-QString encodingToSave(const MergedBar& bar) {
-    return QString::fromLatin1(encodingName(bar.encoding));
-}
-
 QLabel* plainLabel(const QString& id, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(id);
@@ -317,43 +312,32 @@ void Workbench::saveResultFiles() {
         saveBar(0);
         return;
     }
-    QList<NamedText> files;
-    files.reserve(qsizetype(bars.size()));
-    QStringList encodings;
-    bool allUtf8 = true;
-    for (const MergedBar& bar : bars) {
-        files.append({QString::fromStdString(bar.fileName), textToSave(bar.text)});
-        encodings.append(encodingToSave(bar));
-        allUtf8 = allUtf8 && bar.encoding == TextEncoding::Utf8;
-    }
-    // Bars of UTF-8 files only are saved by the very same call as always.
-    if (allUtf8)
-        encodings.clear();
-    saveMany(m_services, this, files, saveFeedback(m_paramsPanel->saveMsg()), encodings);
+    std::vector<FileToSave> files;
+    files.reserve(bars.size());
+    for (const MergedBar& bar : bars)
+        files.push_back({QString::fromStdString(bar.fileName), bar.text, bar.encoding});
+    saveMany(m_services, this, std::move(files), saveFeedback(m_paramsPanel->saveMsg()));
 }
 
 void Workbench::saveBar(int barIndex) {
     if (!m_result || barIndex < 0 || barIndex >= static_cast<int>(m_result->bars.size()))
         return;
     const MergedBar& bar = m_result->bars[static_cast<std::size_t>(barIndex)];
-    saveOne(m_services, this, QString::fromStdString(bar.fileName), textToSave(bar.text),
-            QStringLiteral("Fichier DSTV"), QStringLiteral("nc1"), saveFeedback(m_paramsPanel->saveMsg()),
-            bar.encoding == TextEncoding::Utf8 ? QString() : encodingToSave(bar));
+    saveOne(m_services, this, QString::fromStdString(bar.fileName), bar.text, QStringLiteral("Fichier DSTV"),
+            QStringLiteral("nc1"), saveFeedback(m_paramsPanel->saveMsg()), bar.encoding);
 }
 
 void Workbench::saveCsvReport() {
     if (!m_result)
         return;
-    saveOne(m_services, this, QString::fromStdString(csvReportName(m_result->date)),
-            textToSave(csvReport(*m_result)), QStringLiteral("Rapport CSV"), QStringLiteral("csv"),
-            saveFeedback(m_paramsPanel->saveMsg()));
+    saveOne(m_services, this, QString::fromStdString(csvReportName(m_result->date)), csvReport(*m_result),
+            QStringLiteral("Rapport CSV"), QStringLiteral("csv"), saveFeedback(m_paramsPanel->saveMsg()));
 }
 
 void Workbench::exportStockList() {
     saveOne(m_services, this, QStringLiteral("longueurs_en_stock.csv"),
-            textToSave(stockListCsv(m_paramsPanel->stockList()->rows())),
-            QStringLiteral("Liste de longueurs (CSV)"), QStringLiteral("csv"),
-            saveFeedback(m_paramsPanel->saveMsg()));
+            stockListCsv(m_paramsPanel->stockList()->rows()), QStringLiteral("Liste de longueurs (CSV)"),
+            QStringLiteral("csv"), saveFeedback(m_paramsPanel->saveMsg()));
 }
 
 void Workbench::importStockList() {

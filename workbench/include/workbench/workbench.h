@@ -60,7 +60,7 @@ public:
 
     // Where piece files are read (tests give it a reader of their own).
     FileLoader* loader() const { return m_loader; }
-    // The native services (save dialogs and commands) the window works with.
+    // The native services (saves and dialogs) the window works with.
     Services& services() const { return m_services; }
     FilePanel* filePanel() const { return m_filePanel; }
     ParamsPanel* paramsPanel() const { return m_paramsPanel; }
