@@ -24,6 +24,7 @@
 #include "drawing/drawing_view.h"
 #include "drawing/rounded_box.h"
 #include "gui_support.h"
+#include "kit/number_field.h"
 #include "kit/qt_text.h"
 #include "preview/preview_panel.h"
 #include "result/result_panel.h"
@@ -549,7 +550,7 @@ void DrawingTest::window_badInputPaintsWithoutADialog() {
         bar->setScrollX(bar->maxScrollX() / 2);
         QVERIFY(!bar->grab().isNull());
         QVERIFY(bar->lastPaintCount().texts > 0);
-        w.find<QLineEdit>("kerf")->setText(QStringLiteral("3"));
+        w.find<NumberField>("kerf")->setText(QStringLiteral("3"));
         QVERIFY(!w.wb.grab().isNull());
         QCOMPARE(w.wb.findChildren<QDialog*>().size(), 0);
     }

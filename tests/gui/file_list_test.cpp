@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFocusFrame>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -29,9 +30,10 @@
 #include "file_list/file_list_view.h"
 #include "file_list/file_panel.h"
 #include "gui_support.h"
-#include "kit/message_box.h"
+#include "kit/inline_message.h"
 #include "kit/number_field.h"
 #include "kit/style.h"
+#include "kit/window_style.h"
 
 using namespace korvane;
 using korvane::test::clickPart;
@@ -395,8 +397,6 @@ void FileListTest::keyboard_tabOrderKeysAndRing() {
     w.load({"A.nc1", "B.nc1", "C.nc1"});
     QVERIFY(QTest::qWaitForWindowActive(&w.wb));
     FileListView* view = w.view();
-    auto* ring = w.wb.findChild<QWidget*>(QStringLiteral("focusRing"));
-    QVERIFY(ring);
     // Where the keyboard focus is: a part of the list (row, part), or another control.
     const auto where = [&]() -> QString {
         QWidget* focus = QApplication::focusWidget();
@@ -428,11 +428,13 @@ void FileListTest::keyboard_tabOrderKeysAndRing() {
         QCOMPARE(where(), want);
         // The list draws the ring around a focused button, the window's ring goes round the
         // quantity field, never round the whole list.
+        QFocusFrame* ring = WindowStyle::focusRing();
         if (QApplication::focusWidget() == view) {
             QVERIFY(view->keyboardFocus());
-            QVERIFY(!ring->isVisible());
+            QVERIFY(!ring);
         } else if (want.endsWith(QLatin1String("qty"))) {
-            QVERIFY(ring->isVisible());
+            QVERIFY(ring && ring->isVisible());
+            QCOMPARE(ring->widget(), view->openEditor());
             QCOMPARE(ring->geometry().center(),
                      view->openEditor()->mapTo(ring->parentWidget(), view->openEditor()->rect().center()));
         }
@@ -763,7 +765,7 @@ void FileListTest::quantity_commits() {
     QFETCH(qint64, qty);
     Window w;
     w.load({"A.nc1", "B.nc1"});
-    showMessages(w.wb.findChild<MessageBox*>(QStringLiteral("saveMsg")), {}, {}, "✓ Enregistré : x");
+    showMessages(w.wb.findChild<InlineMessage*>(QStringLiteral("saveMsg")), {}, {}, "✓ Enregistré : x");
     QSignalSpy list(&w.wb, &Workbench::listRendered);
     QSignalSpy preview(&w.wb, &Workbench::previewRendered);
     QSignalSpy discard(&w.wb, &Workbench::resultDiscarded);
@@ -829,9 +831,8 @@ void FileListTest::quantity_focusOutAndArrows() {
     QCOMPARE(discard.count(), 5);
     // Once open, the field's own arrows take the clicks.
     const QPoint lower = view->openEditor()->mapFrom(view->viewport(), arrows.center() + QPoint(0, 3));
-    QWidget* arrowsWidget = view->openEditor()->childAt(lower);
-    QVERIFY(arrowsWidget);
-    QTest::mouseClick(arrowsWidget, Qt::LeftButton, {}, arrowsWidget->mapFrom(view->openEditor(), lower));
+    QCOMPARE(view->openEditor()->childAt(lower), nullptr);
+    QTest::mouseClick(view->openEditor(), Qt::LeftButton, {}, lower);
     QCOMPARE(w.wb.files()[0].qty, std::int64_t(5));
     QCOMPARE(discard.count(), 6);
     QCOMPARE(names(w.wb.files()), (QStringList{"A.nc1", "B.nc1"}));

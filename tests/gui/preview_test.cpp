@@ -14,12 +14,13 @@
 #include <vector>
 
 #include <core/plan/plan.h>
-#include <report/preview_svg.h>
+#include <report/bar_layout.h>
+#include <report/preview_stats.h>
 #include <workbench/workbench.h>
 #include "drawing/bar_header.h"
 #include "drawing/drawing_view.h"
 #include "gui_support.h"
-#include "kit/message_box.h"
+#include "kit/inline_message.h"
 #include "kit/painted_text.h"
 #include "preview/piece_table.h"
 #include "preview/piece_table_model.h"
@@ -164,7 +165,7 @@ void PreviewTest::allUnreadable_headerAlone() {
     QCOMPARE(statText(panel, "stBarsSub"), QStringLiteral("barre"));
     QCOMPARE(statText(panel, "stLen"), QStringLiteral("0.0 mm"));
     QVERIFY(panel.wasteBox()->isHidden());
-    QCOMPARE(panel.previewMsg()->look(), MessageBox::Look::Warning);
+    QCOMPARE(panel.previewMsg()->look(), InlineMessage::Look::Warning);
     QVERIFY(panel.previewMsg()->lead().startsWith(QStringLiteral("⚠ 3 fichier(s) illisible(s)")));
     QCOMPARE(panel.barCount(), 0);
     for (const DrawingView* view : panel.findChildren<DrawingView*>())
@@ -190,7 +191,7 @@ void PreviewTest::planErrors_barsStillDrawn() {
     const Plan p = plan(files, params(), Unit::Mm);
     QVERIFY(!p.errors.empty());
     panel.showPlan(p, files, Unit::Mm);
-    QCOMPARE(panel.previewMsg()->look(), MessageBox::Look::Error);
+    QCOMPARE(panel.previewMsg()->look(), InlineMessage::Look::Error);
     QCOMPARE(panel.barCount(), static_cast<int>(p.bars.size()));
     QVERIFY(panel.barCount() > 0);
     QVERIFY(panel.barView(0)->drawing());

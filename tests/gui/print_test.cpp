@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include <report/preview_svg.h>
+#include <report/bar_layout.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
 #include "print/print_report.h"

@@ -26,7 +26,7 @@
 #include <shell/save_runner.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
-#include "kit/message_box.h"
+#include "kit/inline_message.h"
 #include "kit/row_button.h"
 #include "result/result_panel.h"
 #include "save_flow.h"
@@ -119,7 +119,7 @@ QByteArray bytes(const std::string& s) {
 struct Window : korvane::test::ShownWindow<DialogServices> {
     QTemporaryDir dir;
 
-    MessageBox* saveMsg() const { return find<MessageBox>("saveMsg"); }
+    InlineMessage* saveMsg() const { return find<InlineMessage>("saveMsg"); }
     QString path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)); }
     const MergedBar& bar(int i) const { return wb.result()->bars[std::size_t(i)]; }
 
@@ -140,7 +140,7 @@ struct Window : korvane::test::ShownWindow<DialogServices> {
             find<QCheckBox>("autoSplit")->setChecked(true);
         }
         wb.mergeRun();
-        QVERIFY2(wb.result(), qPrintable(find<MessageBox>("status")->plainText()));
+        QVERIFY2(wb.result(), qPrintable(find<InlineMessage>("status")->plainText()));
         QCOMPARE(wb.result()->bars.size(), std::size_t(count));
     }
     void press(const char* id) { find<QPushButton>(id)->click(); }
@@ -193,7 +193,7 @@ void SaveTest::oneBar_replacesLongerFileByteForByte() {
     QCOMPARE(d.ext, QStringLiteral("nc1"));
     w.services.answer(0, target);
 
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
     QCOMPARE(w.services.writes, QStringList{QStringLiteral("saveFile")});
     // The merged text's CR LF line ends, byte for byte, and nothing of the older file.
@@ -214,7 +214,7 @@ void SaveTest::severalBars_savedIntoFolderInOrder() {
     // A folder given with its separator gets no second one.
     w.services.answer(0, w.dir.path() + QLatin1Char('/'));
 
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     const QStringList paths{w.path(w.bar(0).fileName), w.path(w.bar(1).fileName)};
     QCOMPARE(w.saveMsg()->plainText(), okLine(paths));
     QCOMPARE(w.services.writes, QStringList{QStringLiteral("saveInFolder")});
@@ -233,7 +233,7 @@ void SaveTest::severalBars_secondFails_firstKeptThirdNotWritten() {
     w.press("btnDownload");
     w.services.answer(0, w.dir.path());
 
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Error);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Error);
     QCOMPARE(w.saveMsg()->plainText(),
              QStringLiteral("✕ Écriture impossible (%1) : %2")
                  .arg(second, QString::fromStdString(save::systemErrorText(test::FOLDER_IN_THE_WAY))));
@@ -251,7 +251,7 @@ void SaveTest::cancel_keepsEarlierOutcome() {
     const QString target = w.path(w.bar(0).fileName);
     w.press("btnDownload");
     w.services.answer(0, target);
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
 
     QVERIFY(QFile::remove(target));
     w.press("btnDownload");
@@ -259,7 +259,7 @@ void SaveTest::cancel_keepsEarlierOutcome() {
     w.press("btnDownload");
     w.services.answer(0, QString());
     QTest::qWait(20);
-    QCOMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QCOMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
     QCOMPARE(w.services.writes.size(), 1);
     QVERIFY(!QFileInfo::exists(target));
@@ -273,7 +273,7 @@ void SaveTest::missingFolder_systemErrorAndResultKept() {
     w.press("btnDownload");
     w.services.answer(0, target);
 
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Error);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Error);
     QCOMPARE(w.saveMsg()->plainText(),
              QStringLiteral("✕ Écriture impossible (%1) : %2")
                  .arg(target, QString::fromStdString(save::systemErrorText(test::NO_SUCH_FOLDER))));
@@ -283,7 +283,7 @@ void SaveTest::missingFolder_systemErrorAndResultKept() {
     // The user can try again.
     w.press("btnDownload");
     w.services.answer(0, w.path(w.bar(0).fileName));
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
 }
 
 void SaveTest::folderNames_finalComponentOrRefused_data() {
@@ -312,12 +312,12 @@ void SaveTest::folderNames_finalComponentOrRefused() {
     QFETCH(QString, written);
     DialogServices services;
     QWidget host;
-    MessageBox box(QStringLiteral("saveMsg"), &host);
+    InlineMessage box(QStringLiteral("saveMsg"), &host);
     QTemporaryDir dir;
     saveMany(services, &host, {FileToSave{name, "T\r\n"}}, saveFeedback(&box));
     services.answer(0, dir.path());
 
-    QTRY_VERIFY(box.look() != MessageBox::Look::Hidden);
+    QTRY_VERIFY(box.look() != InlineMessage::Look::Hidden);
     if (written.isEmpty()) {
         QCOMPARE(box.plainText(), QStringLiteral("✕ Nom de fichier invalide : ") + name);
         QVERIFY(QDir(dir.path()).isEmpty());
@@ -346,7 +346,7 @@ void SaveTest::csvReport_proposedNameAndBytes() {
     const QString target = w.dir.filePath(d.name);
     w.services.answer(0, target);
 
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
     const QByteArray written = bytesOf(target);
     QVERIFY(written.startsWith("\xEF\xBB\xBF"));
@@ -363,7 +363,7 @@ void SaveTest::textOfThePress_savedAfterResultDiscarded() {
     // While the dialog is open, the result is discarded and a different one is made.
     w.find<QLineEdit>("outname")->setText(QStringLiteral("AUTRE"));
     QVERIFY(!w.wb.result());
-    QCOMPARE(w.saveMsg()->look(), MessageBox::Look::Hidden);
+    QCOMPARE(w.saveMsg()->look(), InlineMessage::Look::Hidden);
     w.wb.mergeRun();
     QVERIFY(w.wb.result());
     QVERIFY(w.bar(0).text != pressed.text);
@@ -371,7 +371,7 @@ void SaveTest::textOfThePress_savedAfterResultDiscarded() {
 
     const QString target = w.path(pressed.fileName);
     w.services.answer(0, target);
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     QVERIFY(w.saveMsg()->isVisible());
     QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
     QCOMPARE(bytesOf(target), bytes(pressed.text));
@@ -387,10 +387,10 @@ void SaveTest::outcomes_shownInCompletionOrder() {
     // The second save completes first; the first, completing last, stays on view.
     const QString good = w.path(w.bar(0).fileName);
     w.services.answer(1, good);
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     const QString bad = w.dir.filePath(QStringLiteral("absent/x.nc1"));
     w.services.answer(0, bad);
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Error);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Error);
     QVERIFY(w.saveMsg()->plainText().startsWith(QStringLiteral("✕ Écriture impossible (") + bad +
                                                 QStringLiteral(") : ")));
 }
@@ -411,7 +411,7 @@ void SaveTest::barButton_savesThatBar() {
     QCOMPARE(d.ext, QStringLiteral("nc1"));
     const QString target = w.path(w.bar(1).fileName);
     w.services.answer(0, target);
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
     QCOMPARE(bytesOf(target), bytes(w.bar(1).text));
 }
@@ -437,7 +437,7 @@ void SaveTest::slowDisk_windowKeepsWorkingAndASecondSaveGoesThrough() {
     QTimer::singleShot(50, &w.wb, [&ticked] { ticked = true; });
     QTRY_VERIFY(ticked);
     QVERIFY(!*slowDone);
-    QCOMPARE(w.saveMsg()->look(), MessageBox::Look::Hidden);
+    QCOMPARE(w.saveMsg()->look(), InlineMessage::Look::Hidden);
 
     // A second save, pressed meanwhile, completes first and shows its outcome.
     w.press("btnDownload");
@@ -483,7 +483,7 @@ void SaveTest::legacyBars_savedInTheirOwnBytes() {
 
     w.press("btnDownload");
     w.services.answer(0, w.dir.path());
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     for (int i = 0; i < 2; ++i)
         QCOMPARE(bytesOf(w.path(w.bar(i).fileName)), bytes(w.bar(i).bytes));
 

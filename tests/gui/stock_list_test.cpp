@@ -23,7 +23,7 @@
 #include <workbench/workbench.h>
 #include "drawing/bar_header.h"
 #include "gui_support.h"
-#include "kit/message_box.h"
+#include "kit/inline_message.h"
 #include "kit/number_field.h"
 #include "kit/painted_text.h"
 #include "kit/row_button.h"
@@ -91,7 +91,7 @@ struct Window : korvane::test::ShownWindow<ListServices> {
         list()->quantityField(r)->setText(QString::fromStdString(row.quantity));
         list()->remnantBox(r)->setChecked(row.remnant);
     }
-    QString previewMsg() const { return find<MessageBox>("previewMsg")->plainText(); }
+    QString previewMsg() const { return find<InlineMessage>("previewMsg")->plainText(); }
     QString header(int bar) const {
         return wb.previewPanel()->barHeader(bar)->texts().join(QLatin1Char('|'));
     }
@@ -186,7 +186,7 @@ void StockListTest::invalidRow_markedAndNamed() {
     // The valid row is still planned on, and a merge run refuses the list as it stands.
     QCOMPARE(w.wb.previewPanel()->barCount(), 1);
     w.find<QPushButton>("btnMerge")->click();
-    QCOMPARE(w.find<MessageBox>("status")->plainText(),
+    QCOMPARE(w.find<InlineMessage>("status")->plainText(),
              QStringLiteral("✕ Longueur en stock invalide (ligne 2)."));
 
     // Mended, the row counts and both marks go.
@@ -226,8 +226,8 @@ void StockListTest::plan_eachBarOnItsOwnStock() {
 
     // The merge run writes the bars shown, each with its own stock.
     w.find<QPushButton>("btnMerge")->click();
-    QVERIFY2(w.find<MessageBox>("status")->plainText().startsWith(QStringLiteral("✓")),
-             qPrintable(w.find<MessageBox>("status")->plainText()));
+    QVERIFY2(w.find<InlineMessage>("status")->plainText().startsWith(QStringLiteral("✓")),
+             qPrintable(w.find<InlineMessage>("status")->plainText()));
 
     // Outside the list, the preview is as it always was: one stock length, no new-steel box.
     auto* sel = w.find<QComboBox>("stockSel");
@@ -354,7 +354,7 @@ void StockListTest::csv_exportThenImport_roundTrip() {
     empty.close();
     w.services.openPath = empty.fileName();
     w.find<QPushButton>("stockImport")->click();
-    QCOMPARE(w.find<MessageBox>("saveMsg")->plainText(),
+    QCOMPARE(w.find<InlineMessage>("saveMsg")->plainText(),
              QStringLiteral("✕ Liste vide : « vide.csv » ne contient aucune longueur."));
     QCOMPARE(w.list()->rows(), rows);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <core/text/text.h>
+#include <report/preview_stats.h>
 #include <report/preview_svg.h>
 #include <report/svg.h>
 #include "support/test_support.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "kit/message_box.h"
+#include "kit/inline_message.h"
 
 namespace korvane {
 namespace {
@@ -52,8 +52,8 @@ void saveMany(Services& services, QObject* context, std::vector<FileToSave> file
                         });
 }
 
-SaveDone saveFeedback(MessageBox* saveMsg) {
-    QPointer<MessageBox> box(saveMsg);
+SaveDone saveFeedback(InlineMessage* saveMsg) {
+    QPointer<InlineMessage> box(saveMsg);
     return [box](const SaveOutcome& outcome) {
         if (!box)
             return;

@@ -17,7 +17,7 @@ class QObject;
 
 namespace korvane {
 
-class MessageBox;
+class InlineMessage;
 
 struct SaveOutcome {
     enum class Kind { Cancelled, Saved, Failed };
@@ -42,6 +42,6 @@ void saveMany(Services& services, QObject* context, std::vector<FileToSave> file
 
 // Shows an outcome in `saveMsg`: the saved paths in the ok look, a failure in the error look,
 // nothing at all for a cancelled dialog. Outcomes show in the order they arrive.
-SaveDone saveFeedback(MessageBox* saveMsg);
+SaveDone saveFeedback(InlineMessage* saveMsg);
 
 } // namespace korvane

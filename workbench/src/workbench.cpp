@@ -19,9 +19,9 @@
 #include "file_list/drop_zone.h"
 #include "file_list/file_loader.h"
 #include "file_list/file_panel.h"
-#include "kit/focus_ring.h"
-#include "kit/message_box.h"
+#include "kit/inline_message.h"
 #include "kit/style.h"
+#include "kit/window_style.h"
 #include "params/params_panel.h"
 #include "params/stock_list.h"
 #include "plan_source.h"
@@ -53,6 +53,8 @@ Workbench::Workbench(Services& services, QWidget* parent)
     : QScrollArea(parent)
     , m_services(services)
     , m_clock([] { return std::chrono::system_clock::now(); }) {
+    // The window's look beyond its style sheet: the keyboard focus ring, the number fields' arrows.
+    useWindowStyle();
     setObjectName(QStringLiteral("workbench"));
     setWindowTitle(QStringLiteral("Korvane — Nesting Barre"));
     setLocale(QLocale(QLocale::French, QLocale::Canada));
@@ -115,7 +117,7 @@ Workbench::Workbench(Services& services, QWidget* parent)
     for (QWidget* w : styled)
         w->setStyleSheet(sheet);
 
-    m_focusRing = new FocusRing(m_column);
+    WindowStyle::ringControlsOf(m_column);
     m_loader = new FileLoader(this);
     m_planSource = new PlanSource(this);
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include <core/merge/merge.h>
-#include <report/preview_svg.h>
+#include <report/bar_layout.h>
 
 namespace korvane {
 

@@ -20,7 +20,6 @@ namespace korvane {
 
 class FileLoader;
 class FilePanel;
-class FocusRing;
 class ParamsPanel;
 class PlanSource;
 class PreviewPanel;
@@ -107,7 +106,6 @@ private:
     ParamsPanel* m_paramsPanel;
     ResultPanel* m_resultPanel;
     PlanSource* m_planSource;
-    FocusRing* m_focusRing;
 };
 
 } // namespace korvane

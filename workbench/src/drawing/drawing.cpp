@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include <report/bar_layout.h>
 #include <report/check_svg.h>
-#include <report/preview_svg.h>
 #include <report/theme.h>
 #include "drawing/rounded_box.h"
 #include "kit/qt_text.h"

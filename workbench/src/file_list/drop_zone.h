@@ -1,6 +1,8 @@
 #pragma once
 // The drop zone of the file panel: a button-like area that opens the file picker on a click,
-// Enter or Space, and takes piece files dragged onto it from the desktop.
+// Enter or Space, and takes piece files dragged onto it from the desktop. Its outline is
+// painted by hand: a style sheet draws neither a 1.5 px dashed border nor the fade of its
+// colours under the pointer.
 
 #include <QColor>
 #include <QFrame>

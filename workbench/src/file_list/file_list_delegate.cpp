@@ -39,10 +39,8 @@ constexpr int SWATCH = 10;
 constexpr int SWATCH_INDENT = SWATCH + 6;
 // The quantity field: 56 px wide, 5 × 6 px padding inside a 1 px border, step arrows at the right.
 constexpr int QTY_WIDTH = 56;
-constexpr int ARROWS_WIDTH = 14;
-constexpr int ARROWS_RIGHT = 4;
-constexpr QMargins QTY_TEXT_MARGINS(6, 5, ARROWS_WIDTH + 2, 5);
-constexpr int LINE_EDIT_MARGIN = 2; // a line edit's own space before its text
+constexpr QMargins QTY_TEXT_MARGINS(6, 5, 16, 5); // the editor's: up to its arrows
+constexpr int LINE_EDIT_MARGIN = 2;               // a line edit's own space before its text
 // Small buttons: 3 × 8 px padding inside a 1 px border; remove button: 2 × 6 px, no border.
 constexpr QMargins SMALL_PADDING(9, 4, 9, 4);
 constexpr QMargins REMOVE_PADDING(6, 2, 6, 2);
@@ -572,8 +570,7 @@ RowGeometry FileListDelegate::geometry(const QModelIndex& index, int width) cons
     place(g.qtyLabel, m.label, 6);
     place(g.quantity, m.quantity, 6);
     place(g.remove, m.remove, 0);
-    g.quantityArrows = QRect(g.quantity.right() + 1 - ARROWS_WIDTH - ARROWS_RIGHT, g.quantity.top() + 1,
-                             ARROWS_WIDTH, g.quantity.height() - 2);
+    g.quantityArrows = NumberField::arrowsRect(g.quantity);
     return g;
 }
 
@@ -609,12 +606,13 @@ void paintButton(QPainter* p, const QRect& box, RowPart part, const QFont& font,
     p->restore();
 }
 
-// The quantity field as its line edit draws itself when it is not being edited: the text
-// where the line edit puts it (its cursor at the end), the border, then the step arrows.
+// The quantity field as its editor draws itself when it is not being edited: its frame, the
+// text where the editor's line edit puts it (its cursor at the end), then the step arrows.
 void paintQuantity(QPainter* p, const QRect& box, const QString& text, const QFont& font, bool arrowsHover) {
     p->save();
     p->translate(box.topLeft());
     const QRect rect(QPoint(0, 0), box.size());
+    NumberField::paintCompactFrame(*p, rect, false);
     {
         p->save();
         const QRect r = rect.marginsRemoved(QTY_TEXT_MARGINS);
@@ -641,37 +639,7 @@ void paintQuantity(QPainter* p, const QRect& box, const QString& text, const QFo
         layout.draw(p, QPointF(lineRect.topLeft() - QPoint(hscroll, ascent - fm.ascent())), {}, r);
         p->restore();
     }
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(QPen(themeColor(theme::BORDER), 1));
-    p->setBrush(Qt::NoBrush);
-    p->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
-    p->restore();
-    {
-        // The arrows, each a small triangle, brighter under the pointer.
-        const QRect arrows(rect.width() - ARROWS_WIDTH - ARROWS_RIGHT, 1, ARROWS_WIDTH, rect.height() - 2);
-        p->save();
-        p->translate(arrows.topLeft());
-        p->setClipRect(QRect(QPoint(0, 0), arrows.size()));
-        p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(Qt::NoPen);
-        p->setBrush(themeColor(arrowsHover ? theme::TEXT : theme::MUTED));
-        const qreal cx = arrows.width() / 2.0;
-        const qreal mid = arrows.height() / 2.0;
-        QPainterPath up;
-        up.moveTo(cx - 3.5, mid - 2);
-        up.lineTo(cx + 3.5, mid - 2);
-        up.lineTo(cx, mid - 6);
-        up.closeSubpath();
-        QPainterPath down;
-        down.moveTo(cx - 3.5, mid + 2);
-        down.lineTo(cx + 3.5, mid + 2);
-        down.lineTo(cx, mid + 6);
-        down.closeSubpath();
-        p->drawPath(up);
-        p->drawPath(down);
-        p->restore();
-    }
+    NumberField::paintArrows(*p, NumberField::arrowsRect(rect), arrowsHover);
     p->restore();
 }
 
@@ -787,8 +755,8 @@ QWidget* FileListDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     auto* self = const_cast<FileListDelegate*>(this);
     // A quantity counts when Enter is pressed, when the field is left after a change (see
     // eventFilter), and at each arrow step.
-    connect(field, &QLineEdit::textEdited, field, [field] { field->setProperty(EDITED, true); });
-    connect(field, &QLineEdit::returnPressed, self, [self, field] { emit self->commitData(field); });
+    connect(field, &NumberField::textEdited, field, [field] { field->setProperty(EDITED, true); });
+    connect(field, &NumberField::returnPressed, self, [self, field] { emit self->commitData(field); });
     connect(field, &NumberField::stepped, self, [self, field] { emit self->commitData(field); });
     return field;
 }

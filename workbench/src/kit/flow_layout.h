@@ -1,6 +1,6 @@
 #pragma once
 // Controls side by side, wrapping to further lines when the width runs out; the items of a
-// line stand on a common bottom edge.
+// line stand on a common bottom edge. Qt's layouts have no such wrapping (only its examples do).
 
 #include <QLayout>
 #include <QList>

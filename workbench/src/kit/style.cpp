@@ -162,13 +162,14 @@ QLabel[role="fieldLabel"] { font-size: @12_5; color: @muted; }
 QLabel[role="hint"] { font-size: 12px; color: @muted; }
 QLabel[role="zoomLabel"] { font-size: 13px; color: @text; }
 
-QLineEdit, QComboBox {
+QLineEdit, QComboBox, QAbstractSpinBox {
     background: @panel2; border: 1px solid @border; color: @text; border-radius: 7px;
     padding: 8px 10px; font-family: @mono; font-size: 13px;
     selection-background-color: @accent; selection-color: @btntext;
 }
-QLineEdit:focus, QComboBox:focus { border-color: @accent; }
-QLineEdit[invalid="true"] { border-color: @err; }
+QLineEdit:focus, QComboBox:focus, QAbstractSpinBox:focus { border-color: @accent; }
+QLineEdit[invalid="true"], QAbstractSpinBox[invalid="true"] { border-color: @err; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { border: none; }
 QComboBox { padding-right: 26px; combobox-popup: 0; }
 QComboBox::drop-down { border: none; width: 24px; subcontrol-origin: padding; subcontrol-position: center right; }
 QComboBox::down-arrow { image: url(:/workbench/chevron.png); width: 10px; height: 6px; }

@@ -11,7 +11,7 @@
 
 #include "kit/check_box.h"
 #include "kit/flow_layout.h"
-#include "kit/message_box.h"
+#include "kit/inline_message.h"
 #include "kit/number_field.h"
 #include "kit/style.h"
 #include "params/stock_list.h"
@@ -167,13 +167,13 @@ ParamsPanel::ParamsPanel(QWidget* parent)
     actions->addStretch(1);
     body()->addLayout(actions);
 
-    m_status = new MessageBox(QStringLiteral("status"), this);
-    m_saveMsg = new MessageBox(QStringLiteral("saveMsg"), this);
+    m_status = new InlineMessage(QStringLiteral("status"), this);
+    m_saveMsg = new InlineMessage(QStringLiteral("saveMsg"), this);
     body()->addWidget(m_status);
     body()->addWidget(m_saveMsg);
 
-    connect(m_kerf, &QLineEdit::textChanged, this, &ParamsPanel::planParamChanged);
-    connect(m_stockCustom, &QLineEdit::textChanged, this, &ParamsPanel::planParamChanged);
+    connect(m_kerf, &NumberField::textChanged, this, &ParamsPanel::planParamChanged);
+    connect(m_stockCustom, &NumberField::textChanged, this, &ParamsPanel::planParamChanged);
     connect(m_autoSplit, &QCheckBox::toggled, this, [this](bool on) {
         followAutoSplit(on);
         emit planParamChanged();
@@ -190,7 +190,7 @@ ParamsPanel::ParamsPanel(QWidget* parent)
         m_tabParams->setVisible(on);
         emit resultParamChanged();
     });
-    connect(m_tabWidth, &QLineEdit::textChanged, this, &ParamsPanel::resultParamChanged);
+    connect(m_tabWidth, &NumberField::textChanged, this, &ParamsPanel::resultParamChanged);
     connect(m_outname, &QLineEdit::textChanged, this, &ParamsPanel::resultParamChanged);
     connect(m_unit, &QComboBox::currentIndexChanged, this, &ParamsPanel::unitChanged);
     connect(m_btnMerge, &QPushButton::clicked, this, &ParamsPanel::mergeRequested);

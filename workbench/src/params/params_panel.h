@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace korvane {
 
-class MessageBox;
+class InlineMessage;
 class NumberField;
 class StockList;
 
@@ -40,8 +40,8 @@ public:
     void setMergeEnabled(bool enabled);
     void setDownload(bool enabled, const QString& label);
 
-    MessageBox* status() const { return m_status; }
-    MessageBox* saveMsg() const { return m_saveMsg; }
+    InlineMessage* status() const { return m_status; }
+    InlineMessage* saveMsg() const { return m_saveMsg; }
 
 signals:
     void planParamChanged();   // kerf, stock length or distribution (optimised or not): the plan changes
@@ -72,8 +72,8 @@ private:
     NumberField* m_tabWidth;
     QPushButton* m_btnMerge;
     QPushButton* m_btnDownload;
-    MessageBox* m_status;
-    MessageBox* m_saveMsg;
+    InlineMessage* m_status;
+    InlineMessage* m_saveMsg;
 };
 
 } // namespace korvane

@@ -114,7 +114,7 @@ void StockList::addRow(const StockRowTexts& texts) {
     line->addStretch(1);
     m_rowLayout->addWidget(row.box);
 
-    connect(row.length, &QLineEdit::textChanged, this, &StockList::changed);
+    connect(row.length, &NumberField::textChanged, this, &StockList::changed);
     connect(row.quantity, &QLineEdit::textChanged, this, &StockList::changed);
     connect(row.remnant, &QCheckBox::toggled, this, &StockList::changed);
     QWidget* box = row.box;

@@ -6,11 +6,12 @@
 #include <memory>
 #include <string>
 
-#include <report/preview_svg.h>
+#include <report/bar_layout.h>
+#include <report/preview_stats.h>
 #include <report/theme.h>
 #include "drawing/bar_header.h"
 #include "drawing/drawing_view.h"
-#include "kit/message_box.h"
+#include "kit/inline_message.h"
 #include "kit/qt_text.h"
 #include "kit/style.h"
 #include "preview/piece_table.h"
@@ -45,7 +46,7 @@ PreviewPanel::PreviewPanel(QWidget* parent)
     m_stNew->hide();
     body()->addWidget(m_stats);
 
-    m_previewMsg = new MessageBox(QStringLiteral("previewMsg"), this);
+    m_previewMsg = new InlineMessage(QStringLiteral("previewMsg"), this);
     body()->addWidget(m_previewMsg);
 
     m_barsPreview = new QWidget(this);

@@ -14,7 +14,7 @@
 namespace korvane {
 
 class BarHeader;
-class MessageBox;
+class InlineMessage;
 class PieceTable;
 class PieceTableModel;
 class StatBox;
@@ -32,7 +32,7 @@ public:
     void showPlan(const Plan& plan, const std::vector<FileEntry>& files, Unit unit,
                   const std::string& okText = {});
 
-    MessageBox* previewMsg() const { return m_previewMsg; }
+    InlineMessage* previewMsg() const { return m_previewMsg; }
     QWidget* barsPreview() const { return m_barsPreview; }
     StatBox* wasteBox() const { return m_stWaste; }
     StatBox* newBox() const { return m_stNew; }
@@ -67,7 +67,7 @@ private:
     StatBox* m_stLen;
     StatBox* m_stWaste;
     StatBox* m_stNew; // on a stock list: the new steel bought
-    MessageBox* m_previewMsg;
+    InlineMessage* m_previewMsg;
     QWidget* m_barsPreview;
     PieceTableModel* m_model;
     PieceTable* m_table;

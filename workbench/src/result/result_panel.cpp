@@ -14,13 +14,13 @@
 
 #include <core/text/text.h>
 #include <report/check_svg.h>
-#include <report/preview_svg.h>
+#include <report/preview_stats.h>
 #include <report/result_texts.h>
 #include <report/theme.h>
 #include "drawing/bar_header.h"
 #include "drawing/drawing_view.h"
 #include "kit/flow_layout.h"
-#include "kit/message_box.h"
+#include "kit/inline_message.h"
 #include "kit/painted_text.h"
 #include "kit/qt_text.h"
 #include "kit/row_button.h"
@@ -115,7 +115,7 @@ ResultPanel::BarBlock ResultPanel::makeBlock(int index) {
     b.summary->setContentsMargins(0, 2, 0, 0);
     layout->addWidget(b.summary);
 
-    b.verification = new MessageBox(QStringLiteral("barCheck"), b.box);
+    b.verification = new InlineMessage(QStringLiteral("barCheck"), b.box);
     layout->addWidget(b.verification);
 
     auto* title =
@@ -144,7 +144,7 @@ RowButton* ResultPanel::saveButton(int bar) const {
 PaintedText* ResultPanel::summary(int bar) const {
     return block(bar) ? block(bar)->summary : nullptr;
 }
-MessageBox* ResultPanel::verification(int bar) const {
+InlineMessage* ResultPanel::verification(int bar) const {
     return block(bar) ? block(bar)->verification : nullptr;
 }
 DrawingView* ResultPanel::faceView(int bar) const {
@@ -174,12 +174,12 @@ void ResultPanel::showResult(const MergeResult& result, Unit unit) {
         // The texts recorded by the merge run, in the unit it ran in.
         const std::vector<std::string> lines = verificationLines(bar.check);
         if (bar.check.warns.empty()) {
-            b.verification->show(MessageBox::Look::Ok, qs(lines.front()), {});
+            b.verification->show(InlineMessage::Look::Ok, qs(lines.front()), {});
         } else {
             QStringList items;
             for (const std::string& w : bar.check.warns)
                 items.append(qs(w));
-            b.verification->show(MessageBox::Look::Warning, qs(lines.front()), items);
+            b.verification->show(InlineMessage::Look::Warning, qs(lines.front()), items);
         }
         CheckLayout layout = checkLayout(bar, m_baseWidth, z);
         if (layout.empty())

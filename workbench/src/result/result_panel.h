@@ -15,7 +15,7 @@ class QPushButton;
 namespace korvane {
 
 class BarHeader;
-class MessageBox;
+class InlineMessage;
 class PaintedText;
 class RowButton;
 class DrawingView;
@@ -39,7 +39,7 @@ public:
     BarHeader* barHeader(int bar) const;
     RowButton* saveButton(int bar) const;
     PaintedText* summary(int bar) const;
-    MessageBox* verification(int bar) const;
+    InlineMessage* verification(int bar) const;
     DrawingView* faceView(int bar) const;
     // The width the last face drawings were laid out for (before the zoom).
     int baseWidth() const { return m_baseWidth; }
@@ -63,7 +63,7 @@ private:
         BarHeader* header = nullptr;
         RowButton* save = nullptr;
         PaintedText* summary = nullptr;
-        MessageBox* verification = nullptr;
+        InlineMessage* verification = nullptr;
         DrawingView* view = nullptr;
     };
 

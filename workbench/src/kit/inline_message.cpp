@@ -1,4 +1,4 @@
-#include "kit/message_box.h"
+#include "kit/inline_message.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,15 +19,15 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QString lookName(MessageBox::Look look) {
+QString lookName(InlineMessage::Look look) {
     switch (look) {
-    case MessageBox::Look::Ok:
+    case InlineMessage::Look::Ok:
         return QStringLiteral("ok");
-    case MessageBox::Look::Warning:
+    case InlineMessage::Look::Warning:
         return QStringLiteral("warn");
-    case MessageBox::Look::Error:
+    case InlineMessage::Look::Error:
         return QStringLiteral("err");
-    case MessageBox::Look::Hidden:
+    case InlineMessage::Look::Hidden:
         break;
     }
     return {};
@@ -43,7 +43,7 @@ QStringList toQt(const std::vector<std::string>& texts) {
 
 } // namespace
 
-MessageBox::MessageBox(const QString& id, QWidget* parent)
+InlineMessage::InlineMessage(const QString& id, QWidget* parent)
     : QWidget(parent) {
     setObjectName(id);
     auto* outer = new QVBoxLayout(this);
@@ -57,7 +57,7 @@ MessageBox::MessageBox(const QString& id, QWidget* parent)
     QWidget::hide();
 }
 
-void MessageBox::show(Look look, const QString& lead, const QStringList& items) {
+void InlineMessage::show(Look look, const QString& lead, const QStringList& items) {
     if (look == Look::Hidden) {
         clear();
         return;
@@ -91,7 +91,7 @@ void MessageBox::show(Look look, const QString& lead, const QStringList& items) 
     QWidget::show();
 }
 
-void MessageBox::clear() {
+void InlineMessage::clear() {
     m_look = Look::Hidden;
     m_lead.clear();
     m_items.clear();
@@ -103,14 +103,14 @@ void MessageBox::clear() {
     QWidget::hide();
 }
 
-QString MessageBox::plainText() const {
+QString InlineMessage::plainText() const {
     QString text = m_lead;
     for (const QString& item : m_items)
         text += QStringLiteral("\n• ") + item;
     return text;
 }
 
-void showMessages(MessageBox* box, const std::vector<std::string>& errors,
+void showMessages(InlineMessage* box, const std::vector<std::string>& errors,
                   const std::vector<std::string>& warnings, const std::string& okText) {
     // One message stands inline after its sign; several make a bulleted list.
     const auto place = [](QString lead, const QStringList& list, QStringList& items) {
@@ -122,13 +122,13 @@ void showMessages(MessageBox* box, const std::vector<std::string>& errors,
     QStringList items;
     if (!errors.empty()) {
         const QString lead = place(QStringLiteral("✕ "), toQt(errors), items);
-        box->show(MessageBox::Look::Error, lead, items);
+        box->show(InlineMessage::Look::Error, lead, items);
     } else if (!warnings.empty()) {
         QString lead = okText.empty() ? QString() : QString::fromStdString(okText) + QLatin1Char('\n');
         lead = place(lead + QStringLiteral("⚠ "), toQt(warnings), items);
-        box->show(MessageBox::Look::Warning, lead, items);
+        box->show(InlineMessage::Look::Warning, lead, items);
     } else if (!okText.empty()) {
-        box->show(MessageBox::Look::Ok, QString::fromStdString(okText), {});
+        box->show(InlineMessage::Look::Ok, QString::fromStdString(okText), {});
     } else {
         box->clear();
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The message box used by every panel: hidden, ok, warning or error look; one message shown
-// inline, several as a bulleted list. Texts are shown as plain text, never as markup.
+// The message box that every panel shows in its own flow (not a dialog): hidden, ok, warning or
+// error look; one message shown inline, several as a bulleted list. Texts are shown as plain
+// text, never as markup.
 
 #include <QStringList>
 #include <QWidget>
@@ -14,13 +15,13 @@ class QVBoxLayout;
 
 namespace korvane {
 
-class MessageBox final : public QWidget {
+class InlineMessage final : public QWidget {
     Q_OBJECT
 public:
     enum class Look { Hidden, Ok, Warning, Error };
 
-    explicit MessageBox(const QString& id, QWidget* parent = nullptr);
-    Q_DISABLE_COPY_MOVE(MessageBox)
+    explicit InlineMessage(const QString& id, QWidget* parent = nullptr);
+    Q_DISABLE_COPY_MOVE(InlineMessage)
 
     // lead: the text before the list (or the whole text); items: the bulleted list, if any.
     void show(Look look, const QString& lead, const QStringList& items);
@@ -41,7 +42,7 @@ private:
 };
 
 // Fills a message box from error texts, warning texts and an optional ok text.
-void showMessages(MessageBox* box, const std::vector<std::string>& errors,
+void showMessages(InlineMessage* box, const std::vector<std::string>& errors,
                   const std::vector<std::string>& warnings, const std::string& okText = {});
 
 } // namespace korvane
