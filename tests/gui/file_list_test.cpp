@@ -574,7 +574,7 @@ void FileListTest::accessible_namesStatesAndActions() {
     const Case cases[] = {
         {1, 0, QStringLiteral("Monter"), QAccessible::Button, false},
         {1, 1, QStringLiteral("Descendre"), QAccessible::Button, true},
-        {1, 2, QStringLiteral("Quantité"), QAccessible::EditableText, false},
+        {1, 2, QStringLiteral("Quantité"), QAccessible::SpinBox, false},
         {1, 3, QStringLiteral("Retirer cut.nc1"), QAccessible::Button, false},
         {0, 0, QStringLiteral("Monter"), QAccessible::Button, true},
         {0, 3, QStringLiteral("Retirer A.nc1"), QAccessible::Button, false},
@@ -933,9 +933,8 @@ void FileListTest::rows_quickHeightsMatchLaidOutRows() {
         delegate.setNarrow(narrow);
         for (int row = 0; row < model.rowCount(); ++row) {
             const QModelIndex index = model.index(row, 0);
-            const RowMeasure measure = delegate.measure(index);
             for (int width = 150; width <= 900; ++width) {
-                const int quick = delegate.rowHeight(index, width, measure);
+                const int quick = delegate.rowHeight(index, width);
                 const int laidOut = delegate.geometry(index, width).height;
                 if (quick != laidOut)
                     QFAIL(qPrintable(QStringLiteral("row %1 (%2), width %3, %4: %5 instead of %6")

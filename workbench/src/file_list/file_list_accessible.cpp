@@ -53,7 +53,7 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override {
-        return m_part == RowPart::Quantity ? QAccessible::EditableText : QAccessible::Button;
+        return m_part == RowPart::Quantity ? QAccessible::SpinBox : QAccessible::Button;
     }
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override {

@@ -46,6 +46,13 @@ constexpr QMargins SMALL_PADDING(9, 4, 9, 4);
 constexpr QMargins REMOVE_PADDING(6, 2, 6, 2);
 
 const char* const EDITED = "korvaneEdited";
+// The keyboard focus ring round a button: 2 px wide, 2 px outside its edge.
+constexpr int RING_OFFSET = 2;
+constexpr int RING_WIDTH = 2;
+
+bool isButton(RowPart part) {
+    return part == RowPart::Up || part == RowPart::Down || part == RowPart::Remove;
+}
 
 enum class Wrap { None, Words, Anywhere };
 
@@ -395,7 +402,7 @@ qreal handleEstimate(const Widths& widths, qreal prefix, int row) {
 
 } // namespace
 
-int FileListDelegate::rowHeight(const QModelIndex& index, int width) const {
+int FileListDelegate::estimatedHeight(const QModelIndex& index, int width) const {
     const Metrics& m = metrics();
     const QString name = index.data(Qt::DisplayRole).toString();
     const QString meta = index.data(FileListModel::MetaRole).toString();
@@ -462,9 +469,20 @@ int FileListDelegate::handleWidth(const QModelIndex& index) const {
     return m_handleWidths[row];
 }
 
-RowMeasure FileListDelegate::measure(const QModelIndex& index) const {
+const FileListDelegate::Measure& FileListDelegate::measure(const QModelIndex& index) const {
+    const auto rows = static_cast<std::size_t>(index.model()->rowCount());
+    if (m_measures.size() == rows)
+        return m_measures[static_cast<std::size_t>(index.row())];
+    m_measures.clear();
+    m_measures.reserve(rows);
+    for (std::size_t i = 0; i < rows; ++i)
+        m_measures.push_back(measureRow(index.model()->index(static_cast<int>(i), 0)));
+    return m_measures[static_cast<std::size_t>(index.row())];
+}
+
+FileListDelegate::Measure FileListDelegate::measureRow(const QModelIndex& index) const {
     const Metrics& m = metrics();
-    RowMeasure r;
+    Measure r;
     const qreal handle = handleEstimate(m.handleWidths, m.handlePrefix, index.row());
     r.handleMax = handle >= 0 ? upperBound(handle) : handleWidth(index);
     const QString name = index.data(Qt::DisplayRole).toString();
@@ -488,26 +506,28 @@ RowMeasure FileListDelegate::measure(const QModelIndex& index) const {
     return r;
 }
 
-int FileListDelegate::rowHeight(const QModelIndex& index, int width, const RowMeasure& measure) const {
+int FileListDelegate::rowHeight(const QModelIndex& index, int width) const {
+    const auto rows = static_cast<std::size_t>(index.model()->rowCount());
+    auto cached = std::find_if(m_heights.begin(), m_heights.end(),
+                               [&](const Heights& h) { return h.width == width && h.rows.size() == rows; });
+    if (cached == m_heights.end()) {
+        cached = m_heights.begin() + static_cast<std::ptrdiff_t>(m_nextHeights);
+        m_nextHeights = (m_nextHeights + 1) % m_heights.size();
+        *cached = {width, std::vector<int>(rows, -1)};
+    }
+    int& height = cached->rows[static_cast<std::size_t>(index.row())];
+    if (height >= 0)
+        return height;
     const Metrics& m = metrics();
+    const Measure& measure = this->measure(index);
     const int inner = width - 2 * PAD_X;
     const int left = m_narrow ? inner : inner - GAP - m.rightWidth;
     if (left - measure.handleMax - GAP < measure.fitsFrom)
-        return rowHeight(index, width);
+        return height = estimatedHeight(index, width);
     // Every line on one line, whatever the handle's exact width.
     const int leftHeight = std::max(measure.block, m.handleFm.height());
     const int content = m_narrow ? leftHeight + GAP + m.rightHeight : std::max(leftHeight, m.rightHeight);
-    return content + 2 * PAD_Y;
-}
-
-RowWidths FileListDelegate::widths(const RowMeasure& measure) const {
-    const Metrics& m = metrics();
-    RowWidths w;
-    const int handle = measure.handleMax;
-    w.natural = 2 * PAD_X + measure.natural + GAP + m.rightWidth;
-    w.minimum = 2 * PAD_X + (m_narrow ? std::max(m.rightWidth, handle + GAP + MIN_TEXT_WIDTH)
-                                      : handle + GAP + MIN_TEXT_WIDTH + GAP + m.rightWidth);
-    return w;
+    return height = content + 2 * PAD_Y;
 }
 
 // The row's geometry: [handle | name, meta, note] [↑ ↓ qté quantity ✕] on one line, the text
@@ -657,12 +677,14 @@ void FileListDelegate::paintRow(QPainter* painter, const QRect& rect, const QMod
             QPainter inner(&image);
             RowLook whole = look;
             whole.dragging = false;
+            whole.focused = RowPart::None;
             paintRow(&inner, QRect(QPoint(0, 0), rect.size()), index, whole);
         }
         painter->save();
         painter->setOpacity(0.4);
         painter->drawImage(rect.topLeft(), image);
         painter->restore();
+        paintRing(painter, rect, index, look.focused);
         return;
     }
 
@@ -695,11 +717,31 @@ void FileListDelegate::paintRow(QPainter* painter, const QRect& rect, const QMod
     paintButton(painter, g.down, RowPart::Down, m.buttonFont, look.downEnabled,
                 look.hovered == RowPart::Down);
     paintLine(painter, g.qtyLabel, m.qtyLabel, m.smallFont, m.smallFm, muted, Wrap::None);
-    if (!look.editing)
-        paintQuantity(painter, g.quantity,
-                      QString::number(index.data(FileListModel::QuantityRole).toLongLong()), m.nameFont,
-                      look.hovered == RowPart::QuantityArrows);
+    // Under an open editor the painted field stays hidden: the editor covers it whole.
+    paintQuantity(painter, g.quantity, QString::number(index.data(FileListModel::QuantityRole).toLongLong()),
+                  m.nameFont, look.hovered == RowPart::QuantityArrows);
     paintButton(painter, g.remove, RowPart::Remove, m.removeFont, true, look.hovered == RowPart::Remove);
+    painter->restore();
+    paintRing(painter, rect, index, look.focused);
+}
+
+void FileListDelegate::paintRing(QPainter* painter, const QRect& rect, const QModelIndex& index,
+                                 RowPart part) const {
+    if (!isButton(part))
+        return;
+    // The keyboard focus ring: 2 px of accent, 2 px outside the button's edge.
+    const RowGeometry g = geometry(index, rect.width());
+    const QRect button = part == RowPart::Up ? g.up : part == RowPart::Down ? g.down : g.remove;
+    const int grow = RING_OFFSET + RING_WIDTH;
+    painter->save();
+    painter->translate(rect.topLeft());
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(themeColor(theme::ACCENT), RING_WIDTH));
+    painter->setBrush(Qt::NoBrush);
+    const qreal half = RING_WIDTH / 2.0;
+    const qreal radius = partRadius(part) + RING_OFFSET + half;
+    painter->drawRoundedRect(
+        QRectF(button.adjusted(-grow, -grow, grow, grow)).adjusted(half, half, -half, -half), radius, radius);
     painter->restore();
 }
 
@@ -707,24 +749,45 @@ RowLook FileListDelegate::rowLook(const QStyleOptionViewItem& option, const QMod
     RowLook look;
     const int rows = index.model() ? index.model()->rowCount() : 0;
     look.hovered = option.state.testFlag(QStyle::State_MouseOver) ? m_hoveredPart : RowPart::None;
+    if (option.state.testFlag(QStyle::State_HasFocus) && m_keyboardFocus && isButton(m_focusPart))
+        look.focused = m_focusPart;
     look.upEnabled = index.row() > 0;
     look.downEnabled = index.row() < rows - 1;
     look.dragging = option.state.testFlag(QStyle::State_Selected);
     look.dropTarget = index.row() == m_dropRow;
-    look.editing = option.state.testFlag(QStyle::State_Editing);
     return look;
 }
 
 void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
-    paintRow(painter, option.rect, index, rowLook(option, index));
+    QRect row = option.rect;
+    if (index.row() < index.model()->rowCount() - 1)
+        row.setHeight(row.height() - ROW_SPACING);
+    paintRow(painter, row, index, rowLook(option, index));
 }
 
 QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    int width = option.rect.width();
-    if (width <= 0)
-        width = widths(measure(index)).natural;
-    return {width, rowHeight(index, width)};
+    const int width = option.rect.width();
+    const bool last = index.row() == index.model()->rowCount() - 1;
+    return {width, width > 0 ? rowHeight(index, width) + (last ? 0 : ROW_SPACING) : 0};
+}
+
+RowWidths FileListDelegate::widths(const QAbstractItemModel& model) const {
+    const Metrics& m = metrics();
+    RowWidths all;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const Measure& r = measure(model.index(row, 0));
+        all.natural = std::max(all.natural, 2 * PAD_X + r.natural + GAP + m.rightWidth);
+        all.minimum = std::max(
+            all.minimum, 2 * PAD_X + (m_narrow ? std::max(m.rightWidth, r.handleMax + GAP + MIN_TEXT_WIDTH)
+                                               : r.handleMax + GAP + MIN_TEXT_WIDTH + GAP + m.rightWidth));
+    }
+    return all;
+}
+
+void FileListDelegate::forgetMeasures() {
+    m_measures.clear();
+    m_heights = {};
 }
 
 bool FileListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,

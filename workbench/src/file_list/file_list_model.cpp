@@ -120,8 +120,9 @@ bool FileListModel::setData(const QModelIndex& index, const QVariant& value, int
 Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled |
-           Qt::ItemNeverHasChildren;
+    // Selectable: the view selects the row being dragged.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+           Qt::ItemIsDropEnabled | Qt::ItemNeverHasChildren;
 }
 
 QHash<int, QByteArray> FileListModel::roleNames() const {
@@ -134,6 +135,32 @@ QHash<int, QByteArray> FileListModel::roleNames() const {
     names.insert(QuantityRole, "quantity");
     names.insert(EntryIdRole, "entryId");
     return names;
+}
+
+bool FileListModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
+                             const QModelIndex& destinationParent, int destinationChild) {
+    const int rows = rowCount();
+    if (sourceParent.isValid() || destinationParent.isValid() || count != 1 || sourceRow < 0 ||
+        sourceRow >= rows || destinationChild < 0 || destinationChild > rows ||
+        !beginMoveRows(sourceParent, sourceRow, sourceRow, destinationParent, destinationChild))
+        return false; // beginMoveRows refuses a move onto the row's own place
+    const int to = destinationChild > sourceRow ? destinationChild - 1 : destinationChild;
+    Row moved = std::move(m_rows[static_cast<std::size_t>(sourceRow)]);
+    m_rows.erase(m_rows.begin() + sourceRow);
+    m_rows.insert(m_rows.begin() + to, std::move(moved));
+    endMoveRows();
+    emit moveRequested(sourceRow, to);
+    return true;
+}
+
+bool FileListModel::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || count != 1 || row < 0 || row >= rowCount())
+        return false;
+    beginRemoveRows(parent, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+    emit removeRequested(row);
+    return true;
 }
 
 QStringList FileListModel::mimeTypes() const {
@@ -166,9 +193,10 @@ bool FileListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, i
                                  const QModelIndex& parent) {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
-    // The entries stay in the window's hands: it moves them and rebuilds the list.
-    emit moveRequested(draggedRow(data), parent.row());
-    return true;
+    // Dropped onto row j, the row takes j's place: after it when coming from above.
+    const int from = draggedRow(data);
+    const int to = parent.row();
+    return from == to || moveRow(QModelIndex(), from, QModelIndex(), to > from ? to + 1 : to);
 }
 
 } // namespace korvane

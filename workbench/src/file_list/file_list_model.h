@@ -42,12 +42,18 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // The user's reordering and removal: the row moves or goes here, and the window is asked to
+    // do the same with its entries (it then rebuilds the rows). One row at a time.
+    bool moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
+                  const QModelIndex& destinationParent, int destinationChild) override;
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+
     // A row drag carries the row's place as plain text and is always a move.
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
     Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
-    // Only a row dragged onto another row (or itself) of this list.
+    // Only a row dragged onto another row (or itself) of this list; it takes that row's place.
     bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                          const QModelIndex& parent) const override;
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
@@ -56,8 +62,9 @@ public:
     int draggedRow(const QMimeData* data) const;
 
 signals:
-    // The user asks to move the entry at `from` to `to` (a row dropped onto another one).
+    // The user asks to move the entry at `from` to `to`, or to remove the one at `index`.
     void moveRequested(int from, int to);
+    void removeRequested(int index);
     // A quantity was committed for the entry at `index` whose id is `entryId`.
     void quantityCommitted(int index, int entryId, std::int64_t qty);
 

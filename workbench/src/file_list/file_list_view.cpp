@@ -9,24 +9,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QToolTip>
 
 #include <algorithm>
+#include <array>
 
-#include <report/theme.h>
 #include "file_list/file_list_accessible.h"
 #include "file_list/file_list_model.h"
 #include "kit/number_field.h"
-#include "kit/style.h"
 
 namespace korvane {
 namespace {
 
 constexpr int TOP_MARGIN = 14; // under the drop zone
-constexpr int ROW_SPACING = 8;
-// The keyboard focus ring: 2 px wide, 2 px outside the button's edge.
-constexpr int RING_OFFSET = 2;
-constexpr int RING_WIDTH = 2;
+constexpr int GAP = FileListDelegate::ROW_SPACING;
 
 constexpr std::array<RowPart, 4> FOCUS_ORDER = {RowPart::Up, RowPart::Down, RowPart::Quantity,
                                                 RowPart::Remove};
@@ -40,18 +35,28 @@ bool isKeyboardReason(Qt::FocusReason reason) {
            reason == Qt::ShortcutFocusReason;
 }
 
+QScrollArea* column(const QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p))
+            return area;
+    return nullptr;
+}
+
 } // namespace
 
 FileListView::FileListView(QWidget* parent)
-    : QAbstractItemView(parent)
+    : QListView(parent)
     , m_delegate(new FileListDelegate(this)) {
     installFileListAccessibility();
     setItemDelegate(m_delegate);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(NoSelection);
+    setViewportMargins(0, TOP_MARGIN, 0, 0);
+    setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
+    setUniformItemSizes(false);
+    setLayoutMode(SinglePass);
     setAutoScroll(false);
     setDropIndicatorShown(false);
     setTabKeyNavigation(false);
@@ -62,6 +67,7 @@ FileListView::FileListView(QWidget* parent)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     // The window's focus ring stays off the list: the list draws its own around a part.
@@ -71,163 +77,78 @@ FileListView::FileListView(QWidget* parent)
     setSizePolicy(policy);
 }
 
-FileListView::~FileListView() = default;
-
-void FileListView::setModel(QAbstractItemModel* model) {
-    m_model = qobject_cast<FileListModel*>(model);
-    QAbstractItemView::setModel(model);
-    invalidateLayout();
-}
-
 int FileListView::rowCount() const {
     return model() ? model()->rowCount() : 0;
 }
 
 // ---- Layout ----------------------------------------------------------------------------------
 
-void FileListView::invalidateLayout(bool texts) {
-    for (Layout& l : m_layouts)
-        l = Layout{};
-    m_geometryRow = -1;
-    m_widthsValid = false;
-    if (texts)
-        m_measures.clear();
-}
-
-const FileListView::Layout& FileListView::layoutAt(int width) const {
-    for (const Layout& l : m_layouts)
-        if (l.width == width)
-            return l;
-    Layout& l = m_layouts[m_nextLayout];
-    m_nextLayout = (m_nextLayout + 1) % m_layouts.size();
-    l = Layout{};
-    l.width = width;
-    const int count = rowCount();
-    l.tops.resize(static_cast<std::size_t>(count));
-    l.heights.resize(static_cast<std::size_t>(count));
-    const std::vector<RowMeasure>& measures = rowMeasures();
-    int y = TOP_MARGIN;
-    for (int i = 0; i < count; ++i) {
-        const int height =
-            m_delegate->rowHeight(model()->index(i, 0), width, measures[static_cast<std::size_t>(i)]);
-        l.tops[static_cast<std::size_t>(i)] = y;
-        l.heights[static_cast<std::size_t>(i)] = height;
-        y += height + ROW_SPACING;
-    }
-    l.height = count ? y - ROW_SPACING : 0;
-    return l;
-}
-
-const std::vector<RowMeasure>& FileListView::rowMeasures() const {
-    const auto count = static_cast<std::size_t>(rowCount());
-    if (m_measures.size() != count) {
-        m_measures.clear();
-        m_measures.reserve(count);
-        for (std::size_t i = 0; i < count; ++i)
-            m_measures.push_back(m_delegate->measure(model()->index(static_cast<int>(i), 0)));
-    }
-    return m_measures;
-}
-
-const RowWidths& FileListView::widths() const {
-    if (!m_widthsValid) {
-        m_widths = RowWidths{};
-        for (const RowMeasure& measure : rowMeasures()) {
-            const RowWidths w = m_delegate->widths(measure);
-            m_widths.natural = std::max(m_widths.natural, w.natural);
-            m_widths.minimum = std::max(m_widths.minimum, w.minimum);
-        }
-        m_widthsValid = true;
-    }
-    return m_widths;
-}
-
 int FileListView::heightForWidth(int width) const {
-    return layoutAt(width).height;
+    // The rows' heights at this width (the delegate keeps them), as the list view lays them out.
+    int height = TOP_MARGIN;
+    for (int row = 0; row < rowCount(); ++row)
+        height += m_delegate->rowHeight(indexOf(row), width) + GAP;
+    return rowCount() ? height - GAP : 0;
 }
 
 QSize FileListView::sizeHint() const {
-    // The list fills the panel's width: once laid out, it prefers the width it has. The
-    // panels' layouts ask for the height at their preferred widths, and measuring thousands
-    // of rows at one more width (a narrow one wraps every meta line) would cost as much as the
-    // layout itself; at the width it has, the layout is already made.
-    const int preferred = testAttribute(Qt::WA_Resized) && width() > 0 ? width() : widths().natural;
+    // The list fills the panel's width: once laid out, it prefers the width it has (measuring
+    // thousands of rows at one more width costs as much as the layout itself).
+    const int preferred =
+        testAttribute(Qt::WA_Resized) && width() > 0 ? width() : m_delegate->widths(*model()).natural;
     return {preferred, heightForWidth(preferred)};
 }
 
 QSize FileListView::minimumSizeHint() const {
-    return {widths().minimum, 0};
+    return {model() ? m_delegate->widths(*model()).minimum : 0, 0};
 }
 
 void FileListView::setNarrow(bool narrow) {
     if (narrow == m_delegate->narrow())
         return;
     m_delegate->setNarrow(narrow);
-    invalidateLayout(false);
+    scheduleDelayedItemsLayout();
+    executeDelayedItemsLayout();
     updateGeometry();
-    placeEditor();
-    viewport()->update();
+}
+
+void FileListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    // The rows' heights follow the width: laid out again at once, not after a delay.
+    if (event->size().width() != event->oldSize().width()) {
+        scheduleDelayedItemsLayout();
+        executeDelayedItemsLayout();
+    }
+    if (m_mouseInside)
+        updateHover(m_mousePos);
 }
 
 QRect FileListView::rowRect(int row) const {
-    const Layout& l = layoutAt(viewport()->width());
-    if (row < 0 || row >= static_cast<int>(l.tops.size()))
-        return {};
-    return {0, l.tops[static_cast<std::size_t>(row)], l.width, l.heights[static_cast<std::size_t>(row)]};
-}
-
-const RowGeometry& FileListView::rowGeometry(int row) const {
-    const int width = viewport()->width();
-    if (row != m_geometryRow || width != m_geometryWidth) {
-        m_geometry = m_delegate->geometry(model()->index(row, 0), width);
-        m_geometryRow = row;
-        m_geometryWidth = width;
-    }
-    return m_geometry;
+    QRect r = row >= 0 && row < rowCount() ? visualRect(indexOf(row)) : QRect();
+    if (r.isValid() && row < rowCount() - 1)
+        r.setHeight(r.height() - GAP);
+    return r;
 }
 
 QRect FileListView::partRect(int row, RowPart part) const {
     const QRect r = rowRect(row);
-    if (r.isNull())
+    if (r.isNull() || part == RowPart::None)
         return {};
-    const RowGeometry& g = rowGeometry(row);
-    QRect local;
-    switch (part) {
-    case RowPart::Body:
+    if (part == RowPart::Body)
         return r;
-    case RowPart::Handle:
-        local = g.handle;
-        break;
-    case RowPart::Up:
-        local = g.up;
-        break;
-    case RowPart::Down:
-        local = g.down;
-        break;
-    case RowPart::Quantity:
-        local = g.quantity;
-        break;
-    case RowPart::QuantityArrows:
-        local = g.quantityArrows;
-        break;
-    case RowPart::Remove:
-        local = g.remove;
-        break;
-    case RowPart::None:
-        return {};
-    }
+    const RowGeometry g = m_delegate->geometry(indexOf(row), r.width());
+    const QRect local = part == RowPart::Handle           ? g.handle
+                        : part == RowPart::Up             ? g.up
+                        : part == RowPart::Down           ? g.down
+                        : part == RowPart::Quantity       ? g.quantity
+                        : part == RowPart::QuantityArrows ? g.quantityArrows
+                                                          : g.remove;
     return local.translated(r.topLeft());
 }
 
 int FileListView::rowAt(QPoint pos) const {
-    const Layout& l = layoutAt(viewport()->width());
-    if (pos.x() < 0 || pos.x() >= l.width)
-        return -1;
-    const auto it = std::upper_bound(l.tops.begin(), l.tops.end(), pos.y());
-    if (it == l.tops.begin())
-        return -1;
-    const auto row = static_cast<std::size_t>(it - l.tops.begin() - 1);
-    return pos.y() < l.tops[row] + l.heights[row] ? static_cast<int>(row) : -1;
+    const int row = indexAt(pos).row();
+    return row >= 0 && rowRect(row).contains(pos) ? row : -1;
 }
 
 RowPart FileListView::partAt(QPoint pos, int* rowOut) const {
@@ -236,20 +157,10 @@ RowPart FileListView::partAt(QPoint pos, int* rowOut) const {
         *rowOut = row;
     if (row < 0)
         return RowPart::None;
-    const QPoint local = pos - rowRect(row).topLeft();
-    const RowGeometry& g = rowGeometry(row);
-    if (g.up.contains(local))
-        return RowPart::Up;
-    if (g.down.contains(local))
-        return RowPart::Down;
-    if (g.quantityArrows.contains(local))
-        return RowPart::QuantityArrows;
-    if (g.quantity.contains(local))
-        return RowPart::Quantity;
-    if (g.remove.contains(local))
-        return RowPart::Remove;
-    if (g.handle.contains(local))
-        return RowPart::Handle;
+    for (RowPart part : {RowPart::Up, RowPart::Down, RowPart::QuantityArrows, RowPart::Quantity,
+                         RowPart::Remove, RowPart::Handle})
+        if (partRect(row, part).contains(pos))
+            return part;
     return RowPart::Body;
 }
 
@@ -264,184 +175,98 @@ bool FileListView::partEnabled(int row, RowPart part) const {
     return part != RowPart::None;
 }
 
-QStyleOptionViewItem FileListView::rowOption(int row) const {
-    // The row's states, for the delegate: under the pointer, being dragged, its quantity edited.
-    QStyleOptionViewItem option;
-    option.initFrom(this);
-    option.widget = this;
-    option.rect = rowRect(row);
-    option.state.setFlag(QStyle::State_MouseOver, row == m_hoverRow);
-    option.state.setFlag(QStyle::State_Selected, m_dragIdx && *m_dragIdx == row);
-    option.state.setFlag(QStyle::State_Editing, m_editor && m_editRow == row);
-    return option;
-}
-
 RowLook FileListView::rowLook(int row) const {
-    return m_delegate->rowLook(rowOption(row), model()->index(row, 0));
-}
-
-QRect FileListView::visualRect(const QModelIndex& index) const {
-    return index.isValid() ? rowRect(index.row()) : QRect();
-}
-
-QModelIndex FileListView::indexAt(const QPoint& point) const {
-    const int row = rowAt(point);
-    return row >= 0 ? model()->index(row, 0) : QModelIndex();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = rowRect(row);
+    const QModelIndex index = indexOf(row);
+    option.state.setFlag(QStyle::State_MouseOver, row == m_hoverRow);
+    option.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
+    option.state.setFlag(QStyle::State_HasFocus, hasFocus() && index == currentIndex());
+    return m_delegate->rowLook(option, index);
 }
 
 void FileListView::scrollTo(const QModelIndex& index, ScrollHint) {
     // The list shows all its rows: the window's column is what scrolls.
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(w)) {
-            const QRect r = visualRect(index);
-            if (r.isValid() && area->widget()) {
-                const QPoint at = viewport()->mapTo(area->widget(), r.center());
-                area->ensureVisible(at.x(), at.y(), r.width() / 2, r.height() / 2);
-            }
-            return;
-        }
+    const QRect r = visualRect(index);
+    if (QScrollArea* area = column(this); area && r.isValid() && area->widget()) {
+        const QPoint at = viewport()->mapTo(area->widget(), r.center());
+        area->ensureVisible(at.x(), at.y(), r.width() / 2, r.height() / 2);
     }
 }
 
 QVariant FileListView::inputMethodQuery(Qt::InputMethodQuery query) const {
     // Where the keyboard focus stands, so that the scrolling column brings it into view.
     if (query == Qt::ImCursorRectangle) {
-        const QRect part = partRect(m_focusRow, m_focusPart);
-        return part.isValid() ? part : rowRect(0);
+        const QRect part = partRect(focusRow(), m_focusPart);
+        return (part.isValid() ? part : rowRect(0)).translated(viewport()->pos());
     }
-    return QAbstractItemView::inputMethodQuery(query);
+    return QListView::inputMethodQuery(query);
 }
 
 // ---- Model changes ---------------------------------------------------------------------------
 
 void FileListView::reset() {
-    QAbstractItemView::reset();
-    invalidateLayout();
-    const int count = rowCount();
     // The rows stay where they are and show other entries, as the row widgets of a rebuilt
     // list would: the editor, the focus and the pointer keep their row.
-    if (m_editor) {
-        if (m_editRow < count) {
-            m_delegate->setEditorData(m_editor, model()->index(m_editRow, 0));
-            placeEditor();
-        } else {
-            releaseEditor(m_editor);
-        }
-    }
-    if (m_focusRow >= count)
-        m_focusRow = count - 1;
+    const int focusRow = this->focusRow();
+    const int editRow = editorRow();
+    const bool editorFocused = editorHasFocus();
+    if (editorFocused)
+        takeFocusQuietly(Qt::OtherFocusReason);
+    m_editor = nullptr; // Qt's reset lets every editor go
+    QListView::reset();
+    m_delegate->forgetMeasures();
+    const int count = rowCount();
+    setFocusRow(focusRow >= 0 && count > 0 ? std::min(focusRow, count - 1) : -1);
     if (m_dropTarget >= count)
         setDropTarget(-1);
     if (count == 0) {
         m_focusPart = RowPart::None;
-    } else if (m_focusRow >= 0 && !partEnabled(m_focusRow, m_focusPart)) {
+    } else if (focusRow >= 0 && !partEnabled(this->focusRow(), m_focusPart)) {
         // A button that went disabled hands the focus on, as a disabled widget does.
-        int row = m_focusRow;
+        int row = this->focusRow();
         RowPart part = m_focusPart;
         if (stepFocus(row, part, true) || stepFocus(row, part, false)) {
             if (hasFocus())
                 setFocusPart(row, part, m_keyboardFocus ? Qt::TabFocusReason : Qt::OtherFocusReason);
             else {
-                m_focusRow = row;
+                setFocusRow(row);
                 m_focusPart = part;
             }
         }
     }
-    if (hasFocus() && m_focusPart == RowPart::Quantity && !m_editor)
-        openEditorAt(m_focusRow, m_keyboardFocus ? Qt::TabFocusReason : Qt::OtherFocusReason);
-    m_hoverRow = -1;
-    m_hoverPart = RowPart::None;
-    m_delegate->setHoveredPart(RowPart::None);
+    if (editRow >= 0 && editRow < count)
+        openEditorAt(editRow, Qt::OtherFocusReason, editorFocused);
+    else if (hasFocus() && m_focusPart == RowPart::Quantity)
+        openEditorAt(this->focusRow(), m_keyboardFocus ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    showFocus();
     if (m_mouseInside)
         updateHover(m_mousePos);
     updateGeometry();
-    viewport()->update();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::ObjectReorder); // rows came, went or changed
         QAccessible::updateAccessibility(&event);
     }
 }
 
-void FileListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                               const QList<int>&) {
-    if (!topLeft.isValid() || !bottomRight.isValid())
-        return;
-    if (m_editor && m_editRow >= topLeft.row() && m_editRow <= bottomRight.row())
-        m_delegate->setEditorData(m_editor, model()->index(m_editRow, 0));
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-        updateRow(row);
-}
-
 void FileListView::rowsInserted(const QModelIndex& parent, int start, int end) {
-    QAbstractItemView::rowsInserted(parent, start, end);
-    invalidateLayout();
+    QListView::rowsInserted(parent, start, end);
+    m_delegate->forgetMeasures();
     updateGeometry();
-    viewport()->update();
 }
 
 void FileListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
-    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
-    invalidateLayout();
+    if (m_editRow >= start && m_editRow <= end)
+        releaseEditor();
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+    m_delegate->forgetMeasures();
     updateGeometry();
-    viewport()->update();
-}
-
-// ---- Painting --------------------------------------------------------------------------------
-
-void FileListView::paintEvent(QPaintEvent* event) {
-    QPainter painter(viewport());
-    const Layout& l = layoutAt(viewport()->width());
-    const QRect area = event->rect();
-    // Only the rows in the area: the window's column clips the list to what is in view.
-    auto it = std::upper_bound(l.tops.begin(), l.tops.end(), area.top());
-    std::size_t row = it == l.tops.begin() ? 0 : static_cast<std::size_t>(it - l.tops.begin() - 1);
-    for (; row < l.tops.size() && l.tops[row] <= area.bottom(); ++row) {
-        const QRect rect(0, l.tops[row], l.width, l.heights[row]);
-        if (rect.intersects(area))
-            m_delegate->paint(&painter, rowOption(static_cast<int>(row)),
-                              model()->index(static_cast<int>(row), 0));
-    }
-    if (hasFocus() && m_keyboardFocus && isButton(m_focusPart)) {
-        const int grow = RING_OFFSET + RING_WIDTH;
-        const QRect ring = partRect(m_focusRow, m_focusPart).adjusted(-grow, -grow, grow, grow);
-        if (ring.isValid() && ring.intersects(area)) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(themeColor(theme::ACCENT), RING_WIDTH));
-            painter.setBrush(Qt::NoBrush);
-            const qreal half = RING_WIDTH / 2.0;
-            const qreal radius = FileListDelegate::partRadius(m_focusPart) + RING_OFFSET + half;
-            painter.drawRoundedRect(QRectF(ring).adjusted(half, half, -half, -half), radius, radius);
-        }
-    }
 }
 
 void FileListView::updateRow(int row) {
-    const QRect r = rowRect(row);
-    if (r.isValid()) {
-        const int grow = RING_OFFSET + RING_WIDTH;
-        viewport()->update(r.adjusted(-grow, -grow, grow, grow));
-    }
-}
-
-void FileListView::resizeEvent(QResizeEvent* event) {
-    QAbstractItemView::resizeEvent(event);
-    placeEditor();
-    if (m_mouseInside)
-        updateHover(m_mousePos);
-}
-
-QPixmap FileListView::rowPixmap(int row) const {
-    const QRect r = rowRect(row);
-    const qreal ratio = devicePixelRatioF();
-    QPixmap pixmap(r.size() * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    // The window's background under the rounded corners, as a grab of a row widget had.
-    pixmap.fill(palette().color(QPalette::Window));
-    QPainter painter(&pixmap);
-    RowLook look = rowLook(row);
-    look.hovered = RowPart::None;
-    m_delegate->paintRow(&painter, QRect(QPoint(0, 0), r.size()), model()->index(row, 0), look);
-    return pixmap;
+    if (row >= 0 && row < rowCount())
+        update(indexOf(row));
 }
 
 // ---- Pointer ---------------------------------------------------------------------------------
@@ -453,32 +278,23 @@ bool FileListView::viewportEvent(QEvent* event) {
         break;
     case QEvent::Leave:
         m_mouseInside = false;
-        setHover(-1, RowPart::None);
+        m_hoverRow = -1;
+        m_delegate->setHoveredPart(RowPart::None);
         viewport()->unsetCursor();
         break;
     default:
         break;
     }
-    return QAbstractItemView::viewportEvent(event);
-}
-
-void FileListView::setHover(int row, RowPart part) {
-    if (row == m_hoverRow && part == m_hoverPart)
-        return;
-    const int before = m_hoverRow;
-    m_hoverRow = row;
-    m_hoverPart = part;
-    m_delegate->setHoveredPart(part);
-    updateRow(before);
-    if (row != before)
-        updateRow(row);
+    return QListView::viewportEvent(event);
 }
 
 void FileListView::updateHover(QPoint pos) {
     m_mousePos = pos;
     int row = -1;
     const RowPart part = partAt(pos, &row);
-    setHover(row, part);
+    m_delegate->setHoveredPart(part);
+    updateRow(std::exchange(m_hoverRow, row));
+    updateRow(row);
     // Disabled arrows show the not-allowed pointer; the quantity's text the text cursor.
     switch (part) {
     case RowPart::Handle:
@@ -490,6 +306,10 @@ void FileListView::updateHover(QPoint pos) {
         break;
     case RowPart::Quantity:
         viewport()->setCursor(Qt::IBeamCursor);
+        break;
+    case RowPart::QuantityArrows:
+    case RowPart::Remove:
+        viewport()->setCursor(Qt::ArrowCursor);
         break;
     default:
         viewport()->unsetCursor();
@@ -503,12 +323,8 @@ void FileListView::mousePressEvent(QMouseEvent* event) {
     m_pressRow = -1;
     m_pressPart = RowPart::None;
     m_dragCandidate = false;
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
     int row = -1;
-    const RowPart part = partAt(pos, &row);
+    const RowPart part = event->button() == Qt::LeftButton ? partAt(pos, &row) : RowPart::None;
     if (row < 0) {
         event->ignore();
         return;
@@ -518,23 +334,21 @@ void FileListView::mousePressEvent(QMouseEvent* event) {
         m_pressRow = row;
         m_pressPart = part;
         setFocusPart(row, part, Qt::MouseFocusReason);
-        return;
-    }
-    if (part == RowPart::Quantity || part == RowPart::QuantityArrows) {
+    } else if (part == RowPart::Quantity || part == RowPart::QuantityArrows) {
         // The editor opens under the pointer and takes the click itself: it places the text
         // cursor, or steps.
         if (NumberField* editor = openEditorAt(row, Qt::MouseFocusReason)) {
-            const QPoint inEditor = editor->mapFrom(viewport(), pos);
-            QWidget* target = editor->childAt(inEditor);
-            m_forwardTarget = target ? target : editor;
+            m_forwardTarget = editor->childAt(editor->mapFrom(viewport(), pos));
+            if (!m_forwardTarget)
+                m_forwardTarget = editor;
             forwardToEditor(event);
         }
-        return;
+    } else {
+        // The handle, the texts, a disabled arrow and the row's padding start a drag.
+        m_pressRow = row;
+        m_pressPos = pos;
+        m_dragCandidate = true;
     }
-    // The handle, the texts, a disabled arrow and the row's padding start a drag.
-    m_pressRow = row;
-    m_pressPos = pos;
-    m_dragCandidate = true;
 }
 
 bool FileListView::forwardToEditor(QMouseEvent* event) {
@@ -551,20 +365,16 @@ void FileListView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (m_forwardTarget && (event->buttons() & Qt::LeftButton)) {
         forwardToEditor(event);
-        return;
-    }
-    if (m_dragCandidate && (event->buttons() & Qt::LeftButton)) {
+    } else if (m_dragCandidate && (event->buttons() & Qt::LeftButton)) {
         if ((pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
             m_dragCandidate = false;
-            const int row = m_pressRow;
-            m_pressRow = -1;
+            const int row = std::exchange(m_pressRow, -1);
             startRowDrag(row, pos - rowRect(row).topLeft());
         }
-        return;
-    }
-    if (event->buttons() == Qt::NoButton)
+    } else if (event->buttons() == Qt::NoButton) {
+        QListView::mouseMoveEvent(event); // the row under the pointer, as Qt keeps it
         updateHover(pos);
-    m_mousePos = pos;
+    }
 }
 
 void FileListView::mouseReleaseEvent(QMouseEvent* event) {
@@ -574,42 +384,28 @@ void FileListView::mouseReleaseEvent(QMouseEvent* event) {
         m_forwardTarget = nullptr;
         return;
     }
-    const int pressRow = m_pressRow;
-    const RowPart pressedPart = m_pressPart;
-    m_pressRow = -1;
-    m_pressPart = RowPart::None;
+    const int pressRow = std::exchange(m_pressRow, -1);
+    const RowPart pressedPart = std::exchange(m_pressPart, RowPart::None);
     m_dragCandidate = false;
-    if (event->button() == Qt::LeftButton && isButton(pressedPart)) {
-        // A button acts when the pointer is released over it.
-        int row = -1;
-        if (partAt(pos, &row) == pressedPart && row == pressRow)
-            pressPart(row, pressedPart);
-    }
+    int row = -1;
+    // A button acts when the pointer is released over it.
+    if (event->button() == Qt::LeftButton && isButton(pressedPart) && partAt(pos, &row) == pressedPart &&
+        row == pressRow)
+        pressPart(row, pressedPart);
     if (event->buttons() == Qt::NoButton)
         updateHover(pos);
 }
 
-void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
-    // A second click counts as a click of its own, as on a button.
-    mousePressEvent(event);
-}
-
 void FileListView::pressPart(int row, RowPart part) {
-    if (!partEnabled(row, part))
+    if (!partEnabled(row, part) || !model())
         return;
-    switch (part) {
-    case RowPart::Up:
-        emit moveRequested(row, row - 1);
-        break;
-    case RowPart::Down:
-        emit moveRequested(row, row + 1);
-        break;
-    case RowPart::Remove:
-        emit removeRequested(row);
-        break;
-    default:
-        break;
-    }
+    // The model moves or removes the row and asks the window to do the same.
+    if (part == RowPart::Up)
+        model()->moveRow(QModelIndex(), row, QModelIndex(), row - 1);
+    else if (part == RowPart::Down)
+        model()->moveRow(QModelIndex(), row, QModelIndex(), row + 2);
+    else if (part == RowPart::Remove)
+        model()->removeRow(row);
 }
 
 // ---- Keyboard --------------------------------------------------------------------------------
@@ -655,9 +451,18 @@ void FileListView::takeFocusQuietly(Qt::FocusReason reason) {
     m_quietFocus = false;
 }
 
-void FileListView::setFocusPart(int row, RowPart part, Qt::FocusReason reason) {
-    const int beforeRow = m_focusRow;
+void FileListView::showFocus() {
+    m_delegate->setFocusPart(m_focusPart, m_keyboardFocus);
+    viewport()->update();
+}
+
+void FileListView::setFocusRow(int row) {
     m_focusRow = row;
+    setCurrentIndex(indexOf(row)); // the row the option says has the focus
+}
+
+void FileListView::setFocusPart(int row, RowPart part, Qt::FocusReason reason) {
+    setFocusRow(row);
     m_focusPart = part;
     m_keyboardFocus = isKeyboardReason(reason);
     if (part == RowPart::Quantity) {
@@ -665,31 +470,21 @@ void FileListView::setFocusPart(int row, RowPart part, Qt::FocusReason reason) {
     } else {
         takeFocusQuietly(reason);
         if (m_editor && m_editRow != row && !m_editor->hasFocus())
-            releaseEditor(m_editor);
+            releaseEditor();
     }
-    updateRow(beforeRow);
-    updateRow(row);
-    if (m_keyboardFocus)
-        ensureFocusVisible();
-    notifyAccessibleFocus();
-}
-
-void FileListView::ensureFocusVisible() {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+    showFocus();
+    if (m_keyboardFocus) {
+        if (QScrollArea* area = column(this))
             area->ensureWidgetVisible(editorHasFocus() ? static_cast<QWidget*>(m_editor.data()) : this);
-            return;
-        }
     }
+    notifyAccessibleFocus();
 }
 
 bool FileListView::focusNextPrevChild(bool next) {
     if (!hasFocus() && !editorHasFocus())
         return QWidget::focusNextPrevChild(next);
-    int row = m_focusRow;
+    int row = editorHasFocus() ? m_editRow : focusRow();
     RowPart part = editorHasFocus() ? RowPart::Quantity : m_focusPart;
-    if (editorHasFocus())
-        row = m_editRow;
     if (stepFocus(row, part, next)) {
         setFocusPart(row, part, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
@@ -701,16 +496,17 @@ bool FileListView::focusNextPrevChild(bool next) {
 }
 
 void FileListView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
     if (!m_quietFocus) {
         const Qt::FocusReason reason = event->reason();
         m_keyboardFocus = isKeyboardReason(reason);
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || m_focusRow < 0 ||
-            !partEnabled(m_focusRow, m_focusPart) || m_focusPart == RowPart::Quantity) {
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || focusRow() < 0 ||
+            !partEnabled(focusRow(), m_focusPart) || m_focusPart == RowPart::Quantity) {
             // Coming in by Tab: the first part that takes the focus; by Shift+Tab: the last.
             int row = -1;
             RowPart part = RowPart::None;
             if (stepFocus(row, part, reason != Qt::BacktabFocusReason)) {
-                m_focusRow = row;
+                setFocusRow(row);
                 m_focusPart = part;
                 if (part == RowPart::Quantity) {
                     openEditorAt(row, reason);
@@ -720,16 +516,17 @@ void FileListView::focusInEvent(QFocusEvent* event) {
         }
         notifyAccessibleFocus();
     }
-    updateRow(m_focusRow);
+    showFocus();
 }
 
-void FileListView::focusOutEvent(QFocusEvent*) {
+void FileListView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
     m_spaceDown = false;
-    updateRow(m_focusRow);
+    viewport()->update();
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event) {
-    const bool onButton = isButton(m_focusPart) && partEnabled(m_focusRow, m_focusPart);
+    const bool onButton = isButton(m_focusPart) && partEnabled(focusRow(), m_focusPart);
     switch (event->key()) {
     case Qt::Key_Space:
     case Qt::Key_Select:
@@ -745,7 +542,7 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
         if (onButton) {
             event->accept();
-            pressPart(m_focusRow, m_focusPart);
+            pressPart(focusRow(), m_focusPart);
             return;
         }
         break;
@@ -767,7 +564,7 @@ void FileListView::keyReleaseEvent(QKeyEvent* event) {
         m_spaceDown) {
         m_spaceDown = false;
         event->accept();
-        pressPart(m_focusRow, m_focusPart);
+        pressPart(focusRow(), m_focusPart);
         return;
     }
     event->ignore();
@@ -791,101 +588,89 @@ int FileListView::editorRow() const {
 }
 
 NumberField* FileListView::quantityEditor(int row) {
-    if (row < 0 || row >= rowCount())
-        return nullptr;
     return openEditorAt(row, Qt::MouseFocusReason);
 }
 
-NumberField* FileListView::openEditorAt(int row, Qt::FocusReason reason) {
+NumberField* FileListView::openEditorAt(int row, Qt::FocusReason reason, bool focus) {
     if (row < 0 || row >= rowCount())
         return nullptr;
-    m_focusRow = row;
-    m_focusPart = RowPart::Quantity;
-    m_keyboardFocus = isKeyboardReason(reason);
-    if (m_editor && m_editRow == row) {
-        m_editor->setFocus(reason);
-        return m_editor;
+    if (focus) {
+        setFocusRow(row);
+        m_focusPart = RowPart::Quantity;
+        m_keyboardFocus = isKeyboardReason(reason);
+        showFocus();
     }
-    QPointer<NumberField> before = m_editor;
-    if (before) {
+    if (m_editor && m_editRow != row) {
         // The other row's field is left: its changed text counts first.
-        if (FileListDelegate::editorEdited(before))
-            commitData(before);
-        before->removeEventFilter(m_delegate);
+        if (FileListDelegate::editorEdited(m_editor))
+            commitData(m_editor);
+        releaseEditor();
     }
-    const QModelIndex index = model()->index(row, 0);
-    QStyleOptionViewItem option;
-    option.widget = this;
-    option.rect = rowRect(row);
-    auto* editor = qobject_cast<NumberField*>(m_delegate->createEditor(viewport(), option, index));
-    if (!editor)
-        return nullptr;
-    m_editor = editor;
-    m_editRow = row;
-    editor->installEventFilter(m_delegate);
-    m_delegate->setEditorData(editor, index);
-    m_delegate->updateEditorGeometry(editor, option, index);
-    // In the Tab order the field stands where the list does.
-    QWidget::setTabOrder(this, editor);
-    editor->show();
-    editor->setFocus(reason);
-    if (before)
-        releaseEditor(before);
-    updateRow(row);
-    return editor;
+    if (!m_editor) {
+        // Kept open by the view (a persistent editor) until the focus leaves it.
+        openPersistentEditor(indexOf(row));
+        m_editor = qobject_cast<NumberField*>(indexWidget(indexOf(row)));
+        if (!m_editor)
+            return nullptr;
+        m_editRow = row;
+        // In the Tab order the field stands where the list does.
+        QWidget::setTabOrder(this, m_editor);
+    }
+    if (focus)
+        m_editor->setFocus(reason);
+    return m_editor;
 }
 
-void FileListView::releaseEditor(QWidget* editor) {
+void FileListView::releaseEditor() {
+    QPointer<NumberField> editor = std::exchange(m_editor, nullptr);
+    const int row = std::exchange(m_editRow, -1);
     if (!editor)
         return;
-    editor->removeEventFilter(m_delegate);
-    if (editor == m_editor) {
-        updateRow(m_editRow);
-        m_editor = nullptr;
-        m_editRow = -1;
-    }
     // The list keeps the focus if the field had it (hiding it would hand it on).
     if (editor->hasFocus())
         takeFocusQuietly(Qt::OtherFocusReason);
     if (editor == m_forwardTarget || editor->isAncestorOf(m_forwardTarget))
         m_forwardTarget = nullptr;
-    editor->hide();
-    editor->deleteLater();
-}
-
-void FileListView::placeEditor() {
-    if (!m_editor)
-        return;
-    const QRect r = partRect(m_editRow, RowPart::Quantity);
-    if (r.isValid())
-        m_editor->setGeometry(r);
-}
-
-void FileListView::commitData(QWidget* editor) {
-    if (editor == m_editor && m_editRow >= 0 && m_editRow < rowCount())
-        m_delegate->setModelData(editor, model(), model()->index(m_editRow, 0));
+    m_closing = true;
+    closePersistentEditor(indexOf(row));
+    m_closing = false;
 }
 
 void FileListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint) {
-    releaseEditor(editor);
+    // The delegate closes the field when the focus leaves it.
+    if (!m_closing && editor == m_editor)
+        releaseEditor();
 }
 
 // ---- Row dragging ----------------------------------------------------------------------------
 
 void FileListView::startDrag(Qt::DropActions) {
-    if (m_focusRow >= 0)
-        startRowDrag(m_focusRow, QPoint(0, 0));
+    if (focusRow() >= 0)
+        startRowDrag(focusRow(), QPoint(0, 0));
 }
 
 void FileListView::startRowDrag(int row, QPoint hotSpot) {
     if (row < 0 || row >= rowCount())
         return;
-    QMimeData* mime = model()->mimeData({model()->index(row, 0)});
+    QMimeData* mime = model()->mimeData({indexOf(row)});
     if (!mime)
         return;
+    // The row as the drag shows it: whole, without the pointer's look, on the window's ground.
+    const QRect r = rowRect(row);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(r.size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(palette().color(QPalette::Window));
+    {
+        QPainter painter(&pixmap);
+        RowLook look = rowLook(row);
+        look.hovered = RowPart::None;
+        look.focused = RowPart::None;
+        m_delegate->paintRow(&painter, QRect(QPoint(0, 0), r.size()), indexOf(row), look);
+    }
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    drag->setPixmap(rowPixmap(row));
+    drag->setPixmap(pixmap);
     drag->setHotSpot(hotSpot);
     beginRowDrag(row);
     drag->exec(Qt::MoveAction, Qt::MoveAction);
@@ -893,24 +678,23 @@ void FileListView::startRowDrag(int row, QPoint hotSpot) {
 }
 
 void FileListView::beginRowDrag(int row) {
+    // The dragged row is the selected one.
     m_dragIdx = row;
-    updateRow(row);
+    selectionModel()->select(indexOf(row), QItemSelectionModel::ClearAndSelect);
 }
 
 void FileListView::endRowDrag() {
     m_dragIdx.reset();
-    m_dropTarget = -1;
-    m_delegate->setDropRow(-1);
+    setDropTarget(-1);
+    selectionModel()->clearSelection();
     viewport()->update();
 }
 
 void FileListView::setDropTarget(int row) {
     if (row == m_dropTarget)
         return;
-    const int before = m_dropTarget;
-    m_dropTarget = row;
+    updateRow(std::exchange(m_dropTarget, row));
     m_delegate->setDropRow(row);
-    updateRow(before);
     updateRow(row);
 }
 
@@ -922,14 +706,12 @@ void FileListView::dragEnterEvent(QDragEnterEvent* event) {
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    const int row = rowAt(event->position().toPoint());
-    setDropTarget(row);
+    setDropTarget(rowAt(event->position().toPoint()));
 }
 
 void FileListView::dragMoveEvent(QDragMoveEvent* event) {
     const int row = m_dragIdx ? rowAt(event->position().toPoint()) : -1;
-    if (row < 0 ||
-        !model()->canDropMimeData(event->mimeData(), Qt::MoveAction, -1, -1, model()->index(row, 0))) {
+    if (row < 0 || !model()->canDropMimeData(event->mimeData(), Qt::MoveAction, -1, -1, indexOf(row))) {
         setDropTarget(-1);
         event->ignore();
         return;
@@ -947,16 +729,16 @@ void FileListView::dragLeaveEvent(QDragLeaveEvent* event) {
 void FileListView::dropEvent(QDropEvent* event) {
     setDropTarget(-1);
     const int row = m_dragIdx ? rowAt(event->position().toPoint()) : -1;
-    const QModelIndex target = row >= 0 ? model()->index(row, 0) : QModelIndex();
-    if (!target.isValid() || !model()->canDropMimeData(event->mimeData(), Qt::MoveAction, -1, -1, target) ||
-        (m_model && m_model->draggedRow(event->mimeData()) != *m_dragIdx)) {
+    const auto* list = qobject_cast<FileListModel*>(model());
+    if (row < 0 || !list || list->draggedRow(event->mimeData()) != *m_dragIdx ||
+        !list->canDropMimeData(event->mimeData(), Qt::MoveAction, -1, -1, indexOf(row))) {
         event->ignore();
         return;
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    // The model reads the dragged row back and asks for the move; the list is rebuilt.
-    model()->dropMimeData(event->mimeData(), Qt::MoveAction, -1, -1, target);
+    // The row takes the place of the row it was dropped onto.
+    model()->dropMimeData(event->mimeData(), Qt::MoveAction, -1, -1, indexOf(row));
 }
 
 } // namespace korvane

@@ -29,9 +29,8 @@ FilePanel::FilePanel(QWidget* parent)
     };
     connect(m_drop, &DropZone::activated, this, &FilePanel::openPicker);
     connect(m_drop, &DropZone::filesDropped, this, &FilePanel::filesChosen);
-    connect(m_view, &FileListView::moveRequested, this, &FilePanel::moveRequested);
-    connect(m_view, &FileListView::removeRequested, this, &FilePanel::removeRequested);
     connect(m_model, &FileListModel::moveRequested, this, &FilePanel::moveRequested);
+    connect(m_model, &FileListModel::removeRequested, this, &FilePanel::removeRequested);
     connect(m_model, &FileListModel::quantityCommitted, this, &FilePanel::quantityCommitted);
 }
 
