@@ -14,11 +14,13 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <fstream>
 
@@ -152,6 +154,7 @@ private slots:
     void quantity_paintedFieldMatchesEditor_data();
     void quantity_paintedFieldMatchesEditor();
     void narrowWindow_buttonsGoUnder();
+    void listShowsAllItsRows_theWheelScrollsTheColumn();
     void rows_quickHeightsMatchLaidOutRows();
 };
 
@@ -895,6 +898,29 @@ void FileListTest::narrowWindow_buttonsGoUnder() {
     QTRY_COMPARE(w.view()->height(), 14 + w.geometry(0).height);
     w.wb.resize(601, 700);
     QTRY_VERIFY(!below());
+}
+
+void FileListTest::listShowsAllItsRows_theWheelScrollsTheColumn() {
+    Window w;
+    QStringList files;
+    for (int i = 0; i < 30; ++i)
+        files.append(QStringLiteral("P%1.nc1").arg(i));
+    w.load(files);
+    for (const int width : {1000, 500}) {
+        w.wb.resize(width, 600);
+        w.settle();
+        FileListView* view = w.view();
+        // As tall as its rows: nothing to scroll inside the list.
+        QCOMPARE(view->height(), view->viewport()->mapTo(view, view->rowRect(29).bottomLeft()).y() + 1);
+        QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+        // A wheel turn over the rows goes on to the window's column.
+        const QPoint at = view->rowRect(3).center();
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->viewport(), &wheel);
+        QVERIFY(!wheel.isAccepted());
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+    }
 }
 
 // The list measures thousands of rows without laying their texts out where it can tell

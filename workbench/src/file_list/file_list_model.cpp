@@ -125,18 +125,6 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
            Qt::ItemIsDropEnabled | Qt::ItemNeverHasChildren;
 }
 
-QHash<int, QByteArray> FileListModel::roleNames() const {
-    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
-    names.insert(HandleRole, "handle");
-    names.insert(MetaRole, "meta");
-    names.insert(SwatchRole, "swatch");
-    names.insert(NoteRole, "note");
-    names.insert(NoteColorRole, "noteColor");
-    names.insert(QuantityRole, "quantity");
-    names.insert(EntryIdRole, "entryId");
-    return names;
-}
-
 bool FileListModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
                              const QModelIndex& destinationParent, int destinationChild) {
     const int rows = rowCount();

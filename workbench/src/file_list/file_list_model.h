@@ -40,7 +40,6 @@ public:
     // A quantity edit: text by the number-field rule or a number; normalised, kept and reported.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     // The user's reordering and removal: the row moves or goes here, and the window is asked to
     // do the same with its entries (it then rebuilds the rows). One row at a time.

@@ -186,15 +186,6 @@ RowLook FileListView::rowLook(int row) const {
     return m_delegate->rowLook(option, index);
 }
 
-void FileListView::scrollTo(const QModelIndex& index, ScrollHint) {
-    // The list shows all its rows: the window's column is what scrolls.
-    const QRect r = visualRect(index);
-    if (QScrollArea* area = column(this); area && r.isValid() && area->widget()) {
-        const QPoint at = viewport()->mapTo(area->widget(), r.center());
-        area->ensureVisible(at.x(), at.y(), r.width() / 2, r.height() / 2);
-    }
-}
-
 QVariant FileListView::inputMethodQuery(Qt::InputMethodQuery query) const {
     // Where the keyboard focus stands, so that the scrolling column brings it into view.
     if (query == Qt::ImCursorRectangle) {
@@ -643,11 +634,6 @@ void FileListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHi
 }
 
 // ---- Row dragging ----------------------------------------------------------------------------
-
-void FileListView::startDrag(Qt::DropActions) {
-    if (focusRow() >= 0)
-        startRowDrag(focusRow(), QPoint(0, 0));
-}
 
 void FileListView::startRowDrag(int row, QPoint hotSpot) {
     if (row < 0 || row >= rowCount())

@@ -59,7 +59,6 @@ public:
     void endRowDrag();                          // dropped or cancelled
 
     void reset() override;
-    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -73,7 +72,6 @@ protected:
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
-    void startDrag(Qt::DropActions supportedActions) override;
     bool focusNextPrevChild(bool next) override;
 
     bool viewportEvent(QEvent* event) override;
