@@ -13,13 +13,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include <report/csv_report.h>
 #include <save/save.h>
@@ -151,6 +151,35 @@ struct Window : korvane::test::ShownWindow<DialogServices> {
         QVERIFY(find<QPushButton>("btnDownload")->isEnabled());
         QVERIFY(find<QWidget>("summaryPanel")->isVisible());
     }
+};
+
+// A disk that keeps a write waiting until it is opened. Opened at the latest when it goes, so
+// that a failed test never leaves a save waiting forever.
+class DiskGate {
+public:
+    ~DiskGate() { open(); }
+    void wait() {
+        std::unique_lock lock(m_mutex);
+        m_waiting = true;
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void open() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    bool waiting() {
+        const std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_waiting = false;
+    bool m_open = false;
 };
 
 QString okLine(const QStringList& paths) {
@@ -421,22 +450,21 @@ void SaveTest::slowDisk_windowKeepsWorkingAndASecondSaveGoesThrough() {
     w.mergeBars(1);
     const QString slow = w.dir.filePath(QStringLiteral("lent.nc1"));
     const QString fast = w.path(w.bar(0).fileName);
-    // Writing to the slow file takes three seconds, as to a far network drive.
-    auto slowDone = std::make_shared<std::atomic<bool>>(false);
-    w.services.beforeWrite = [slowDone](std::string_view path) {
-        if (path.size() >= 8 && path.substr(path.size() - 8) == "lent.nc1") {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
-            *slowDone = true;
-        }
+    // Writing the slow file waits until the test lets the disk answer, as a far network drive
+    // keeps a save waiting.
+    DiskGate gate;
+    w.services.beforeWrite = [&gate](std::string_view path) {
+        if (path.size() >= 8 && path.substr(path.size() - 8) == "lent.nc1")
+            gate.wait();
     };
 
     w.press("btnDownload");
     w.services.answer(0, slow);
-    // While that save runs, the window handles its events: a timer fires, a field is edited.
+    QTRY_VERIFY(gate.waiting());
+    // While that save waits, the window handles its events: a timer fires.
     bool ticked = false;
-    QTimer::singleShot(50, &w.wb, [&ticked] { ticked = true; });
+    QTimer::singleShot(0, &w.wb, [&ticked] { ticked = true; });
     QTRY_VERIFY(ticked);
-    QVERIFY(!*slowDone);
     QCOMPARE(w.saveMsg()->look(), InlineMessage::Look::Hidden);
 
     // A second save, pressed meanwhile, completes first and shows its outcome.
@@ -444,12 +472,12 @@ void SaveTest::slowDisk_windowKeepsWorkingAndASecondSaveGoesThrough() {
     QCOMPARE(w.services.dialogs.size(), 1);
     w.services.answer(0, fast);
     QTRY_COMPARE(w.saveMsg()->plainText(), okLine({fast}));
-    QVERIFY(!*slowDone);
+    QVERIFY(!QFileInfo::exists(slow));
     QCOMPARE(bytesOf(fast), bytes(w.bar(0).text));
 
     // The slow one completes last, and its outcome stays on view.
-    QTRY_COMPARE_WITH_TIMEOUT(w.saveMsg()->plainText(), okLine({slow}), 15000);
-    QVERIFY(*slowDone);
+    gate.open();
+    QTRY_COMPARE(w.saveMsg()->plainText(), okLine({slow}));
     QCOMPARE(bytesOf(slow), bytes(w.bar(0).text));
     QCOMPARE(w.services.writes.size(), 2);
 }

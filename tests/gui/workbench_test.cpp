@@ -448,15 +448,17 @@ void WorkbenchTest::resize_redrawsOnceAfterLastEvent() {
     QVERIFY(w.wb.resizeTimer().isSingleShot());
     QSignalSpy previewSpy(&w.wb, &Workbench::previewRendered);
     QSignalSpy resultSpy(&w.wb, &Workbench::resultRendered);
+    // Each resize starts the one pending redraw again, and redraws nothing itself.
     for (int i = 0; i < 10; ++i) {
         w.wb.resize(900 - 10 * i, 800);
-        QTest::qWait(50);
+        QVERIFY(w.wb.resizeTimer().isActive());
         QCOMPARE(previewSpy.count(), 0);
+        QCOMPARE(resultSpy.count(), 0);
     }
+    // When it comes, the redraw is one of each, and nothing is left pending.
     QTRY_COMPARE(previewSpy.count(), 1);
     QCOMPARE(resultSpy.count(), 1);
-    QTest::qWait(300);
-    QCOMPARE(previewSpy.count(), 1);
+    QVERIFY(!w.wb.resizeTimer().isActive());
     QVERIFY(w.wb.result());
 }
 
