@@ -241,12 +241,6 @@ void FileListView::reset() {
     }
 }
 
-void FileListView::rowsInserted(const QModelIndex& parent, int start, int end) {
-    QListView::rowsInserted(parent, start, end);
-    m_delegate->forgetMeasures();
-    updateGeometry();
-}
-
 void FileListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
     if (m_editRow >= start && m_editRow <= end)
         releaseEditor();
