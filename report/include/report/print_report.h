@@ -10,7 +10,7 @@
 
 #include <core/merge/merge.h>
 #include <core/merge/project.h>
-#include <report/preview_svg.h>
+#include <report/bar_layout.h>
 #include <report/purchase.h>
 
 namespace korvane {

@@ -8,7 +8,7 @@
 
 #include <core/plan/project.h>
 #include <core/units/units.h>
-#include <report/preview_svg.h>
+#include <report/preview_stats.h>
 
 namespace korvane {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Writing texts to disk for the two save commands and korvane-merge. Each file is written
+// Writing texts to disk for the window's saves and korvane-merge. Each file is written
 // to a temporary file in the same folder and only then put in place of the target, so a
 // failed write never leaves a truncated NC1 program where a good one was.
 
