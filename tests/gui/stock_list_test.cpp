@@ -114,6 +114,7 @@ private slots:
     void csv_exportThenImport_roundTrip();
     void csv_bad_listUnchanged_data();
     void csv_bad_listUnchanged();
+    void invalidRow_leftOutTheOthersPlanned();
 };
 
 void StockListTest::multi_showsListAndForcesTheOptimiser() {
@@ -397,6 +398,30 @@ void StockListTest::csv_bad_listUnchanged() {
     QVERIFY2(w.previewMsg().startsWith(QStringLiteral("✕ Impossible de lire « parti.csv » : ")),
              qPrintable(w.previewMsg()));
     QCOMPARE(w.list()->rows(), before);
+}
+
+void StockListTest::invalidRow_leftOutTheOthersPlanned() {
+    Window w;
+    w.loadPiece("5000");
+    w.chooseMulti();
+    w.addRow({"6000", "", false});
+    w.addRow({"3500", "", true}); // a remnant without quantity: left out
+    QTRY_VERIFY(w.stat("stNew") == QStringLiteral("6000.0 mm"));
+    // The plan is the one over the two valid rows (the copy on the 6 m bar), not first fit on
+    // 12 m; the error stays above it and a merge run still refuses the list.
+    QCOMPARE(w.previewMsg(), QStringLiteral("✕ Longueur en stock invalide (ligne 3)."));
+    QCOMPARE(w.wb.previewPanel()->barCount(), 1);
+    QVERIFY2(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")), qPrintable(w.header(0)));
+    QVERIFY(w.wb.previewPanel()->newBox()->isVisible());
+    QCOMPARE(w.stat("stWaste"), QStringLiteral("1000.0 mm"));
+    w.find<QPushButton>("btnMerge")->click();
+    QCOMPARE(w.find<InlineMessage>("status")->plainText(),
+             QStringLiteral("✕ Longueur en stock invalide (ligne 3)."));
+    QVERIFY(!w.find<QPushButton>("btnDownload")->isEnabled());
+    // Another edit while the row stays bad keeps both the error and the plan over the others.
+    w.find<NumberField>("kerf")->setText(QStringLiteral("10"));
+    QTRY_VERIFY(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")));
+    QCOMPARE(w.previewMsg(), QStringLiteral("✕ Longueur en stock invalide (ligne 3)."));
 }
 
 QTEST_MAIN(StockListTest)
