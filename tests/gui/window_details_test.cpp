@@ -3,6 +3,9 @@
 // buttons, the panel titles' letter spacing, the space under the statistic boxes, the keyboard
 // focus ring and the number fields' keys and wheel.
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -95,6 +98,8 @@ private slots:
     void statBoxes_spaceBelowIsTheLargerMargin();
     void focusRing_keyboardOnlyAroundTheControl();
     void numberField_keysAndWheel();
+    void wheel_changesAChoiceOnlyWithFocus();
+    void stockChoice_showsItsLongestOption();
 };
 
 void WindowDetailsTest::ignoredFiles_lineReplacedAtEachDropClearedWhenListChanges() {
@@ -403,6 +408,51 @@ void WindowDetailsTest::numberField_keysAndWheel() {
     QCOMPARE(kerf->text(), QStringLiteral("1.1"));
     QTest::mouseClick(kerf, Qt::LeftButton, {}, arrows.center() + QPoint(0, 4));
     QCOMPARE(kerf->text(), QStringLiteral("1"));
+}
+
+void WindowDetailsTest::wheel_changesAChoiceOnlyWithFocus() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.wb));
+    w.wb.resize(420, 500);
+    auto* column = w.wb.verticalScrollBar();
+    QTRY_VERIFY(column->maximum() > 100);
+    const auto turn = [](QWidget* target) {
+        QWheelEvent wheel(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        return wheel.isAccepted();
+    };
+    // Over a choice or a field the user has not picked, the wheel scrolls the page and leaves
+    // both the value and the focus alone; a choice with the focus changes with it.
+    for (const char* id : {"stockSel", "unit"}) {
+        auto* box = w.find<QComboBox>(id);
+        QVERIFY2(box->focusPolicy() == Qt::StrongFocus, id);
+        w.find<QWidget>("outname")->setFocus(Qt::MouseFocusReason);
+        QVERIFY2(!turn(box), id); // left to the column, which scrolls
+        QVERIFY2(box->currentIndex() == 0, id);
+        QVERIFY2(!box->hasFocus(), id);
+        box->setFocus(Qt::MouseFocusReason);
+        QVERIFY2(turn(box), id);
+        QVERIFY2(box->currentIndex() == 1, id);
+        box->setCurrentIndex(0);
+    }
+    // The result's zoom is the same kind of choice; a number field never takes the wheel's
+    // focus either (and never changes with the wheel, see numberField_keysAndWheel).
+    QCOMPARE(w.find<QComboBox>("zoom")->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(w.find<NumberField>("kerf")->focusPolicy(), Qt::StrongFocus);
+}
+
+void WindowDetailsTest::stockChoice_showsItsLongestOption() {
+    Window w;
+    // The text, its side padding (10 px) and the arrow's room (26 px) fit in the choice.
+    for (const char* id : {"stockSel", "unit"}) {
+        auto* box = w.find<QComboBox>(id);
+        for (int i = 0; i < box->count(); ++i) {
+            const int needed = box->fontMetrics().horizontalAdvance(box->itemText(i)) + 10 + 26;
+            QVERIFY2(box->width() >= needed, qPrintable(box->itemText(i)));
+        }
+        QVERIFY(box->width() >= 160);
+    }
 }
 
 QTEST_MAIN(WindowDetailsTest)

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "kit/check_box.h"
+#include "kit/choice_box.h"
 #include "kit/flow_layout.h"
 #include "kit/inline_message.h"
 #include "kit/number_field.h"
@@ -32,7 +33,9 @@ QWidget* labelled(const QString& label, QWidget* control, QWidget* parent) {
     text->setTextFormat(Qt::PlainText);
     text->setBuddy(control);
     control->setParent(box);
-    control->setFixedWidth(FIELD_WIDTH);
+    // A choice sizes itself: at least the fields' width, and as wide as its longest option.
+    if (!qobject_cast<ChoiceBox*>(control))
+        control->setFixedWidth(FIELD_WIDTH);
     layout->addWidget(text);
     layout->addWidget(control);
     control->setAccessibleName(label);
@@ -41,7 +44,7 @@ QWidget* labelled(const QString& label, QWidget* control, QWidget* parent) {
 
 QComboBox* choice(const QString& id, std::initializer_list<std::pair<const char*, QString>> options,
                   QWidget* parent) {
-    auto* box = new QComboBox(parent);
+    auto* box = new ChoiceBox(FIELD_WIDTH, parent);
     box->setObjectName(id);
     for (const auto& [value, text] : options)
         box->addItem(text, QString::fromUtf8(value));
