@@ -99,6 +99,7 @@ private slots:
     void focusRing_keyboardOnlyAroundTheControl();
     void numberField_keysAndWheel();
     void wheel_changesAChoiceOnlyWithFocus();
+    void focusLook_onlyTheRingOnlyFromTheKeyboard();
     void stockChoice_showsItsLongestOption();
 };
 
@@ -440,6 +441,49 @@ void WindowDetailsTest::wheel_changesAChoiceOnlyWithFocus() {
     // focus either (and never changes with the wheel, see numberField_keysAndWheel).
     QCOMPARE(w.find<QComboBox>("zoom")->focusPolicy(), Qt::StrongFocus);
     QCOMPARE(w.find<NumberField>("kerf")->focusPolicy(), Qt::StrongFocus);
+}
+
+void WindowDetailsTest::focusLook_onlyTheRingOnlyFromTheKeyboard() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.wb));
+    w.load({"A.nc1"});
+    auto* merge = w.find<QPushButton>("btnMerge");
+    auto* tabEnable = w.find<CheckBox>("tabEnable");
+    // The controls look the same with and without the focus: no tinted rectangle inside
+    // them, whatever brought the focus (the ring stands outside them, on its own layer).
+    for (QWidget* control : std::initializer_list<QWidget*>{merge, tabEnable}) {
+        const QByteArray where = control->objectName().toUtf8();
+        w.find<QWidget>("outname")->setFocus(Qt::MouseFocusReason);
+        const QImage without = control->grab().toImage();
+        for (Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason, Qt::OtherFocusReason}) {
+            w.find<QWidget>("outname")->setFocus(Qt::MouseFocusReason);
+            control->setFocus(reason);
+            QVERIFY2(control->hasFocus(), where);
+            QVERIFY2(control->grab().toImage() == without, where);
+            QVERIFY2((WindowStyle::focusRing() != nullptr) == (reason == Qt::TabFocusReason), where);
+        }
+    }
+    // Back from a dialog, a control keeps the look it had: the ring after the keyboard, none
+    // after a click.
+    QWidget dialog;
+    dialog.resize(200, 100);
+    const auto awayAndBack = [&] {
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(!WindowStyle::focusRing());
+        dialog.hide();
+        w.wb.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.wb));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(merge));
+    };
+    merge->setFocus(Qt::TabFocusReason);
+    awayAndBack();
+    QVERIFY(WindowStyle::focusRing() && WindowStyle::focusRing()->widget() == merge);
+    w.find<QWidget>("outname")->setFocus(Qt::MouseFocusReason);
+    merge->setFocus(Qt::MouseFocusReason);
+    awayAndBack();
+    QVERIFY(!WindowStyle::focusRing());
 }
 
 void WindowDetailsTest::stockChoice_showsItsLongestOption() {
