@@ -1,6 +1,7 @@
 // The stock list in the window: its rows and the boxes it forces, the rows left out and
 // their messages, the plan over its lengths in the preview, and saving and loading it.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -10,8 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -92,6 +95,7 @@ struct Window : korvane::test::ShownWindow<ListServices> {
         list()->remnantBox(r)->setChecked(row.remnant);
     }
     QString previewMsg() const { return find<InlineMessage>("previewMsg")->plainText(); }
+    InlineMessage* stockMsg() const { return find<InlineMessage>("stockMsg"); }
     QString header(int bar) const {
         return wb.previewPanel()->barHeader(bar)->texts().join(QLatin1Char('|'));
     }
@@ -332,6 +336,9 @@ void StockListTest::csv_exportThenImport_roundTrip() {
     w.services.savePath = path;
     w.find<QPushButton>("stockExport")->click();
     QCOMPARE(w.services.saveExt, QStringLiteral("csv"));
+    QTRY_COMPARE(w.stockMsg()->plainText(), QStringLiteral("✓ Enregistré : ") + path);
+    QVERIFY(w.stockMsg()->isVisible());
+    QVERIFY(!w.find<InlineMessage>("saveMsg")->isVisible());
     QCOMPARE(
         w.services.saved,
         QStringLiteral(
@@ -350,15 +357,20 @@ void StockListTest::csv_exportThenImport_roundTrip() {
     QCOMPARE(w.list()->rows(), rows);
     QCOMPARE(changes.count(), 1);
 
-    // No piece file yet, so no preview: a refused file is said in the save box.
+    // A refused file is said on the line under the list's buttons, and the next good one
+    // clears it.
     QFile empty(dir.filePath(QStringLiteral("vide.csv")));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
     w.services.openPath = empty.fileName();
     w.find<QPushButton>("stockImport")->click();
-    QCOMPARE(w.find<InlineMessage>("saveMsg")->plainText(),
+    QCOMPARE(w.stockMsg()->plainText(),
              QStringLiteral("✕ Liste vide : « vide.csv » ne contient aucune longueur."));
     QCOMPARE(w.list()->rows(), rows);
+    QVERIFY(!w.find<InlineMessage>("saveMsg")->isVisible());
+    w.services.openPath = path;
+    w.find<QPushButton>("stockImport")->click();
+    QCOMPARE(w.stockMsg()->look(), InlineMessage::Look::Hidden);
 }
 
 void StockListTest::csv_bad_listUnchanged_data() {
@@ -389,14 +401,15 @@ void StockListTest::csv_bad_listUnchanged() {
     const std::vector<StockRowTexts> before = w.list()->rows();
     w.services.openPath = path;
     w.find<QPushButton>("stockImport")->click();
-    QCOMPARE(w.previewMsg(), error);
+    QCOMPARE(w.stockMsg()->plainText(), error);
+    QVERIFY(!w.previewMsg().contains(QStringLiteral("Liste")));
     QCOMPARE(w.list()->rows(), before);
 
     // A file that has gone since it was picked says so, and changes nothing either.
     w.services.openPath = dir.filePath(QStringLiteral("parti.csv"));
     w.find<QPushButton>("stockImport")->click();
-    QVERIFY2(w.previewMsg().startsWith(QStringLiteral("✕ Impossible de lire « parti.csv » : ")),
-             qPrintable(w.previewMsg()));
+    QVERIFY2(w.stockMsg()->plainText().startsWith(QStringLiteral("✕ Impossible de lire « parti.csv » : ")),
+             qPrintable(w.stockMsg()->plainText()));
     QCOMPARE(w.list()->rows(), before);
 }
 

@@ -101,6 +101,7 @@ private slots:
     void wheel_changesAChoiceOnlyWithFocus();
     void focusLook_onlyTheRingOnlyFromTheKeyboard();
     void stockChoice_showsItsLongestOption();
+    void narrowWindow_parametersFitFrom420();
 };
 
 void WindowDetailsTest::ignoredFiles_lineReplacedAtEachDropClearedWhenListChanges() {
@@ -496,6 +497,37 @@ void WindowDetailsTest::stockChoice_showsItsLongestOption() {
             QVERIFY2(box->width() >= needed, qPrintable(box->itemText(i)));
         }
         QVERIFY(box->width() >= 160);
+    }
+}
+
+void WindowDetailsTest::narrowWindow_parametersFitFrom420() {
+    Window w;
+    w.load({"A.nc1"});
+    auto* sel = w.find<QComboBox>("stockSel");
+    sel->setCurrentIndex(sel->findData(QStringLiteral("multi")));
+    w.find<QCheckBox>("tabEnable")->setChecked(true);
+    for (int width : {420, 520, 1000}) {
+        const QByteArray where = "width " + QByteArray::number(width);
+        w.wb.resize(width, 500);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTRY_COMPARE(w.wb.width(), width);
+        QWidget* viewport = w.wb.viewport();
+        // No horizontal scrolling, and every control of the panel within the page's width.
+        QVERIFY2(!w.wb.horizontalScrollBar()->isVisible() || w.wb.horizontalScrollBar()->maximum() == 0,
+                 where);
+        auto* panel = w.wb.findChild<QWidget*>(QStringLiteral("paramsPanel"));
+        QVERIFY2(panel->mapTo(viewport, QPoint(panel->width(), 0)).x() <= viewport->width(), where);
+        for (QWidget* control : panel->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(panel) || control->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            if (!qobject_cast<QLabel*>(control) && !qobject_cast<QAbstractButton*>(control) &&
+                !qobject_cast<QLineEdit*>(control) && !qobject_cast<QComboBox*>(control) &&
+                !qobject_cast<QAbstractSpinBox*>(control))
+                continue;
+            const int right = control->mapTo(panel, QPoint(control->width(), 0)).x();
+            QVERIFY2(right <= panel->width() - 20,
+                     where + ' ' + control->objectName().toUtf8() + ' ' + QByteArray::number(right));
+        }
     }
 }
 
