@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
@@ -20,6 +21,8 @@
 
 #include <report/check_svg.h>
 #include <report/preview_svg.h>
+#include <report/theme.h>
+#include "drawing/bar_header.h"
 #include "drawing/drawing.h"
 #include "drawing/drawing_view.h"
 #include "drawing/rounded_box.h"
@@ -139,6 +142,7 @@ private slots:
     void badInput_paintsItsVisiblePartOnly();
     void badInput_farCoordinatesKeepTheirVisiblePart();
     void window_badInputPaintsWithoutADialog();
+    void barHeader_saveButtonAtTheRightEnd();
 };
 
 void DrawingTest::drawingText_data() {
@@ -540,6 +544,27 @@ void DrawingTest::window_badInputPaintsWithoutADialog() {
     QVERIFY(!w.wb.grab().isNull());
     QCOMPARE(w.wb.findChildren<QDialog*>().size(), 0);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void DrawingTest::barHeader_saveButtonAtTheRightEnd() {
+    // Whatever the width, the save button stands at the header's right end: beside the texts,
+    // under them, or alone on the last line.
+    BarHeader header;
+    const QFont font = QApplication::font();
+    header.setItems({{QStringLiteral("NEST_HEA200_B1.nc1"), font, Qt::white},
+                     {QStringLiteral("3 pièce(s) | 11 642.0 mm / 12 000.0 mm | chute 358.0 mm (3.0 %)"), font,
+                      Qt::gray}});
+    auto* save = new QPushButton(QStringLiteral("Enregistrer"));
+    header.setTrailingWidget(save);
+    header.show();
+    const int full = header.sizeHint().width();
+    for (int width : {full + 200, full, full - 20, 300, 120}) {
+        const QByteArray where = "width " + QByteArray::number(width);
+        header.resize(width, header.heightForWidth(width));
+        const std::vector<QRect> rects = header.itemRects();
+        QVERIFY2(save->geometry() == rects.back(), where);
+        QVERIFY2(rects.back().right() == width - 1, where);
+    }
 }
 
 QTEST_MAIN(DrawingTest)

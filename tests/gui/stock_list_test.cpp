@@ -119,6 +119,7 @@ private slots:
     void csv_bad_listUnchanged_data();
     void csv_bad_listUnchanged();
     void invalidRow_leftOutTheOthersPlanned();
+    void newSteelBox_standsInTheStatisticsRow();
 };
 
 void StockListTest::multi_showsListAndForcesTheOptimiser() {
@@ -144,11 +145,20 @@ void StockListTest::multi_showsListAndForcesTheOptimiser() {
     w.list()->removeButton(0)->click();
     QCOMPARE(w.list()->rows(), (std::vector<StockRowTexts>{{"6000", "", false}}));
 
-    // Another choice gives the boxes back; "Non définie" still clears them.
+    // Another choice gives the boxes back as the user had left them; "Non définie" still
+    // clears them.
+    auto* autoSplit = w.find<QCheckBox>("autoSplit");
+    auto* optimise = w.find<QCheckBox>("optimise");
     sel->setCurrentIndex(sel->findData(QStringLiteral("12000")));
     QVERIFY(!wrap->isVisible());
-    QVERIFY(w.find<QCheckBox>("autoSplit")->isEnabled());
-    QVERIFY(w.find<QCheckBox>("optimise")->isEnabled());
+    QVERIFY(autoSplit->isEnabled() && !autoSplit->isChecked());
+    QVERIFY(!optimise->isEnabled() && !optimise->isChecked());
+    autoSplit->setChecked(true);
+    w.chooseMulti();
+    QVERIFY(autoSplit->isChecked() && optimise->isChecked());
+    sel->setCurrentIndex(sel->findData(QStringLiteral("6000")));
+    QVERIFY(autoSplit->isEnabled() && autoSplit->isChecked());
+    QVERIFY(optimise->isEnabled() && !optimise->isChecked());
     sel->setCurrentIndex(0);
     QVERIFY(!w.find<QCheckBox>("autoSplit")->isChecked());
     QVERIFY(!w.find<QCheckBox>("optimise")->isEnabled());
@@ -435,6 +445,34 @@ void StockListTest::invalidRow_leftOutTheOthersPlanned() {
     w.find<NumberField>("kerf")->setText(QStringLiteral("10"));
     QTRY_VERIFY(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")));
     QCOMPARE(w.previewMsg(), QStringLiteral("✕ Longueur en stock invalide (ligne 3)."));
+}
+
+void StockListTest::newSteelBox_standsInTheStatisticsRow() {
+    Window w;
+    w.loadPiece("5000", "7");
+    w.chooseMulti();
+    w.addRow({"6000", "", false});
+    QTRY_VERIFY(w.wb.previewPanel()->newBox()->isVisible());
+    // Six boxes on the lines of the row, evened out: never one alone on a line of its own.
+    for (int width : {1000, 760, 600, 420}) {
+        w.wb.resize(width, 860);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTRY_COMPARE(w.wb.width(), width);
+        std::map<int, int> perLine;
+        for (const char* id : {"stPieces", "stFiles", "stBars", "stLen", "stWasteBox", "stNewBox"}) {
+            auto* box = w.wb.findChild<QWidget*>(QLatin1String(id));
+            QVERIFY2(box && box->isVisible(), id);
+            ++perLine[box->y()];
+        }
+        int fewest = 6;
+        int most = 0;
+        for (const auto& [y, count] : perLine) {
+            fewest = std::min(fewest, count);
+            most = std::max(most, count);
+        }
+        QVERIFY2(most - fewest <= 1, qPrintable(QString::number(width)));
+        QVERIFY2(perLine.size() == 1 || fewest >= 2 || most == 1, qPrintable(QString::number(width)));
+    }
 }
 
 QTEST_MAIN(StockListTest)

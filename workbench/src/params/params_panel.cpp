@@ -203,6 +203,16 @@ ParamsPanel::ParamsPanel(QWidget* parent)
 void ParamsPanel::onStockChosen() {
     const QString choice = m_stockSel->currentData().toString();
     const bool multi = choice == QLatin1String("multi");
+    if (multi && !m_boxesBeforeList) {
+        m_boxesBeforeList = Boxes{m_autoSplit->isChecked(), m_optimise->isChecked()};
+    } else if (!multi && m_boxesBeforeList) {
+        // Back to one length: the boxes are the user's own again, as they were before the list.
+        const QSignalBlocker autoBlocker(m_autoSplit);
+        const QSignalBlocker optimiseBlocker(m_optimise);
+        m_autoSplit->setChecked(m_boxesBeforeList->autoSplit);
+        m_optimise->setChecked(m_boxesBeforeList->autoSplit && m_boxesBeforeList->optimise);
+        m_boxesBeforeList.reset();
+    }
     m_stockCustomWrap->setVisible(choice == QLatin1String("custom"));
     m_stockListWrap->setVisible(multi);
     const bool none = choice == QLatin1String("0");
