@@ -111,6 +111,8 @@ private slots:
     void invalidRow_markedAndNamed_data();
     void invalidRow_markedAndNamed();
     void invalidRow_markedWithoutFiles();
+    void invalidRow_leftOutTheOthersPlanned();
+    void newSteelBox_standsInTheStatisticsRow();
     void plan_eachBarOnItsOwnStock();
     void newerEdit_cancelsRunningPlanner();
     void badList_planned_data();
@@ -118,8 +120,6 @@ private slots:
     void csv_exportThenImport_roundTrip();
     void csv_bad_listUnchanged_data();
     void csv_bad_listUnchanged();
-    void invalidRow_leftOutTheOthersPlanned();
-    void newSteelBox_standsInTheStatisticsRow();
 };
 
 void StockListTest::multi_showsListAndForcesTheOptimiser() {
@@ -220,7 +220,7 @@ void StockListTest::plan_eachBarOnItsOwnStock() {
     // A 5 m copy is cut from the 6 m bar, not the 12 m one.
     QTRY_VERIFY(w.stat("stNew") == QStringLiteral("6000.0 mm"));
     QCOMPARE(w.wb.previewPanel()->barCount(), 1);
-    QVERIFY2(w.header(0).endsWith(QStringLiteral(" | barre de 6000.0 mm")), qPrintable(w.header(0)));
+    QVERIFY2(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")), qPrintable(w.header(0)));
     QVERIFY(w.wb.previewPanel()->newBox()->isVisible());
     QCOMPARE(w.stat("stWaste"), QStringLiteral("1000.0 mm"));
     QCOMPARE(w.stat("stWasteSub"), QStringLiteral("de chute, 16.7 % de perte"));
@@ -228,13 +228,17 @@ void StockListTest::plan_eachBarOnItsOwnStock() {
     // A remnant exactly as long as the copy takes it (no kerf at the bar's end): no new steel.
     w.addRow({"5000", "1", true});
     QTRY_VERIFY(w.stat("stNew") == QStringLiteral("0.0 mm"));
-    QVERIFY2(w.header(0).endsWith(QStringLiteral(" | chute de 5000.0 mm")), qPrintable(w.header(0)));
+    // The remnant is named as such: "chute" is only the waste.
+    QVERIFY2(w.header(0).endsWith(QStringLiteral(" / 5000.0 mm | chute 0.0 mm (0.0 %) | reste de barre")),
+             qPrintable(w.header(0)));
     QCOMPARE(w.stat("stWaste"), QStringLiteral("0.0 mm"));
 
     // In feet-inches the planner's texts follow: the plan is worked out again, not reused.
     w.find<QComboBox>("unit")->setCurrentIndex(1);
-    const QString remnantImp = QString::fromStdString(" | chute de " + fmtLen(5000, Unit::Imp));
-    QTRY_VERIFY2(w.header(0).endsWith(remnantImp), qPrintable(w.header(0)));
+    const QString remnantImp = QString::fromStdString(" / " + fmtLen(5000, Unit::Imp));
+    QTRY_VERIFY2(w.header(0).contains(remnantImp) &&
+                     w.header(0).endsWith(QStringLiteral(" | reste de barre")),
+                 qPrintable(w.header(0)));
     QVERIFY2(w.previewMsg().contains(QString::fromStdString(fmtLen(0, Unit::Imp))),
              qPrintable(w.previewMsg()));
     w.find<QComboBox>("unit")->setCurrentIndex(0);
@@ -248,7 +252,7 @@ void StockListTest::plan_eachBarOnItsOwnStock() {
     auto* sel = w.find<QComboBox>("stockSel");
     sel->setCurrentIndex(sel->findData(QStringLiteral("12000")));
     QVERIFY(!w.wb.previewPanel()->newBox()->isVisible());
-    QVERIFY(!w.header(0).contains(QStringLiteral("barre de")));
+    QVERIFY(!w.header(0).contains(QStringLiteral("reste")));
 }
 
 void StockListTest::badList_planned_data() {
@@ -259,15 +263,17 @@ void StockListTest::badList_planned_data() {
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("message");
     // The piece is 5000 mm long and comes once.
-    QTest::addRow("hundreds of equal rows, merged") << 300 << "6000"
-                                                    << "" << false << " | barre de 6000.0 mm"
-                                                    << "Répartition sur stock";
-    QTest::addRow("quantity of 10^12") << 1 << "6000"
-                                       << "1000000000000" << false << " | barre de 6000.0 mm"
-                                       << "Répartition sur stock";
+    QTest::addRow("hundreds of equal rows, merged")
+        << 300 << "6000"
+        << "" << false << " / 6000.0 mm | chute 1000.0 mm (16.7 %)"
+        << "Répartition sur stock";
+    QTest::addRow("quantity of 10^12")
+        << 1 << "6000"
+        << "1000000000000" << false << " / 6000.0 mm | chute 1000.0 mm (16.7 %)"
+        << "Répartition sur stock";
     QTest::addRow("remnants that hold nothing") << 3 << "1000"
-                                                << "4" << true << " | barre de 12000.0 mm"
-                                                << "⚠ Aucune chute utilisable.";
+                                                << "4" << true << " / 12000.0 mm | chute 7000.0 mm (58.3 %)"
+                                                << "⚠ Aucun reste de barre utilisable.";
 }
 
 void StockListTest::badList_planned() {
@@ -313,7 +319,7 @@ void StockListTest::newerEdit_cancelsRunningPlanner() {
     QCOMPARE(w.previewMsg(), QStringLiteral("Optimisation en cours…"));
     // Mid-way, the list changes: the first plan is of no use any more.
     w.addRow({"6000", "", false});
-    QTRY_VERIFY(w.header(0).endsWith(QStringLiteral(" | barre de 6000.0 mm")));
+    QTRY_VERIFY(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")));
     QVERIFY(calls->firstCancelled);
     QCOMPARE(calls->started.load(), 2);
     QVERIFY2(w.previewMsg().startsWith(QStringLiteral("Répartition sur stock")), qPrintable(w.previewMsg()));
@@ -331,6 +337,58 @@ void StockListTest::invalidRow_markedWithoutFiles() {
     QVERIFY(w.list()->lengthField(0)->property("invalid").toBool());
     w.list()->lengthField(0)->setText(QStringLiteral("6000"));
     QVERIFY(!w.list()->lengthField(0)->property("invalid").toBool());
+}
+
+void StockListTest::invalidRow_leftOutTheOthersPlanned() {
+    Window w;
+    w.loadPiece("5000");
+    w.chooseMulti();
+    w.addRow({"6000", "", false});
+    w.addRow({"3500", "", true}); // a remnant without quantity: left out
+    QTRY_VERIFY(w.stat("stNew") == QStringLiteral("6000.0 mm"));
+    // The plan is the one over the two valid rows (the copy on the 6 m bar), not first fit on
+    // 12 m; the error stays above it and a merge run still refuses the list.
+    QCOMPARE(w.previewMsg(), QStringLiteral("✕ Longueur en stock invalide (ligne 3)."));
+    QCOMPARE(w.wb.previewPanel()->barCount(), 1);
+    QVERIFY2(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")), qPrintable(w.header(0)));
+    QVERIFY(w.wb.previewPanel()->newBox()->isVisible());
+    QCOMPARE(w.stat("stWaste"), QStringLiteral("1000.0 mm"));
+    w.find<QPushButton>("btnMerge")->click();
+    QCOMPARE(w.find<InlineMessage>("status")->plainText(),
+             QStringLiteral("✕ Longueur en stock invalide (ligne 3)."));
+    QVERIFY(!w.find<QPushButton>("btnDownload")->isEnabled());
+    // Another edit while the row stays bad keeps both the error and the plan over the others.
+    w.find<NumberField>("kerf")->setText(QStringLiteral("10"));
+    QTRY_VERIFY(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")));
+    QCOMPARE(w.previewMsg(), QStringLiteral("✕ Longueur en stock invalide (ligne 3)."));
+}
+
+void StockListTest::newSteelBox_standsInTheStatisticsRow() {
+    Window w;
+    w.loadPiece("5000", "7");
+    w.chooseMulti();
+    w.addRow({"6000", "", false});
+    QTRY_VERIFY(w.wb.previewPanel()->newBox()->isVisible());
+    // Six boxes on the lines of the row, evened out: never one alone on a line of its own.
+    for (int width : {1000, 760, 600, 420}) {
+        w.wb.resize(width, 860);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTRY_COMPARE(w.wb.width(), width);
+        std::map<int, int> perLine;
+        for (const char* id : {"stPieces", "stFiles", "stBars", "stLen", "stWasteBox", "stNewBox"}) {
+            auto* box = w.wb.findChild<QWidget*>(QLatin1String(id));
+            QVERIFY2(box && box->isVisible(), id);
+            ++perLine[box->y()];
+        }
+        int fewest = 6;
+        int most = 0;
+        for (const auto& [y, count] : perLine) {
+            fewest = std::min(fewest, count);
+            most = std::max(most, count);
+        }
+        QVERIFY2(most - fewest <= 1, qPrintable(QString::number(width)));
+        QVERIFY2(perLine.size() == 1 || fewest >= 2 || most == 1, qPrintable(QString::number(width)));
+    }
 }
 
 void StockListTest::csv_exportThenImport_roundTrip() {
@@ -421,58 +479,6 @@ void StockListTest::csv_bad_listUnchanged() {
     QVERIFY2(w.stockMsg()->plainText().startsWith(QStringLiteral("✕ Impossible de lire « parti.csv » : ")),
              qPrintable(w.stockMsg()->plainText()));
     QCOMPARE(w.list()->rows(), before);
-}
-
-void StockListTest::invalidRow_leftOutTheOthersPlanned() {
-    Window w;
-    w.loadPiece("5000");
-    w.chooseMulti();
-    w.addRow({"6000", "", false});
-    w.addRow({"3500", "", true}); // a remnant without quantity: left out
-    QTRY_VERIFY(w.stat("stNew") == QStringLiteral("6000.0 mm"));
-    // The plan is the one over the two valid rows (the copy on the 6 m bar), not first fit on
-    // 12 m; the error stays above it and a merge run still refuses the list.
-    QCOMPARE(w.previewMsg(), QStringLiteral("✕ Longueur en stock invalide (ligne 3)."));
-    QCOMPARE(w.wb.previewPanel()->barCount(), 1);
-    QVERIFY2(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")), qPrintable(w.header(0)));
-    QVERIFY(w.wb.previewPanel()->newBox()->isVisible());
-    QCOMPARE(w.stat("stWaste"), QStringLiteral("1000.0 mm"));
-    w.find<QPushButton>("btnMerge")->click();
-    QCOMPARE(w.find<InlineMessage>("status")->plainText(),
-             QStringLiteral("✕ Longueur en stock invalide (ligne 3)."));
-    QVERIFY(!w.find<QPushButton>("btnDownload")->isEnabled());
-    // Another edit while the row stays bad keeps both the error and the plan over the others.
-    w.find<NumberField>("kerf")->setText(QStringLiteral("10"));
-    QTRY_VERIFY(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")));
-    QCOMPARE(w.previewMsg(), QStringLiteral("✕ Longueur en stock invalide (ligne 3)."));
-}
-
-void StockListTest::newSteelBox_standsInTheStatisticsRow() {
-    Window w;
-    w.loadPiece("5000", "7");
-    w.chooseMulti();
-    w.addRow({"6000", "", false});
-    QTRY_VERIFY(w.wb.previewPanel()->newBox()->isVisible());
-    // Six boxes on the lines of the row, evened out: never one alone on a line of its own.
-    for (int width : {1000, 760, 600, 420}) {
-        w.wb.resize(width, 860);
-        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QTRY_COMPARE(w.wb.width(), width);
-        std::map<int, int> perLine;
-        for (const char* id : {"stPieces", "stFiles", "stBars", "stLen", "stWasteBox", "stNewBox"}) {
-            auto* box = w.wb.findChild<QWidget*>(QLatin1String(id));
-            QVERIFY2(box && box->isVisible(), id);
-            ++perLine[box->y()];
-        }
-        int fewest = 6;
-        int most = 0;
-        for (const auto& [y, count] : perLine) {
-            fewest = std::min(fewest, count);
-            most = std::max(most, count);
-        }
-        QVERIFY2(most - fewest <= 1, qPrintable(QString::number(width)));
-        QVERIFY2(perLine.size() == 1 || fewest >= 2 || most == 1, qPrintable(QString::number(width)));
-    }
 }
 
 QTEST_MAIN(StockListTest)

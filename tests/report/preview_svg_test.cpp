@@ -85,11 +85,11 @@ TEST(BarMeta, BarOnAStockListMeasuredAgainstItsOwnStock) {
     // The plan's stock (the longest offered) is 12000 mm in every row: it must not be used.
     const Case cases[] = {
         {"new bar shorter than the longest", 5000, 6000, false,
-         "1 pièce(s) | 5000.0 mm / 6000.0 mm | chute 1000.0 mm (16.7 %) | barre de 6000.0 mm"},
+         "1 pièce(s) | 5000.0 mm / 6000.0 mm | chute 1000.0 mm (16.7 %)"},
         {"remnant filled exactly", 3500, 3500, true,
-         "1 pièce(s) | 3500.0 mm / 3500.0 mm | chute 0.0 mm (0.0 %) | chute de 3500.0 mm"},
+         "1 pièce(s) | 3500.0 mm / 3500.0 mm | chute 0.0 mm (0.0 %) | reste de barre"},
         {"longest new bar", 11000, 12000, false,
-         "1 pièce(s) | 11000.0 mm / 12000.0 mm | chute 1000.0 mm (8.3 %) | barre de 12000.0 mm"},
+         "1 pièce(s) | 11000.0 mm / 12000.0 mm | chute 1000.0 mm (8.3 %)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

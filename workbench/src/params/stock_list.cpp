@@ -30,6 +30,11 @@ QPushButton* smallButton(const QString& id, const QString& text, QWidget* parent
     return b;
 }
 
+// An empty quantity means as many as needed of new steel; a remnant's count must be given.
+QString quantityPlaceholder(bool remnant) {
+    return remnant ? QStringLiteral("à indiquer") : QStringLiteral("illimitée");
+}
+
 QLabel* columnLabel(const QString& text, int width, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setProperty("role", QStringLiteral("fieldLabel"));
@@ -107,10 +112,11 @@ void StockList::addRow(const StockRowTexts& texts) {
     row.quantity = new QLineEdit(row.box);
     row.quantity->setObjectName(QStringLiteral("stockQty"));
     row.quantity->setAccessibleName(QStringLiteral("Quantité"));
-    row.quantity->setPlaceholderText(QStringLiteral("illimitée"));
+    row.quantity->setPlaceholderText(quantityPlaceholder(texts.remnant));
     row.quantity->setFixedWidth(QUANTITY_WIDTH);
     row.quantity->setText(QString::fromStdString(texts.quantity));
-    row.remnant = new CheckBox(QStringLiteral("Chute"), row.box);
+    // A remnant of the rack, not the waste ("chute") of a bar.
+    row.remnant = new CheckBox(QStringLiteral("Reste de barre"), tail);
     row.remnant->setObjectName(QStringLiteral("stockRemnant"));
     row.remnant->setChecked(texts.remnant);
     row.remove = new RowButton(RowButton::Kind::Remove, QStringLiteral("✕"), tail);
@@ -125,7 +131,11 @@ void StockList::addRow(const StockRowTexts& texts) {
 
     connect(row.length, &NumberField::textChanged, this, &StockList::changed);
     connect(row.quantity, &QLineEdit::textChanged, this, &StockList::changed);
-    connect(row.remnant, &QCheckBox::toggled, this, &StockList::changed);
+    QLineEdit* quantity = row.quantity;
+    connect(row.remnant, &QCheckBox::toggled, this, [this, quantity](bool remnant) {
+        quantity->setPlaceholderText(quantityPlaceholder(remnant));
+        emit changed();
+    });
     QWidget* box = row.box;
     connect(row.remove, &QAbstractButton::clicked, this, [this, box] {
         removeRow(box);
