@@ -110,10 +110,9 @@ TEST_F(MergeExe, TextOutputInFeetInchesAndWrittenFiles) {
     EXPECT_EQ(bar1.substr(bar1.size() - 4), "EN\r\n");
     const std::string report = readFile(fromUtf8(csv));
     EXPECT_EQ(report.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(
-        report.find(
-            "\r\n1;NEST_A1-B2_B1.nc1;1;A1;1;A1.nc1;PL10*100;S355;500,00;0,00;500,00;\"1' 7-11/16\"\"\"\r\n"),
-        std::string::npos);
+    EXPECT_NE(report.find("\r\n1;NEST_A1-B2_B1.nc1;1;A1;1;A1.nc1;PL10*100;S355;500,00;0,00;500,00;\"1' "
+                          "7-11/16\"\"\";;\r\n"),
+              std::string::npos);
     EXPECT_NE(report.find("\r\n\r\nBarre 1;NEST_A1-B2_B1.nc1;;2 pièce(s);;;;;800,00;;chute 100,00;"),
               std::string::npos);
 }

@@ -374,20 +374,30 @@ void StockListTest::newSteelBox_standsInTheStatisticsRow() {
         w.wb.resize(width, 860);
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QTRY_COMPARE(w.wb.width(), width);
-        std::map<int, int> perLine;
-        for (const char* id : {"stPieces", "stFiles", "stBars", "stLen", "stWasteBox", "stNewBox"}) {
-            auto* box = w.wb.findChild<QWidget*>(QLatin1String(id));
-            QVERIFY2(box && box->isVisible(), id);
-            ++perLine[box->y()];
-        }
-        int fewest = 6;
-        int most = 0;
-        for (const auto& [y, count] : perLine) {
-            fewest = std::min(fewest, count);
-            most = std::max(most, count);
-        }
-        QVERIFY2(most - fewest <= 1, qPrintable(QString::number(width)));
-        QVERIFY2(perLine.size() == 1 || fewest >= 2 || most == 1, qPrintable(QString::number(width)));
+        QString lines;
+        const auto evened = [&w, &lines] {
+            std::map<int, int> perLine;
+            lines.clear();
+            // The boxes of the figures (named after their values) and of the waste and new steel.
+            for (const char* id : {"stPieces", "stFiles", "stBars", "stLen", "stWaste", "stNew"}) {
+                QWidget* box = w.wb.findChild<QWidget*>(QLatin1String(id));
+                while (box && !qobject_cast<StatBox*>(box))
+                    box = box->parentWidget();
+                if (!box)
+                    return false;
+                ++perLine[box->y()];
+            }
+            int fewest = 6;
+            int most = 0;
+            for (const auto& [y, count] : perLine) {
+                fewest = std::min(fewest, count);
+                most = std::max(most, count);
+                lines += QString::number(count) + QLatin1Char(' ');
+            }
+            return most - fewest <= 1 && (perLine.size() == 1 || fewest >= 2 || most == 1);
+        };
+        // The row is laid out again once the window has its new width.
+        QTRY_VERIFY2(evened(), qPrintable(QString::number(width) + QStringLiteral(" px: ") + lines));
     }
 }
 
