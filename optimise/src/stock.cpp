@@ -980,7 +980,7 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
             usable = usable || !(shortest > r.length);
         }
         if (!usable) {
-            result.warnings.push_back("Aucune chute utilisable.");
+            result.warnings.push_back("Aucun reste de barre utilisable.");
         }
     }
     out.plan = std::move(result);
@@ -1001,7 +1001,7 @@ std::string stockOkText(const StockOutcome& outcome, Unit unit) {
     }
     std::string text = "Répartition sur stock : " + std::to_string(outcome.plan.bars.size()) + " barre(s)";
     if (outcome.remnantBars > 0) {
-        text += " dont " + std::to_string(outcome.remnantBars) + " chute(s)";
+        text += " dont " + std::to_string(outcome.remnantBars) + " reste(s) de barre";
     }
     text += " ; neuf acheté : " + fmtLen(outcome.newStock, unit);
     if (stockAtBound(outcome)) {

@@ -156,6 +156,7 @@ private slots:
     void narrowWindow_buttonsGoUnder();
     void listShowsAllItsRows_theWheelScrollsTheColumn();
     void rows_quickHeightsMatchLaidOutRows();
+    void rows_namesAlignedWhateverTheNumber();
 };
 
 void FileListTest::extensions_nc1AndNcAnyCase() {
@@ -1004,6 +1005,30 @@ void FileListTest::model_passesModelTester() {
     QVERIFY(!model.canDropMimeData(mime.get(), Qt::CopyAction, -1, -1, model.index(0, 0)));
     model.setEntries({}, Unit::Mm);
     QCOMPARE(model.rowCount(), 0);
+}
+
+void FileListTest::rows_namesAlignedWhateverTheNumber() {
+    // Rows 1, 9, 10, 99 and 100 of a list of 9, 10, 99 and 100: every name starts at the same
+    // place, the number's column as wide as the longest number needs.
+    for (const int count : {9, 10, 99, 100, 120}) {
+        std::vector<FileEntry> files;
+        for (int i = 1; i <= count; ++i)
+            files.push_back(
+                makeFileEntry(i, "P" + std::to_string(i) + ".nc1", pieceText("P" + std::to_string(i))));
+        FileListModel model;
+        model.setEntries(files, Unit::Mm);
+        FileListDelegate delegate;
+        const int left = delegate.geometry(model.index(0, 0), 700).name.left();
+        for (const int row : {8, 9, 98, 99, count - 1}) {
+            if (row >= count)
+                continue;
+            const RowGeometry g = delegate.geometry(model.index(row, 0), 700);
+            const QByteArray where = QByteArray::number(count) + " rows, row " + QByteArray::number(row + 1);
+            QVERIFY2(g.name.left() == left, where);
+            QVERIFY2(g.handle.right() < left, where);
+            QVERIFY2(delegate.rowHeight(model.index(row, 0), 700) == g.height, where);
+        }
+    }
 }
 
 QTEST_MAIN(FileListTest)

@@ -193,6 +193,8 @@ void lookShots(Shots& s, int width, int height) {
     shot(QStringLiteral("02-preview"));
     s.scrollTo(s.find<QWidget>("paramsPanel"));
     shot(QStringLiteral("03-params"));
+    s.scrollTo(s.find<QWidget>("stockList"));
+    shot(QStringLiteral("03b-stock-list"));
     // Tab from the drop zone through the list and the parameters; one picture per kind.
     s.scrollTop();
     s.wb()->filePanel()->dropZone()->setFocus(Qt::MouseFocusReason);

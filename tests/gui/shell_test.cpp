@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -16,6 +18,7 @@
 #include <shell/application.h>
 #include <shell/main_window.h>
 #include <shell/save_runner.h>
+#include <shell/shell_services.h>
 #include <workbench/workbench.h>
 #include "file_list/drop_zone.h"
 #include "gui_support.h"
@@ -43,6 +46,7 @@ private slots:
     void runner_isAsynchronousAndNeedsItsContext();
     void runner_writesOnAWorkerThreadAndRepliesOnTheCaller();
     void translations_dialogsSpeakFrench();
+    void dialogs_openInTheFolderLastUsed();
 };
 
 void ShellTest::mainWindow_configuration() {
@@ -223,6 +227,46 @@ void ShellTest::translations_dialogsSpeakFrench() {
              QStringLiteral("Fichiers de type :"));
     QCOMPARE(dialog->findChild<QAbstractButton*>(QStringLiteral("toParentButton"))->toolTip(),
              QStringLiteral("Dossier parent"));
+}
+
+void ShellTest::dialogs_openInTheFolderLastUsed() {
+    // The settings of a test run, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().remove(QStringLiteral("dialogs"));
+    QCOMPARE(lastDialogFolder(), QString());
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pièces")));
+    const QString pieces = QDir(dir.path()).filePath(QStringLiteral("pièces"));
+
+    // A file chosen (in any dialog) or a folder picked becomes the place the next one opens in,
+    // also after a restart (a new settings object reads it back).
+    rememberDialogFolder(QDir(pieces).filePath(QStringLiteral("A.nc1")));
+    QCOMPARE(lastDialogFolder(), pieces);
+    QCOMPARE(makePieceFileDialog(nullptr)->directory().absolutePath(), pieces);
+    rememberDialogFolder(dir.path(), true);
+    QCOMPARE(QSettings().value(QStringLiteral("dialogs/lastFolder")).toString(), QDir::cleanPath(dir.path()));
+
+    QWidget parent;
+    shell::ShellServices services;
+    services.setDialogParent(&parent);
+    std::optional<QString> chosen;
+    services.openFileDialog(QStringLiteral("Importer"), QStringLiteral("CSV"), QStringLiteral("csv"), &parent,
+                            [&chosen](const std::optional<QString>& path) { chosen = path; });
+    auto* dialog = parent.findChild<QFileDialog*>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
+    // Choosing a file there remembers its folder.
+    const QString file = QDir(pieces).filePath(QStringLiteral("liste.csv"));
+    emit dialog->fileSelected(file);
+    QCOMPARE(chosen, std::optional<QString>(file));
+    QCOMPARE(lastDialogFolder(), pieces);
+    dialog->reject();
+
+    // A folder that is gone is forgotten: the dialogs open where the system puts them.
+    const QString gone = QDir(dir.path()).filePath(QStringLiteral("parti"));
+    rememberDialogFolder(gone, true);
+    QCOMPARE(lastDialogFolder(), QString());
+    QSettings().remove(QStringLiteral("dialogs"));
 }
 
 QTEST_MAIN(ShellTest)

@@ -562,19 +562,22 @@ TEST(Stock, OkTexts) {
     };
     const Case cases[] = {
         {12000, 12000, false,
-         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 12000.0 mm, le minimum "
+         "Répartition sur stock : 3 barre(s) dont 1 reste(s) de barre ; neuf acheté : 12000.0 mm, le minimum "
          "possible."},
         {18000, 12500, false,
-         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 18000.0 mm ; minimum possible : "
+         "Répartition sur stock : 3 barre(s) dont 1 reste(s) de barre ; neuf acheté : 18000.0 mm ; minimum "
+         "possible : "
          "12500.0 mm."},
         {18000, 12500, true,
-         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 18000.0 mm ; minimum possible : "
+         "Répartition sur stock : 3 barre(s) dont 1 reste(s) de barre ; neuf acheté : 18000.0 mm ; minimum "
+         "possible : "
          "12500.0 mm (recherche limitée)."},
         {18000, 0, true,
-         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 18000.0 mm (recherche "
+         "Répartition sur stock : 3 barre(s) dont 1 reste(s) de barre ; neuf acheté : 18000.0 mm (recherche "
          "limitée)."},
         {0, 0, false,
-         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 0.0 mm, le minimum possible."},
+         "Répartition sur stock : 3 barre(s) dont 1 reste(s) de barre ; neuf acheté : 0.0 mm, le minimum "
+         "possible."},
     };
     StockOutcome o =
         planWithStock({entry("A", 2000, 3)}, kerfOf(12.7), {fresh(6000), remnant(2000)}, Unit::Mm);
@@ -688,7 +691,7 @@ TEST(Stock, ErrorsAndWarnings) {
          {entry("A", 1000)},
          {fresh(6000), remnant(999.9, 3)},
          {},
-         {"Aucune chute utilisable."}},
+         {"Aucun reste de barre utilisable."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -699,9 +702,8 @@ TEST(Stock, ErrorsAndWarnings) {
     }
     const StockOutcome ok =
         planWithStock({entry("A", 2000, 3)}, kerfOf(12.7), {fresh(6000), remnant(2000)}, Unit::Mm);
-    EXPECT_EQ(
-        stockOkText(ok, Unit::Mm),
-        "Répartition sur stock : 2 barre(s) dont 1 chute(s) ; neuf acheté : 6000.0 mm, le minimum possible.");
+    EXPECT_EQ(stockOkText(ok, Unit::Mm), "Répartition sur stock : 2 barre(s) dont 1 reste(s) de barre ; neuf "
+                                         "acheté : 6000.0 mm, le minimum possible.");
 }
 
 TEST(Stock, OffersAreMergedAndCleaned) {

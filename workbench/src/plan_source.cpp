@@ -85,7 +85,8 @@ PlanSource::~PlanSource() {
 
 const PlanSource::View& PlanSource::update(const std::vector<FileEntry>& files, const MergeParams& params,
                                            Unit unit, const std::optional<StockRows>& stock) {
-    std::vector<std::string> listErrors;
+    std::vector<std::string>& listErrors = m_listErrors;
+    listErrors.clear();
     std::vector<StockOffer> offers;
     MergeParams p = params;
     if (stock) {
@@ -99,10 +100,13 @@ const PlanSource::View& PlanSource::update(const std::vector<FileEntry>& files, 
         p.optimise = true;
     }
     Plan firstFit = plan(files, p, unit);
+    // A row left out is only an error of the list: the plan shown is the one over the valid
+    // rows, and the error stays beside it (it blocks a merge run).
+    const bool planErrors = !firstFit.errors.empty();
     firstFit.errors.insert(firstFit.errors.begin(), listErrors.begin(), listErrors.end());
     const bool onStock = stock && !offers.empty();
     // Nothing to optimise: a plan with errors is shown with first fit's bars and messages.
-    if (!p.optimise || !firstFit.autoSplit || !firstFit.errors.empty() || firstFit.bars.empty()) {
+    if (!p.optimise || !firstFit.autoSplit || planErrors || firstFit.bars.empty()) {
         cancelJob();
         m_view = View{std::move(firstFit), {}, false};
         return m_view;
@@ -194,6 +198,7 @@ bool PlanSource::apply(const std::shared_ptr<Job>& job) {
     const Job::Done& done = job->outcome.get();
     if (job->onStock) {
         m_view.plan = done.plan;
+        m_view.plan.errors.insert(m_view.plan.errors.begin(), m_listErrors.begin(), m_listErrors.end());
     } else {
         m_view.plan.bars = done.plan.bars;
         m_view.plan.optimised = done.plan.optimised;

@@ -339,7 +339,7 @@ void Workbench::saveCsvReport() {
 void Workbench::exportStockList() {
     saveOne(m_services, this, QStringLiteral("longueurs_en_stock.csv"),
             stockListCsv(m_paramsPanel->stockList()->rows()), QStringLiteral("Liste de longueurs (CSV)"),
-            QStringLiteral("csv"), saveFeedback(m_paramsPanel->saveMsg()));
+            QStringLiteral("csv"), saveFeedback(m_paramsPanel->stockList()->message()));
 }
 
 void Workbench::importStockList() {
@@ -372,13 +372,13 @@ void Workbench::importStockListFrom(const QString& path) {
                                 name.toStdString());
         error = list.error;
     }
+    InlineMessage* message = m_paramsPanel->stockList()->message();
     if (error) {
-        // The list stays as it was; the preview's box says why, or the save box while the
-        // preview is hidden (no piece file yet).
-        showMessages(m_previewPanel->isVisible() ? m_previewPanel->previewMsg() : m_paramsPanel->saveMsg(),
-                     {*error}, {});
+        // The list stays as it was; the line under its buttons says why.
+        showMessages(message, {*error}, {});
         return;
     }
+    message->clear();
     m_paramsPanel->stockList()->setRows(list.rows);
 }
 

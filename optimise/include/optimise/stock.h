@@ -47,7 +47,7 @@ struct StockOutcome {
 // Plans `entries` on the offered stock. The messages of plan() stand as they are, its
 // "too long" error naming the longest offered length; copies no bar can take give
 // "Stock insuffisant : {n} pièce(s) sans barre."; remnants none of which holds a copy give
-// the warning "Aucune chute utilisable.". Every limit is counted in work (`limits`, for
+// the warning "Aucun reste de barre utilisable.". Every limit is counted in work (`limits`, for
 // each run of the optimiser), so a job gives the same plan on every run.
 StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergeParams& params,
                            const std::vector<StockOffer>& offers, Unit unit,

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QVBoxLayout>
 
+#include <workbench/services.h>
 #include "file_list/drop_zone.h"
 #include "file_list/file_list_model.h"
 #include "file_list/file_list_view.h"
@@ -25,7 +26,12 @@ FilePanel::FilePanel(QWidget* parent)
 
     m_picker = [this] {
         const auto dialog = makePieceFileDialog(window());
-        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+        if (dialog->exec() != QDialog::Accepted)
+            return QStringList();
+        const QStringList files = dialog->selectedFiles();
+        if (!files.isEmpty())
+            rememberDialogFolder(files.front());
+        return files;
     };
     connect(m_drop, &DropZone::activated, this, &FilePanel::openPicker);
     connect(m_drop, &DropZone::filesDropped, this, &FilePanel::filesChosen);

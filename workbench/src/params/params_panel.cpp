@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "kit/check_box.h"
+#include "kit/choice_box.h"
 #include "kit/flow_layout.h"
 #include "kit/inline_message.h"
 #include "kit/number_field.h"
@@ -32,7 +33,9 @@ QWidget* labelled(const QString& label, QWidget* control, QWidget* parent) {
     text->setTextFormat(Qt::PlainText);
     text->setBuddy(control);
     control->setParent(box);
-    control->setFixedWidth(FIELD_WIDTH);
+    // A choice sizes itself: at least the fields' width, and as wide as its longest option.
+    if (!qobject_cast<ChoiceBox*>(control))
+        control->setFixedWidth(FIELD_WIDTH);
     layout->addWidget(text);
     layout->addWidget(control);
     control->setAccessibleName(label);
@@ -41,7 +44,7 @@ QWidget* labelled(const QString& label, QWidget* control, QWidget* parent) {
 
 QComboBox* choice(const QString& id, std::initializer_list<std::pair<const char*, QString>> options,
                   QWidget* parent) {
-    auto* box = new QComboBox(parent);
+    auto* box = new ChoiceBox(FIELD_WIDTH, parent);
     box->setObjectName(id);
     for (const auto& [value, text] : options)
         box->addItem(text, QString::fromUtf8(value));
@@ -200,6 +203,16 @@ ParamsPanel::ParamsPanel(QWidget* parent)
 void ParamsPanel::onStockChosen() {
     const QString choice = m_stockSel->currentData().toString();
     const bool multi = choice == QLatin1String("multi");
+    if (multi && !m_boxesBeforeList) {
+        m_boxesBeforeList = Boxes{m_autoSplit->isChecked(), m_optimise->isChecked()};
+    } else if (!multi && m_boxesBeforeList) {
+        // Back to one length: the boxes are the user's own again, as they were before the list.
+        const QSignalBlocker autoBlocker(m_autoSplit);
+        const QSignalBlocker optimiseBlocker(m_optimise);
+        m_autoSplit->setChecked(m_boxesBeforeList->autoSplit);
+        m_optimise->setChecked(m_boxesBeforeList->autoSplit && m_boxesBeforeList->optimise);
+        m_boxesBeforeList.reset();
+    }
     m_stockCustomWrap->setVisible(choice == QLatin1String("custom"));
     m_stockListWrap->setVisible(multi);
     const bool none = choice == QLatin1String("0");

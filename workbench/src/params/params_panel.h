@@ -72,6 +72,13 @@ private:
     NumberField* m_tabWidth;
     QPushButton* m_btnMerge;
     QPushButton* m_btnDownload;
+    // The user's own distribution boxes, kept while the stock list forces them on (set exactly
+    // while "Plusieurs longueurs…" is chosen).
+    struct Boxes {
+        bool autoSplit = false;
+        bool optimise = false;
+    };
+    std::optional<Boxes> m_boxesBeforeList;
     InlineMessage* m_status;
     InlineMessage* m_saveMsg;
 };

@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace korvane {
 
+class InlineMessage;
 class NumberField;
 class RowButton;
 
@@ -35,6 +36,8 @@ public:
     QLineEdit* quantityField(int row) const;
     QCheckBox* remnantBox(int row) const;
     RowButton* removeButton(int row) const;
+    // The message line under the list's buttons: the outcome of saving or loading the list.
+    InlineMessage* message() const { return m_message; }
 
 signals:
     void changed();
@@ -55,6 +58,7 @@ private:
     void followRowCount();
 
     QVBoxLayout* m_rowLayout = nullptr;
+    InlineMessage* m_message = nullptr;
     std::vector<Row> m_rows;
 };
 

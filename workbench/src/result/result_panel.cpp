@@ -19,6 +19,7 @@
 #include <report/theme.h>
 #include "drawing/bar_header.h"
 #include "drawing/drawing_view.h"
+#include "kit/choice_box.h"
 #include "kit/flow_layout.h"
 #include "kit/inline_message.h"
 #include "kit/painted_text.h"
@@ -57,7 +58,7 @@ ResultPanel::ResultPanel(QWidget* parent)
     zoomLayout->setSpacing(8);
     auto* zoomLabel = new QLabel(QStringLiteral("Zoom"), zoomBox);
     zoomLabel->setProperty("role", QStringLiteral("zoomLabel"));
-    m_zoom = new QComboBox(zoomBox);
+    m_zoom = new ChoiceBox(80, zoomBox);
     m_zoom->setObjectName(QStringLiteral("zoom"));
     for (const char* z : {"1", "2", "4", "8"})
         m_zoom->addItem(QString::fromLatin1(z) + QStringLiteral("×"), QString::fromLatin1(z));
