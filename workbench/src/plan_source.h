@@ -53,7 +53,9 @@ public:
     // works on) and is waited for up to the wait time: a job that takes longer shows first
     // fit's plan with OPTIMISING_TEXT until viewChanged.
     // `stock`: the stock list when one is chosen; its rows left out become errors of the plan,
-    // "Longueur en stock invalide (ligne {n}).", before the planner's own.
+    // "Longueur en stock invalide (ligne {n}).", before the planner's own; only its rows for
+    // the pieces' profile, or for any profile, are offered ("Aucune longueur en stock pour ce
+    // profilé." when none is).
     const View& update(const std::vector<FileEntry>& files, const MergeParams& params, Unit unit,
                        const std::optional<StockRows>& stock = std::nullopt);
     const View& view() const { return m_view; }

@@ -338,8 +338,9 @@ void Workbench::saveCsvReport() {
 
 void Workbench::exportStockList() {
     saveOne(m_services, this, QStringLiteral("longueurs_en_stock.csv"),
-            stockListCsv(m_paramsPanel->stockList()->rows()), QStringLiteral("Liste de longueurs (CSV)"),
-            QStringLiteral("csv"), saveFeedback(m_paramsPanel->saveMsg()));
+            stockListCsv(m_paramsPanel->stockList()->rows(), m_paramsPanel->stockList()->profiles()),
+            QStringLiteral("Liste de longueurs (CSV)"), QStringLiteral("csv"),
+            saveFeedback(m_paramsPanel->saveMsg()));
 }
 
 void Workbench::importStockList() {
@@ -379,7 +380,7 @@ void Workbench::importStockListFrom(const QString& path) {
                      {*error}, {});
         return;
     }
-    m_paramsPanel->stockList()->setRows(list.rows);
+    m_paramsPanel->stockList()->setRows(list.rows, list.profiles);
 }
 
 void Workbench::printResultReport() {

@@ -231,7 +231,7 @@ bool ParamsPanel::multiStock() const {
 std::optional<StockRows> ParamsPanel::stockRows() const {
     if (!multiStock())
         return std::nullopt;
-    return readStockRows(m_stockList->rows());
+    return readStockRows(m_stockList->rows(), m_stockList->profiles());
 }
 
 void ParamsPanel::setStockRowsInvalid(const std::vector<int>& rows) {
