@@ -10,8 +10,10 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <string_view>
 
 #include <core/error.h>
 #include <report/csv_report.h>
@@ -38,6 +40,25 @@ constexpr int NARROW_WIDTH = 600; // at most this wide, list rows put their butt
 constexpr int RESIZE_DELAY_MS = 150;
 
 const QString DOWNLOAD_ONE = QStringLiteral("Enregistrer le .nc1");
+const QString FOLDER_TITLE = QStringLiteral("Ajouter un dossier de fichiers .nc1");
+
+// Whether the readable pieces name two profiles or more (exact texts), which the one-profile
+// plan refuses.
+bool severalProfiles(const std::vector<FileEntry>& files) {
+    std::string_view first;
+    bool seen = false;
+    for (const FileEntry& f : files) {
+        if (!f.parsed)
+            continue;
+        if (!seen) {
+            first = f.parsed->profile;
+            seen = true;
+        } else if (f.parsed->profile != first) {
+            return true;
+        }
+    }
+    return false;
+}
 
 QLabel* plainLabel(const QString& id, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -112,8 +133,14 @@ Workbench::Workbench(Services& services, QWidget* parent)
     // hundreds, are painted from the same colours instead: a style sheet over them made a
     // drop of 200 files take several times longer to show.
     const QString sheet = korvane::styleSheet(fonts());
-    const QWidgetList styled{header,        m_filePanel->dropZone(), m_previewPanel,
-                             m_paramsPanel, m_resultPanel,           verticalScrollBar()};
+    const QWidgetList styled{header,
+                             m_filePanel->dropZone(),
+                             m_filePanel->folderRow(),
+                             m_filePanel->folderMsg(),
+                             m_previewPanel,
+                             m_paramsPanel,
+                             m_resultPanel,
+                             verticalScrollBar()};
     for (QWidget* w : styled)
         w->setStyleSheet(sheet);
 
@@ -126,6 +153,8 @@ Workbench::Workbench(Services& services, QWidget* parent)
 
     connect(m_loader, &FileLoader::batchReady, this, &Workbench::appendBatch);
     connect(m_filePanel, &FilePanel::filesChosen, this, &Workbench::handleFiles);
+    connect(m_filePanel, &FilePanel::folderRequested, this, &Workbench::addFolder);
+    connect(m_paramsPanel, &ParamsPanel::codePageChanged, this, &Workbench::onCodePageChanged);
     connect(m_filePanel, &FilePanel::moveRequested, this, &Workbench::moveFile);
     connect(m_filePanel, &FilePanel::removeRequested, this, &Workbench::removeFile);
     connect(m_filePanel, &FilePanel::quantityCommitted, this, &Workbench::commitQuantity);
@@ -162,16 +191,60 @@ Unit Workbench::unit() const {
 }
 
 void Workbench::handleFiles(const QStringList& paths) {
-    // Each drop or choice replaces the line about the files it left out.
-    QStringList ignored;
-    m_loader->load(paths, &ignored);
-    m_filePanel->showIgnoredFiles(ignored);
+    // Each drop or choice replaces the lines about the files it left out.
+    const int serial = ++m_dropSerial;
+    m_filePanel->showFolderProblems({});
+    if (!holdsFolder(paths)) {
+        QStringList ignored;
+        m_loader->load(paths, &ignored);
+        m_filePanel->showIgnoredFiles(ignored);
+        return;
+    }
+    // A project folder may hold thousands of files, or a link back into itself: it is walked
+    // off the window's thread, and its files are read as a batch of their own once it is done.
+    m_filePanel->showIgnoredFiles({});
+    QtConcurrent::run([paths] {
+        return expandFolders(paths);
+    }).then(this, [this, serial](DroppedPaths dropped) {
+        QStringList ignored = dropped.ignored;
+        m_loader->load(dropped.files, &ignored);
+        if (serial != m_dropSerial)
+            return;
+        m_filePanel->showIgnoredFiles(ignored);
+        m_filePanel->showFolderProblems(dropped.problems);
+    });
+}
+
+void Workbench::addFolder() {
+    m_services.pickFolder(FOLDER_TITLE, this, [this](const std::optional<QString>& path) {
+        if (path && !path->isEmpty())
+            handleFiles({*path});
+    });
 }
 
 void Workbench::appendBatch(const std::vector<FileEntry>& entries) {
     m_files.insert(m_files.end(), entries.begin(), entries.end());
+    // The run's code page is told from all its files: a new batch may change it.
+    applyRunCodePage();
     renderList();
     resetResult();
+}
+
+bool Workbench::applyRunCodePage() {
+    return applyCodePage(m_files, m_paramsPanel->codePage());
+}
+
+void Workbench::onCodePageChanged() {
+    const CodePageChoice choice = m_paramsPanel->codePage();
+    m_loader->setCodePage(choice);
+    applyCodePage(m_files, choice);
+    renderList();
+    resetResult();
+}
+
+// The hint towards the project mode, under the plan's refusal of several profiles.
+void Workbench::showGroupHint() {
+    m_previewPanel->setGroupHint(!m_paramsPanel->groupByProfile() && severalProfiles(m_files));
 }
 
 void Workbench::renderList() {
@@ -196,6 +269,7 @@ void Workbench::renderPreview() {
     const PlanSource::View& view = m_planSource->update(m_files, params, unit(), stock);
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
     m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
+    showGroupHint();
     emit previewRendered();
 }
 
@@ -227,6 +301,7 @@ void Workbench::moveFile(int from, int to) {
     m_files.erase(m_files.begin() + from);
     m_files.insert(m_files.begin() + to, std::move(moved));
     m_filePanel->showIgnoredFiles({});
+    m_filePanel->showFolderProblems({});
     renderList();
     resetResult();
 }
@@ -235,7 +310,9 @@ void Workbench::removeFile(int index) {
     if (index < 0 || index >= static_cast<int>(m_files.size()))
         return;
     m_files.erase(m_files.begin() + index);
+    applyRunCodePage();
     m_filePanel->showIgnoredFiles({});
+    m_filePanel->showFolderProblems({});
     renderList();
     resetResult();
 }

@@ -33,8 +33,11 @@ public:
     Q_DISABLE_COPY_MOVE(Workbench)
     ~Workbench() override;
 
-    // Adds piece files given by the picker or a drop (read off the window's thread).
+    // Adds piece files given by the picker or a drop (read off the window's thread); a folder
+    // stands for every piece file inside it (walked off the window's thread too).
     void handleFiles(const QStringList& paths);
+    // "Ajouter un dossier…": the folder picker, then the folder's piece files.
+    void addFolder();
     void renderList();
     void renderPreview();
     void renderResult();
@@ -83,6 +86,10 @@ private:
     void appendBatch(const std::vector<FileEntry>& entries);
     void commitQuantity(int index, int entryId, std::int64_t qty);
     void onUnitChanged();
+    // The files in a code page read again in the run's code page; true when any changed.
+    bool applyRunCodePage();
+    void onCodePageChanged();
+    void showGroupHint();
     void onResized();
     void showPlanView();
     void saveResultFiles();
@@ -98,6 +105,7 @@ private:
     std::optional<MergeResult> m_result;
     std::optional<PrintReportContent> m_printReport;
     Clock m_clock;
+    int m_dropSerial = 0; // the latest drop or choice: only its ignored files and problems show
     QTimer m_resizeTimer;
     FileLoader* m_loader;
     QWidget* m_column;

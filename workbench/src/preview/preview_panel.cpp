@@ -1,6 +1,7 @@
 #include "preview/preview_panel.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include <report/bar_layout.h>
 #include <report/preview_stats.h>
+#include <report/project_preview.h>
 #include <report/theme.h>
 #include "drawing/bar_header.h"
 #include "drawing/drawing_view.h"
@@ -48,6 +50,14 @@ PreviewPanel::PreviewPanel(QWidget* parent)
 
     m_previewMsg = new InlineMessage(QStringLiteral("previewMsg"), this);
     body()->addWidget(m_previewMsg);
+    m_groupHint = new QLabel(
+        QString::fromUtf8(GROUP_MODE_HINT.data(), static_cast<qsizetype>(GROUP_MODE_HINT.size())), this);
+    m_groupHint->setObjectName(QStringLiteral("groupHint"));
+    m_groupHint->setTextFormat(Qt::PlainText);
+    m_groupHint->setWordWrap(true);
+    m_groupHint->setContentsMargins(0, 6, 0, 0);
+    m_groupHint->hide();
+    body()->addWidget(m_groupHint);
 
     m_barsPreview = new QWidget(this);
     m_barsPreview->setObjectName(QStringLiteral("barsPreview"));
@@ -131,6 +141,10 @@ void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& file
 
     m_model->setBars(plan.bars, unit);
     m_table->refit();
+}
+
+void PreviewPanel::setGroupHint(bool shown) {
+    m_groupHint->setVisible(shown);
 }
 
 bool PreviewPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,8 @@
 #include <core/units/units.h>
 #include "kit/panel.h"
 
+class QLabel;
+
 namespace korvane {
 
 class BarHeader;
@@ -31,6 +33,10 @@ public:
     // line, shown with the plan's errors and warnings.
     void showPlan(const Plan& plan, const std::vector<FileEntry>& files, Unit unit,
                   const std::string& okText = {});
+    // The line under the plan's messages that points to the project mode while several
+    // profiles are refused; hidden otherwise.
+    void setGroupHint(bool shown);
+    QLabel* groupHint() const { return m_groupHint; }
 
     InlineMessage* previewMsg() const { return m_previewMsg; }
     QWidget* barsPreview() const { return m_barsPreview; }
@@ -68,6 +74,7 @@ private:
     StatBox* m_stWaste;
     StatBox* m_stNew; // on a stock list: the new steel bought
     InlineMessage* m_previewMsg;
+    QLabel* m_groupHint;
     QWidget* m_barsPreview;
     PieceTableModel* m_model;
     PieceTable* m_table;
