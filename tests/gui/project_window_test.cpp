@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <string>
 
@@ -13,8 +14,13 @@
 #include "file_list/file_list_model.h"
 #include "gui_support.h"
 #include "kit/inline_message.h"
+#include "kit/number_field.h"
+#include "kit/painted_text.h"
 #include "params/params_panel.h"
+#include "plan_source.h"
 #include "preview/preview_panel.h"
+#include "preview/project_view.h"
+#include "project_source.h"
 
 using namespace korvane;
 using korvane::test::PieceText;
@@ -49,6 +55,18 @@ struct Window : korvane::test::ShownWindow<> {
         }
         load(pieces);
     }
+    void chooseStock(const char* value) {
+        auto* sel = find<QComboBox>("stockSel");
+        sel->setCurrentIndex(sel->findData(QLatin1String(value)));
+    }
+    QStringList sectionHeaders() const {
+        QStringList out;
+        ProjectView* view = wb.previewPanel()->projectView();
+        for (int g = 0; g < view->sectionCount(); ++g)
+            out.append(view->sectionHeader(g)->text());
+        return out;
+    }
+    QString stat(const char* id) const { return find<PaintedText>(id)->text(); }
     void chooseCodePage(const QString& value) {
         auto* box = find<QComboBox>("codePage");
         box->setCurrentIndex(box->findData(value));
@@ -66,6 +84,10 @@ class ProjectWindowTest final : public QObject {
 private slots:
     void groupHint_underTheRefusal_data();
     void groupHint_underTheRefusal();
+    void groups_oneSectionEach_data();
+    void groups_oneSectionEach();
+    void groups_errorInItsOwnSection();
+    void groups_workerPlansAndMergeWritesWhatIsShown();
     void codePage_choiceReadsTheFilesAgain_data();
     void codePage_choiceReadsTheFilesAgain();
 };
@@ -105,6 +127,109 @@ void ProjectWindowTest::groupHint_underTheRefusal() {
             w.wb.removeFile(1);
         QVERIFY(!line->isVisible());
     }
+}
+
+using Pieces = std::vector<PieceText>;
+
+PieceText piece(const char* profile, const char* material, const char* length = "1000") {
+    PieceText p;
+    p.profile = profile;
+    p.material = material;
+    p.length = length;
+    return p;
+}
+
+void ProjectWindowTest::groups_oneSectionEach_data() {
+    QTest::addColumn<Pieces>("pieces");
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<bool>("refused"); // without the project mode
+    QTest::newRow("profiles and grades")
+        << Pieces{piece("IPE200", "S355"), piece("HEA200", "S355"), piece("IPE200", "S235"),
+                  piece("IPE200", "S355")}
+        << QStringList{"IPE200 S355 : 2 pièce(s), 1 barre(s)", "HEA200 S355 : 1 pièce(s), 1 barre(s)",
+                       "IPE200 S235 : 1 pièce(s), 1 barre(s)"}
+        << true;
+    QTest::newRow("letter case and no profile")
+        << Pieces{piece("hea200", "S355"), piece("HEA200", "S355"), piece("", "S355")}
+        << QStringList{"hea200 S355 : 1 pièce(s), 1 barre(s)", "HEA200 S355 : 1 pièce(s), 1 barre(s)",
+                       "(sans profilé) S355 : 1 pièce(s), 1 barre(s)"}
+        << true;
+    QTest::newRow("one group") << Pieces{piece("IPE200", "S355"), piece("IPE200", "S355")}
+                               << QStringList{"IPE200 S355 : 2 pièce(s), 1 barre(s)"} << false;
+}
+
+void ProjectWindowTest::groups_oneSectionEach() {
+    QFETCH(Pieces, pieces);
+    QFETCH(QStringList, headers);
+    QFETCH(bool, refused);
+    Window w;
+    w.load(pieces);
+    w.find<QCheckBox>("groupByProfile")->setChecked(true);
+    QCOMPARE(w.sectionHeaders(), headers);
+    QVERIFY(!w.wb.previewPanel()->groupHint()->isVisible());
+    QCOMPARE(w.previewMsg(), QString());
+    QCOMPARE(w.stat("stPieces"), QString::number(pieces.size()));
+    QCOMPARE(w.stat("stBars"), QString::number(headers.size()));
+    // Sections open on a click, with their bars; closed they draw nothing.
+    ProjectView* view = w.wb.previewPanel()->projectView();
+    QCOMPARE(view->sectionBarCount(0), 0);
+    view->sectionHeader(0)->click();
+    QVERIFY(view->sectionOpen(0));
+    QCOMPARE(view->sectionBarCount(0), 1);
+    // Open stays open through a redraw.
+    w.find<NumberField>("kerf")->setText(QStringLiteral("3"));
+    QVERIFY(view->sectionOpen(0));
+    QCOMPARE(view->sectionBarCount(0), 1);
+    view->sectionHeader(0)->click();
+    QCOMPARE(view->sectionBarCount(0), 0);
+
+    // Off again: the one-profile preview as it always was.
+    w.find<QCheckBox>("groupByProfile")->setChecked(false);
+    QVERIFY(!view->isVisible());
+    QCOMPARE(w.previewMsg().startsWith(QStringLiteral("✕ Profilés différents (")), refused);
+    QCOMPARE(w.wb.previewPanel()->groupHint()->isVisible(), refused);
+}
+
+void ProjectWindowTest::groups_errorInItsOwnSection() {
+    Window w;
+    w.load(Pieces{piece("IPE200", "S355", "1000"), piece("HEA200", "S355", "7000")});
+    w.chooseStock("6000");
+    w.find<QCheckBox>("autoSplit")->setChecked(true);
+    w.find<QCheckBox>("groupByProfile")->setChecked(true);
+    ProjectView* view = w.wb.previewPanel()->projectView();
+    QCOMPARE(view->sectionCount(), 2);
+    // The group at fault is open on its error; the other stays closed.
+    QVERIFY(!view->sectionOpen(0));
+    QVERIFY(view->sectionOpen(1));
+    QCOMPARE(view->sectionMessages(1)->look(), InlineMessage::Look::Error);
+    QVERIFY(view->sectionMessages(0)->isHidden());
+    // The merge is refused and names the group.
+    w.wb.mergeRun();
+    const QString status = w.find<InlineMessage>("status")->plainText();
+    QVERIFY2(status.startsWith(QStringLiteral("✕ HEA200 S355 : ")), qPrintable(status));
+}
+
+void ProjectWindowTest::groups_workerPlansAndMergeWritesWhatIsShown() {
+    Window w;
+    w.wb.projectSource()->setWait(std::chrono::milliseconds(0));
+    Pieces pieces;
+    for (int i = 0; i < 6; ++i)
+        pieces.push_back(piece(i % 2 ? "HEA200" : "IPE200", "S355", "2500"));
+    w.load(pieces);
+    w.chooseStock("6000");
+    w.find<QCheckBox>("autoSplit")->setChecked(true);
+    w.find<QCheckBox>("optimise")->setChecked(true);
+    w.find<QCheckBox>("groupByProfile")->setChecked(true);
+    // The worker's plan replaces first fit's.
+    QTRY_VERIFY(!w.wb.projectSource()->view().pending);
+    QTRY_COMPARE(w.previewMsg(), QString());
+    QCOMPARE(w.sectionHeaders(),
+             (QStringList{"IPE200 S355 : 3 pièce(s), 2 barre(s) ; neuf 12000.0 mm ; chute 4487.3 mm",
+                          "HEA200 S355 : 3 pièce(s), 2 barre(s) ; neuf 12000.0 mm ; chute 4487.3 mm"}));
+    w.wb.mergeRun();
+    const QString status = w.find<InlineMessage>("status")->plainText();
+    QVERIFY2(status.startsWith(QStringLiteral("✓ Fusion réussie : 2 groupe(s), 4 barre(s), 6 pièce(s).")),
+             qPrintable(status));
 }
 
 void ProjectWindowTest::codePage_choiceReadsTheFilesAgain_data() {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include <core/error.h>
+#include <core/merge/project.h>
 #include <report/csv_report.h>
 #include <workbench/services.h>
 #include "file_list/drop_zone.h"
@@ -29,6 +30,7 @@
 #include "plan_source.h"
 #include "preview/preview_panel.h"
 #include "print/print_report.h"
+#include "project_source.h"
 #include "result/result_panel.h"
 #include "save_flow.h"
 
@@ -147,6 +149,7 @@ Workbench::Workbench(Services& services, QWidget* parent)
     WindowStyle::ringControlsOf(m_column);
     m_loader = new FileLoader(this);
     m_planSource = new PlanSource(this);
+    m_projectSource = new ProjectSource(this);
 
     m_resizeTimer.setSingleShot(true);
     m_resizeTimer.setInterval(RESIZE_DELAY_MS);
@@ -171,6 +174,7 @@ Workbench::Workbench(Services& services, QWidget* parent)
     connect(m_resultPanel, &ResultPanel::saveBarRequested, this, &Workbench::saveBar);
     connect(&m_resizeTimer, &QTimer::timeout, this, &Workbench::onResized);
     connect(m_planSource, &PlanSource::viewChanged, this, &Workbench::showPlanView);
+    connect(m_projectSource, &ProjectSource::viewChanged, this, &Workbench::showProjectView);
     // The column's scroll bar coming or going narrows the drawings' area as a resize would.
     connect(m_previewPanel, &PreviewPanel::barsWidthChanged, &m_resizeTimer, qOverload<>(&QTimer::start));
     connect(m_resultPanel, &ResultPanel::barsWidthChanged, &m_resizeTimer, qOverload<>(&QTimer::start));
@@ -260,12 +264,22 @@ void Workbench::renderPreview() {
     m_paramsPanel->setStockRowsInvalid(stock ? stock->invalidRows : std::vector<int>{});
     if (m_files.empty()) {
         m_planSource->clear();
+        m_projectSource->clear();
         m_previewPanel->hide();
         emit previewRendered();
         return;
     }
     m_previewPanel->show();
     const MergeParams params = getParams();
+    if (m_paramsPanel->groupByProfile()) {
+        m_paramsPanel->setKerfInvalid(kerfInvalid(params));
+        m_planSource->clear();
+        m_projectSource->update(m_files, params, unit(), stock);
+        m_previewPanel->setGroupHint(false);
+        showProjectView();
+        return;
+    }
+    m_projectSource->clear();
     const PlanSource::View& view = m_planSource->update(m_files, params, unit(), stock);
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
     m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
@@ -273,9 +287,18 @@ void Workbench::renderPreview() {
     emit previewRendered();
 }
 
+// The project's plan, first fit's meanwhile or the worker's once done.
+void Workbench::showProjectView() {
+    if (m_files.empty() || !m_paramsPanel->groupByProfile())
+        return;
+    const ProjectSource::View& view = m_projectSource->view();
+    m_previewPanel->showProject(view.plan, m_files.size(), unit(), view.pending ? OPTIMISING_TEXT : "");
+    emit previewRendered();
+}
+
 // The optimiser's plan, done on the worker, replaces first fit's in the preview.
 void Workbench::showPlanView() {
-    if (m_files.empty())
+    if (m_files.empty() || m_paramsPanel->groupByProfile())
         return;
     const PlanSource::View& view = m_planSource->view();
     m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
@@ -348,6 +371,10 @@ void Workbench::onUnitChanged() {
 }
 
 void Workbench::mergeRun() {
+    if (m_paramsPanel->groupByProfile()) {
+        projectMergeRun();
+        return;
+    }
     resetResult();
     const MergeParams params = getParams();
     MergeOutcome outcome;
@@ -379,6 +406,28 @@ void Workbench::mergeRun() {
     m_paramsPanel->setDownload(true,
                                bars > 1 ? QStringLiteral("Enregistrer les %1 .nc1").arg(bars) : DOWNLOAD_ONE);
     renderResult();
+}
+
+// Every group merged, written and read back, or one error and nothing at all.
+void Workbench::projectMergeRun() {
+    resetResult();
+    const MergeParams params = getParams();
+    ProjectMergeOutcome outcome;
+    try {
+        const std::string barName = m_paramsPanel->barNameText().toStdString();
+        const ProjectPlan& plan =
+            m_projectSource->planForMerge(m_files, params, unit(), m_paramsPanel->stockRows());
+        outcome = runProjectMerge(plan, m_files, barName, unit(), m_clock);
+    } catch (const std::exception& e) {
+        outcome = ProjectMergeOutcome{};
+        outcome.error = e.what();
+    }
+    m_paramsPanel->setKerfInvalid(kerfInvalid(params));
+    if (!outcome.ok()) {
+        showMessages(m_paramsPanel->status(), {outcome.error}, {});
+        return;
+    }
+    showMessages(m_paramsPanel->status(), {}, outcome.warnings, outcome.okText);
 }
 
 // Every save takes its names and texts from the result as it is when the button is pressed;

@@ -22,6 +22,7 @@ class FileLoader;
 class FilePanel;
 class ParamsPanel;
 class PlanSource;
+class ProjectSource;
 class PreviewPanel;
 class ResultPanel;
 class Services;
@@ -70,6 +71,8 @@ public:
     ResultPanel* resultPanel() const { return m_resultPanel; }
     // The plan the preview shows and the merge run writes.
     PlanSource* planSource() const { return m_planSource; }
+    // With one group per profile and grade: the project's plan the preview shows.
+    ProjectSource* projectSource() const { return m_projectSource; }
     const QTimer& resizeTimer() const { return m_resizeTimer; }
 
 signals:
@@ -92,6 +95,8 @@ private:
     void showGroupHint();
     void onResized();
     void showPlanView();
+    void showProjectView();
+    void projectMergeRun();
     void saveResultFiles();
     void saveBar(int barIndex);
     void saveCsvReport();
@@ -114,6 +119,7 @@ private:
     ParamsPanel* m_paramsPanel;
     ResultPanel* m_resultPanel;
     PlanSource* m_planSource;
+    ProjectSource* m_projectSource;
 };
 
 } // namespace korvane
