@@ -63,7 +63,7 @@ struct Window : korvane::test::ShownWindow<> {
         QStringList out;
         ProjectView* view = wb.previewPanel()->projectView();
         for (int g = 0; g < view->sectionCount(); ++g)
-            out.append(view->sectionHeader(g)->text());
+            out.append(view->sectionTitle(g)->text());
         return out;
     }
     QString stat(const char* id) const { return find<PaintedText>(id)->text(); }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "kit/check_box.h"
+#include "kit/flow_layout.h"
 #include "kit/number_field.h"
 #include "kit/row_button.h"
 #include "kit/style.h"
@@ -89,9 +90,9 @@ void StockList::addRow(const StockRowTexts& texts, const std::string& profile) {
     Row row;
     row.box = new QWidget(this);
     row.box->setObjectName(QStringLiteral("stockRow"));
-    auto* line = new QHBoxLayout(row.box);
+    // The row wraps on a narrow window rather than widen the column.
+    auto* line = new FlowLayout(row.box, 8, 6);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
     row.length = new NumberField(1, 1, 0, row.box);
     row.length->setObjectName(QStringLiteral("stockLength"));
     row.length->setAccessibleName(QStringLiteral("Longueur (mm)"));
@@ -118,9 +119,8 @@ void StockList::addRow(const StockRowTexts& texts, const std::string& profile) {
     line->addWidget(row.length);
     line->addWidget(row.quantity);
     line->addWidget(row.profile);
-    line->addWidget(row.remnant, 0, Qt::AlignVCenter);
+    line->addWidget(row.remnant);
     line->addWidget(row.remove);
-    line->addStretch(1);
     m_rowLayout->addWidget(row.box);
 
     connect(row.length, &NumberField::textChanged, this, &StockList::changed);

@@ -1,5 +1,9 @@
 #include "preview/project_view.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,16 +36,26 @@ ProjectView::Section& ProjectView::section(std::size_t i) {
         auto* layout = new QVBoxLayout(s.box);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
+        // The arrow button, and the title beside it wrapping on a narrow window: a button's
+        // own text never wraps, and would widen the whole column.
+        auto* head = new QHBoxLayout;
+        head->setSpacing(6);
         s.header = new QToolButton(s.box);
         s.header->setObjectName(QStringLiteral("groupHeader"));
         s.header->setCheckable(true);
-        s.header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         s.header->setArrowType(Qt::RightArrow);
         s.header->setAutoRaise(true);
-        s.header->setFont(themeFont(13.5, false, 700));
-        s.header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         useStateCursor(s.header);
-        layout->addWidget(s.header);
+        s.title = new QLabel(s.box);
+        s.title->setObjectName(QStringLiteral("groupTitle"));
+        s.title->setTextFormat(Qt::PlainText);
+        s.title->setWordWrap(true);
+        s.title->setFont(themeFont(13.5, false, 700));
+        s.title->setCursor(Qt::PointingHandCursor);
+        s.title->installEventFilter(this);
+        head->addWidget(s.header, 0, Qt::AlignTop);
+        head->addWidget(s.title, 1);
+        layout->addLayout(head);
         s.body = new QWidget(s.box);
         auto* body = new QVBoxLayout(s.body);
         body->setContentsMargins(0, 0, 0, 0);
@@ -76,8 +90,8 @@ void ProjectView::showProject(const ProjectPlan& plan, Unit unit, int innerWidth
 void ProjectView::fill(Section& s, const GroupPlan& group, std::size_t index) {
     s.label = group.label;
     const bool open = isOpen(group);
-    s.header->setText(qs(groupHeader(group, m_unit)));
-    s.header->setAccessibleName(s.header->text());
+    s.title->setText(qs(groupHeader(group, m_unit)));
+    s.header->setAccessibleName(s.title->text());
     {
         const QSignalBlocker blocker(s.header);
         s.header->setChecked(open);
@@ -131,6 +145,23 @@ void ProjectView::fill(Section& s, const GroupPlan& group, std::size_t index) {
 
 QToolButton* ProjectView::sectionHeader(int group) const {
     return group >= 0 && group < m_shown ? m_sections[static_cast<std::size_t>(group)].header : nullptr;
+}
+
+QLabel* ProjectView::sectionTitle(int group) const {
+    return group >= 0 && group < m_shown ? m_sections[static_cast<std::size_t>(group)].title : nullptr;
+}
+
+bool ProjectView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        for (int g = 0; g < m_shown; ++g) {
+            if (m_sections[static_cast<std::size_t>(g)].title == watched) {
+                m_sections[static_cast<std::size_t>(g)].header->toggle();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 InlineMessage* ProjectView::sectionMessages(int group) const {

@@ -14,6 +14,7 @@
 #include <core/plan/project.h>
 #include <core/units/units.h>
 
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -33,7 +34,9 @@ public:
     void showProject(const ProjectPlan& plan, Unit unit, int innerWidth);
 
     int sectionCount() const { return m_shown; }
+    // The section's open/close button, and its title beside it (a click on it does the same).
     QToolButton* sectionHeader(int group) const;
+    QLabel* sectionTitle(int group) const;
     InlineMessage* sectionMessages(int group) const;
     // The bars drawn in an open section (none while it is closed).
     int sectionBarCount(int group) const;
@@ -44,6 +47,7 @@ private:
     struct Section {
         QWidget* box = nullptr;
         QToolButton* header = nullptr;
+        QLabel* title = nullptr;
         QWidget* body = nullptr;
         InlineMessage* messages = nullptr;
         std::vector<BarHeader*> barHeaders;
@@ -54,6 +58,8 @@ private:
 
     Section& section(std::size_t i);
     void fill(Section& s, const GroupPlan& group, std::size_t index);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QVBoxLayout* m_layout;
     std::vector<Section> m_sections;
