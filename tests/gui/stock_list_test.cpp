@@ -87,11 +87,12 @@ struct Window : korvane::test::ShownWindow<ListServices> {
         sel->setCurrentIndex(sel->findData(QStringLiteral("multi")));
     }
     StockList* list() const { return find<StockList>("stockList"); }
-    void addRow(const StockRowTexts& row) {
+    void addRow(const StockRowTexts& row, const QString& profile = {}) {
         find<QPushButton>("stockAdd")->click();
         const int r = list()->rowCount() - 1;
         list()->lengthField(r)->setText(QString::fromStdString(row.length));
         list()->quantityField(r)->setText(QString::fromStdString(row.quantity));
+        list()->profileField(r)->setText(profile);
         list()->remnantBox(r)->setChecked(row.remnant);
     }
     QString previewMsg() const { return find<InlineMessage>("previewMsg")->plainText(); }
@@ -114,6 +115,8 @@ private slots:
     void invalidRow_leftOutTheOthersPlanned();
     void newSteelBox_standsInTheStatisticsRow();
     void plan_eachBarOnItsOwnStock();
+    void profile_rowsOfOtherProfilesNotOffered_data();
+    void profile_rowsOfOtherProfilesNotOffered();
     void newerEdit_cancelsRunningPlanner();
     void badList_planned_data();
     void badList_planned();
@@ -253,6 +256,41 @@ void StockListTest::plan_eachBarOnItsOwnStock() {
     sel->setCurrentIndex(sel->findData(QStringLiteral("12000")));
     QVERIFY(!w.wb.previewPanel()->newBox()->isVisible());
     QVERIFY(!w.header(0).contains(QStringLiteral("reste")));
+}
+
+void StockListTest::profile_rowsOfOtherProfilesNotOffered_data() {
+    QTest::addColumn<QString>("firstProfile");  // of the 12 m row the list starts with
+    QTest::addColumn<QString>("secondProfile"); // of a 6 m row
+    QTest::addColumn<QString>("stock");         // the new steel the 5 m piece (IPE200) takes
+    QTest::addColumn<QString>("error");
+    QTest::newRow("any profile") << QString() << QString() << "6000.0 mm" << QString();
+    QTest::newRow("the pieces' profile") << QString() << "IPE200"
+                                         << "6000.0 mm" << QString();
+    QTest::newRow("trimmed") << QString() << "  IPE200 "
+                             << "6000.0 mm" << QString();
+    QTest::newRow("another profile") << QString() << "HEA200"
+                                     << "12000.0 mm" << QString();
+    QTest::newRow("letter case counts") << QString() << "ipe200"
+                                        << "12000.0 mm" << QString();
+    QTest::newRow("none for it") << "HEA200"
+                                 << "HEA200" << QString() << "✕ Aucune longueur en stock pour ce profilé.";
+}
+
+void StockListTest::profile_rowsOfOtherProfilesNotOffered() {
+    QFETCH(QString, firstProfile);
+    QFETCH(QString, secondProfile);
+    QFETCH(QString, stock);
+    QFETCH(QString, error);
+    Window w;
+    w.loadPiece("5000");
+    w.chooseMulti();
+    w.list()->profileField(0)->setText(firstProfile);
+    w.addRow({"6000", "", false}, secondProfile);
+    if (error.isEmpty()) {
+        QTRY_COMPARE(w.stat("stNew"), stock);
+    } else {
+        QTRY_COMPARE(w.previewMsg(), error);
+    }
 }
 
 void StockListTest::badList_planned_data() {
@@ -406,9 +444,11 @@ void StockListTest::csv_exportThenImport_roundTrip() {
     Window w;
     w.chooseMulti();
     w.list()->quantityField(0)->setText(QStringLiteral("5"));
-    w.addRow({"6000", "", false});
-    w.addRow({"3500", "2", true});
+    w.addRow({"6000", "", false}, QStringLiteral("HEA200"));
+    w.addRow({"3500", "2", true}, QStringLiteral("L50*5;x"));
     const std::vector<StockRowTexts> rows = w.list()->rows();
+    const std::vector<std::string> profiles{"", "HEA200", "L50*5;x"};
+    QCOMPARE(w.list()->profiles(), profiles);
 
     const QString path = dir.filePath(QStringLiteral("stock.csv"));
     w.services.savePath = path;
@@ -420,7 +460,8 @@ void StockListTest::csv_exportThenImport_roundTrip() {
     QCOMPARE(
         w.services.saved,
         QStringLiteral(
-            "\uFEFFLongueur (mm);Quantité;Chute;Profilé\r\n12000;5;non;\r\n6000;;non;\r\n3500;2;oui;\r\n")
+            "\uFEFFLongueur "
+            "(mm);Quantité;Chute;Profilé\r\n12000;5;non;\r\n6000;;non;HEA200\r\n3500;2;oui;\"L50*5;x\"\r\n")
             .toStdString());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -433,7 +474,20 @@ void StockListTest::csv_exportThenImport_roundTrip() {
     w.services.openPath = path;
     w.find<QPushButton>("stockImport")->click();
     QCOMPARE(w.list()->rows(), rows);
+    QCOMPARE(w.list()->profiles(), profiles);
     QCOMPARE(changes.count(), 1);
+
+    // A list written before rows named a profile: every row for any profile.
+    QFile old(dir.filePath(QStringLiteral("ancienne.csv")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("Longueur (mm);Quantit\xC3\xA9;Chute\r\n6000;2;oui\r\n");
+    old.close();
+    w.services.openPath = old.fileName();
+    w.find<QPushButton>("stockImport")->click();
+    QCOMPARE(w.list()->rows(), (std::vector<StockRowTexts>{{"6000", "2", true}}));
+    QCOMPARE(w.list()->profiles(), std::vector<std::string>{""});
+    w.services.openPath = path;
+    w.find<QPushButton>("stockImport")->click();
 
     // A refused file is said on the line under the list's buttons, and the next good one
     // clears it.

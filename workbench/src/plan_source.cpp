@@ -5,6 +5,8 @@
 #include <future>
 #include <utility>
 
+#include <core/plan/project.h>
+
 namespace korvane {
 namespace {
 
@@ -29,6 +31,15 @@ bool sameJob(const Plan& a, const Plan& b) {
         }
     }
     return true;
+}
+
+// The profile of the job: its first readable piece's; none without a readable piece.
+std::optional<std::string> jobProfile(const std::vector<FileEntry>& files) {
+    for (const FileEntry& f : files) {
+        if (f.parsed)
+            return f.parsed->profile;
+    }
+    return std::nullopt;
 }
 
 bool sameOffers(const std::vector<StockOffer>& a, const std::vector<StockOffer>& b) {
@@ -92,7 +103,12 @@ const PlanSource::View& PlanSource::update(const std::vector<FileEntry>& files, 
     if (stock) {
         for (int row : stock->invalidRows)
             listErrors.push_back(invalidStockRowText(row));
-        offers = mergeOffers(stock->offers);
+        // Rows for another profile than the job's are not offered.
+        const std::optional<std::string> profile = jobProfile(files);
+        offers =
+            mergeOffers(StockPool(stock->offers, stock->profiles).offersFor(profile.value_or(std::string())));
+        if (offers.empty() && !stock->offers.empty() && profile)
+            listErrors.emplace_back(NO_STOCK_FOR_PROFILE);
         // The plan shown while the planner works, and the job's key: first fit on the longest
         // length offered.
         p.stock = offers.empty() ? 0 : offers.front().length;

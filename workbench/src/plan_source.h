@@ -54,7 +54,8 @@ public:
     // fit's plan with OPTIMISING_TEXT until viewChanged.
     // `stock`: the stock list when one is chosen; its rows left out become errors of the plan,
     // "Longueur en stock invalide (ligne {n}).", before the planner's own, and the plan is
-    // the one over the valid rows.
+    // the one over the valid rows; only its rows for the pieces' profile, or for any profile,
+    // are offered ("Aucune longueur en stock pour ce profilé." when none is).
     const View& update(const std::vector<FileEntry>& files, const MergeParams& params, Unit unit,
                        const std::optional<StockRows>& stock = std::nullopt);
     const View& view() const { return m_view; }

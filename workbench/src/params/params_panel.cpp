@@ -15,6 +15,7 @@
 #include "kit/inline_message.h"
 #include "kit/number_field.h"
 #include "kit/style.h"
+#include "params/project_params.h"
 #include "params/stock_list.h"
 
 namespace korvane {
@@ -157,6 +158,9 @@ ParamsPanel::ParamsPanel(QWidget* parent)
     m_tabParams->hide();
     body()->addWidget(m_tabParams);
 
+    m_project = new ProjectParams(this);
+    body()->addWidget(m_project);
+
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(0, 16, 0, 0);
     actions->setSpacing(10);
@@ -196,6 +200,8 @@ ParamsPanel::ParamsPanel(QWidget* parent)
     connect(m_tabWidth, &NumberField::textChanged, this, &ParamsPanel::resultParamChanged);
     connect(m_outname, &QLineEdit::textChanged, this, &ParamsPanel::resultParamChanged);
     connect(m_unit, &QComboBox::currentIndexChanged, this, &ParamsPanel::unitChanged);
+    connect(m_project, &ProjectParams::groupModeChanged, this, &ParamsPanel::planParamChanged);
+    connect(m_project, &ProjectParams::codePageChanged, this, &ParamsPanel::codePageChanged);
     connect(m_btnMerge, &QPushButton::clicked, this, &ParamsPanel::mergeRequested);
     connect(m_btnDownload, &QPushButton::clicked, this, &ParamsPanel::downloadRequested);
 }
@@ -244,7 +250,7 @@ bool ParamsPanel::multiStock() const {
 std::optional<StockRows> ParamsPanel::stockRows() const {
     if (!multiStock())
         return std::nullopt;
-    return readStockRows(m_stockList->rows());
+    return readStockRows(m_stockList->rows(), m_stockList->profiles());
 }
 
 void ParamsPanel::setStockRowsInvalid(const std::vector<int>& rows) {
@@ -271,6 +277,14 @@ ParamTexts ParamsPanel::texts() const {
     t.tabEnabled = m_tabEnable->isChecked();
     t.tabWidth = m_tabWidth->numberText().toStdString();
     return t;
+}
+
+bool ParamsPanel::groupByProfile() const {
+    return m_project->groupByProfile();
+}
+
+CodePageChoice ParamsPanel::codePage() const {
+    return m_project->codePage();
 }
 
 Unit ParamsPanel::unit() const {

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int LENGTH_WIDTH = 110;
 constexpr int QUANTITY_WIDTH = 110;
+constexpr int PROFILE_WIDTH = 110;
 
 QPushButton* smallButton(const QString& id, const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -57,6 +58,7 @@ StockList::StockList(QWidget* parent)
     head->setSpacing(8);
     head->addWidget(columnLabel(QStringLiteral("Longueur (mm)"), LENGTH_WIDTH, this));
     head->addWidget(columnLabel(QStringLiteral("Quantité"), QUANTITY_WIDTH, this));
+    head->addWidget(columnLabel(QStringLiteral("Profilé"), PROFILE_WIDTH, this));
     // The remnant box carries its own label.
     head->addStretch(1);
     layout->addLayout(head);
@@ -94,7 +96,7 @@ StockList::StockList(QWidget* parent)
     addRow(StockRowTexts{});
 }
 
-void StockList::addRow(const StockRowTexts& texts) {
+void StockList::addRow(const StockRowTexts& texts, const std::string& profile) {
     Row row;
     row.box = new QWidget(this);
     row.box->setObjectName(QStringLiteral("stockRow"));
@@ -115,6 +117,12 @@ void StockList::addRow(const StockRowTexts& texts) {
     row.quantity->setPlaceholderText(quantityPlaceholder(texts.remnant));
     row.quantity->setFixedWidth(QUANTITY_WIDTH);
     row.quantity->setText(QString::fromStdString(texts.quantity));
+    row.profile = new QLineEdit(row.box);
+    row.profile->setObjectName(QStringLiteral("stockProfile"));
+    row.profile->setAccessibleName(QStringLiteral("Profilé"));
+    row.profile->setPlaceholderText(QStringLiteral("tous"));
+    row.profile->setFixedWidth(PROFILE_WIDTH);
+    row.profile->setText(QString::fromStdString(profile));
     // A remnant of the rack, not the waste ("chute") of a bar.
     row.remnant = new CheckBox(QStringLiteral("Reste de barre"), tail);
     row.remnant->setObjectName(QStringLiteral("stockRemnant"));
@@ -124,6 +132,7 @@ void StockList::addRow(const StockRowTexts& texts) {
     row.remove->setAccessibleName(QStringLiteral("Retirer la longueur"));
     line->addWidget(row.length);
     line->addWidget(row.quantity);
+    line->addWidget(row.profile);
     tailLayout->addWidget(row.remnant, 0, Qt::AlignVCenter);
     tailLayout->addWidget(row.remove, 0, Qt::AlignVCenter);
     line->addWidget(tail);
@@ -131,6 +140,7 @@ void StockList::addRow(const StockRowTexts& texts) {
 
     connect(row.length, &NumberField::textChanged, this, &StockList::changed);
     connect(row.quantity, &QLineEdit::textChanged, this, &StockList::changed);
+    connect(row.profile, &QLineEdit::textChanged, this, &StockList::changed);
     QLineEdit* quantity = row.quantity;
     connect(row.remnant, &QCheckBox::toggled, this, [this, quantity](bool remnant) {
         quantity->setPlaceholderText(quantityPlaceholder(remnant));
@@ -173,7 +183,15 @@ std::vector<StockRowTexts> StockList::rows() const {
     return out;
 }
 
-void StockList::setRows(const std::vector<StockRowTexts>& rows) {
+std::vector<std::string> StockList::profiles() const {
+    std::vector<std::string> out;
+    out.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        out.push_back(row.profile->text().trimmed().toStdString());
+    return out;
+}
+
+void StockList::setRows(const std::vector<StockRowTexts>& rows, const std::vector<std::string>& profiles) {
     {
         const QSignalBlocker blocker(this);
         for (const Row& row : m_rows) {
@@ -181,8 +199,8 @@ void StockList::setRows(const std::vector<StockRowTexts>& rows) {
             row.box->deleteLater();
         }
         m_rows.clear();
-        for (const StockRowTexts& texts : rows)
-            addRow(texts);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            addRow(rows[i], i < profiles.size() ? profiles[i] : std::string());
         if (m_rows.empty())
             addRow(StockRowTexts{});
     }
@@ -214,6 +232,9 @@ NumberField* StockList::lengthField(int row) const {
 }
 QLineEdit* StockList::quantityField(int row) const {
     return row >= 0 && row < rowCount() ? m_rows[static_cast<std::size_t>(row)].quantity : nullptr;
+}
+QLineEdit* StockList::profileField(int row) const {
+    return row >= 0 && row < rowCount() ? m_rows[static_cast<std::size_t>(row)].profile : nullptr;
 }
 QCheckBox* StockList::remnantBox(int row) const {
     return row >= 0 && row < rowCount() ? m_rows[static_cast<std::size_t>(row)].remnant : nullptr;
