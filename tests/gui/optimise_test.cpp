@@ -150,7 +150,7 @@ void OptimiseTest::checkBox_followsAutoSplit() {
 void OptimiseTest::checkBox_toggled_recomputesAndDiscardsResult() {
     Window w;
     w.loadCrowdedJob();
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     QVERIFY(w.wb.result());
     QCOMPARE(w.wb.result()->bars.size(), std::size_t{3});
     QSignalSpy previews(&w.wb, &Workbench::previewRendered);
@@ -317,8 +317,10 @@ void OptimiseTest::merge_waitsAndWritesThePlanShown() {
     w.optimise()->setChecked(true);
     QCOMPARE(w.previewMsg()->lead(), OPTIMISING);
 
+    QTRY_VERIFY(!w.wb.resizeTimer().isActive()); // no redraw of the window's own pending
     QSignalSpy previews(&w.wb, &Workbench::previewRendered);
-    QTest::mouseClick(w.find<QPushButton>("btnMerge"), Qt::LeftButton);
+    QVERIFY(korvane::test::awaitMerge(
+        w.wb, [&] { QTest::mouseClick(w.find<QPushButton>("btnMerge"), Qt::LeftButton); }));
     // The run waited for the optimiser, showed its plan, and wrote exactly those bars.
     QCOMPARE(previews.count(), 1);
     QCOMPARE(w.previewMsg()->lead(), TWO_BARS);
@@ -365,7 +367,7 @@ void OptimiseTest::optionOff_previewAndMergeAsBefore() {
 
     const auto date = [] { return std::chrono::system_clock::time_point{}; };
     w.wb.setClock(date);
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     QVERIFY(w.wb.result());
     const MergeOutcome direct = runMerge(w.wb.files(), params, "", Unit::Mm, date);
     QVERIFY(direct.ok());

@@ -185,7 +185,7 @@ void StockListTest::invalidRow_markedAndNamed() {
     QVERIFY(!w.list()->lengthField(0)->property("invalid").toBool());
     // The valid row is still planned on, and a merge run refuses the list as it stands.
     QCOMPARE(w.wb.previewPanel()->barCount(), 1);
-    w.find<QPushButton>("btnMerge")->click();
+    QVERIFY(korvane::test::awaitMerge(w.wb, [&] { w.find<QPushButton>("btnMerge")->click(); }));
     QCOMPARE(w.find<InlineMessage>("status")->plainText(),
              QStringLiteral("✕ Longueur en stock invalide (ligne 2)."));
 
@@ -225,7 +225,7 @@ void StockListTest::plan_eachBarOnItsOwnStock() {
     w.find<QComboBox>("unit")->setCurrentIndex(0);
 
     // The merge run writes the bars shown, each with its own stock.
-    w.find<QPushButton>("btnMerge")->click();
+    QVERIFY(korvane::test::awaitMerge(w.wb, [&] { w.find<QPushButton>("btnMerge")->click(); }));
     QVERIFY2(w.find<InlineMessage>("status")->plainText().startsWith(QStringLiteral("✓")),
              qPrintable(w.find<InlineMessage>("status")->plainText()));
 

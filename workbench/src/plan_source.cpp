@@ -131,17 +131,6 @@ const PlanSource::View& PlanSource::update(const std::vector<FileEntry>& files, 
     return m_view;
 }
 
-const Plan& PlanSource::planForMerge(const std::vector<FileEntry>& files, const MergeParams& params,
-                                     Unit unit, const std::optional<StockRows>& stock) {
-    update(files, params, unit, stock);
-    if (m_view.pending) {
-        m_job->outcome.wait();
-        if (apply(m_job))
-            emit viewChanged();
-    }
-    return m_view.plan;
-}
-
 void PlanSource::clear() {
     cancelJob();
     m_view = View{};

@@ -42,7 +42,8 @@ public:
     void removeFile(int index);
     void resetResult();
     void onParamChange();
-    // The merge run started by "Fusionner", with the showing of its outcome.
+    // The merge run started by "Fusionner": it runs on another thread (after the optimiser's
+    // plan when that is still worked out) and its outcome is shown when it ends.
     void mergeRun();
 
     MergeParams getParams() const;
@@ -75,6 +76,8 @@ signals:
     void previewRendered();
     void resultRendered();
     void resultDiscarded();
+    // A merge run's outcome is shown (the result, or its error).
+    void mergeFinished();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -85,6 +88,8 @@ private:
     void onUnitChanged();
     void onResized();
     void showPlanView();
+    void startMerge(std::optional<Plan> plan);
+    void showMergeOutcome(MergeOutcome outcome);
     void saveResultFiles();
     void saveBar(int barIndex);
     void saveCsvReport();
@@ -106,6 +111,8 @@ private:
     ParamsPanel* m_paramsPanel;
     ResultPanel* m_resultPanel;
     PlanSource* m_planSource;
+    int m_mergeGeneration = 0;   // changes with every discarded result
+    bool m_mergeWaiting = false; // a run waits for the optimiser's plan
 };
 
 } // namespace korvane
