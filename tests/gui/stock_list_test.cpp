@@ -109,6 +109,7 @@ private slots:
     void invalidRow_markedWithoutFiles();
     void plan_eachBarOnItsOwnStock();
     void newerEdit_cancelsRunningPlanner();
+    void edit_showsFirstFitAtOnce();
     void badList_planned_data();
     void badList_planned();
     void csv_exportThenImport_roundTrip();
@@ -307,6 +308,25 @@ void StockListTest::newerEdit_cancelsRunningPlanner() {
     w.find<QCheckBox>("tabEnable")->setChecked(true);
     QTest::qWait(50);
     QCOMPARE(calls->started.load(), 2);
+}
+
+// A stock list edit does not wait for the planner, however quick it is: first fit's plan
+// shows at once, and the planner's replaces it when it comes.
+void StockListTest::edit_showsFirstFitAtOnce() {
+    Window w;
+    w.wb.planSource()->setStockPlanner([](const std::vector<FileEntry>& files, const MergeParams& params,
+                                          const std::vector<StockOffer>& offers, Unit unit,
+                                          const std::atomic<bool>* cancel) {
+        std::this_thread::sleep_for(10ms); // well within the wait an optimisation is given
+        return planWithStock(files, params, offers, unit, {}, cancel);
+    });
+    w.loadPiece("5000");
+    w.chooseMulti();
+    QTRY_VERIFY(w.previewMsg().startsWith(QStringLiteral("Répartition sur stock")));
+    w.addRow({"6000", "", false});
+    QCOMPARE(w.previewMsg(), QStringLiteral("Optimisation en cours…"));
+    QTRY_VERIFY(w.header(0).endsWith(QStringLiteral(" | barre de 6000.0 mm")));
+    QVERIFY2(w.previewMsg().startsWith(QStringLiteral("Répartition sur stock")), qPrintable(w.previewMsg()));
 }
 
 void StockListTest::invalidRow_markedWithoutFiles() {
