@@ -321,9 +321,7 @@ void ResultTest::manyBars_buildOnlyThoseInView() {
     QVERIFY(bars->builtBlocks() < 15);
     // No blank page under the result: the column ends with the panel and the page's margin.
     wb.verticalScrollBar()->setValue(wb.verticalScrollBar()->maximum());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const int panelBottom = panel->mapTo(wb.widget(), QPoint(0, panel->height())).y();
-    QCOMPARE(wb.widget()->height() - panelBottom, 32 + 16);
+    QTRY_COMPARE(wb.widget()->height() - panel->mapTo(wb.widget(), QPoint(0, panel->height())).y(), 32 + 16);
     // A narrower window: the same, without building every block.
     wb.resize(700, 860);
     QTRY_VERIFY(!wb.resizeTimer().isActive());
