@@ -535,7 +535,7 @@ void DrawingTest::window_badInputPaintsWithoutADialog() {
     w.wb.handleFiles({QStringLiteral("/x/odd.nc1"), QStringLiteral("/x/huge.nc1")});
     QTRY_COMPARE(w.wb.files().size(), std::size_t{2});
     QVERIFY(QTest::qWaitForWindowExposed(&w.wb));
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     QVERIFY(w.wb.result());
     ResultPanel* result = w.wb.resultPanel();
     result->zoomChoice()->setCurrentIndex(3);

@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QPromise>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -24,6 +25,21 @@
 #include "file_list/file_panel.h"
 
 namespace korvane::test {
+
+// Waits for the outcome of the merge run that `start` begins ("Fusionner" pressed, or
+// mergeRun called), and for the layout it asks for. False when none came.
+template <typename F>
+bool awaitMerge(Workbench& wb, F&& start) {
+    QSignalSpy done(&wb, &Workbench::mergeFinished);
+    start();
+    const bool finished = done.count() > 0 || done.wait(30000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return finished;
+}
+
+inline bool runMergeAndWait(Workbench& wb) {
+    return awaitMerge(wb, [&] { wb.mergeRun(); });
+}
 
 class FakeServices final : public Services {
 public:

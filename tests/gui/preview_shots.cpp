@@ -29,6 +29,7 @@
 #include "drawing/drawing_view.h"
 #include "file_list/drop_zone.h"
 #include "file_list/file_panel.h"
+#include "gui_support.h"
 #include "kit/number_field.h"
 #include "params/stock_list.h"
 #include "preview/preview_panel.h"
@@ -165,7 +166,7 @@ void stockShots(Shots& s, const QString& out) {
     s.saveWindow(QStringLiteral("22b-window-stock-list-invalid-preview"));
     s.setStockRows({{"12000", "", false}, {"6000", "", false}, {"3500", "2", true}});
     s.pause(1500);
-    s.wb()->mergeRun();
+    korvane::test::runMergeAndWait(*s.wb());
     s.settle();
     s.saveResult(QStringLiteral("23-result-stock-list"));
     if (const auto& result = s.wb()->result()) {
@@ -217,7 +218,7 @@ void lookShots(Shots& s, int width, int height) {
         if (kind == QLatin1String("btnMerge"))
             break;
     }
-    s.wb()->mergeRun();
+    korvane::test::runMergeAndWait(*s.wb());
     s.settle();
     s.scrollTo(s.wb()->resultPanel());
     shot(QStringLiteral("05-result"));
@@ -351,7 +352,7 @@ int main(int argc, char** argv) {
     s.open({s.corpus(ipe)});
     s.setQty(0, 3);
     s.settle();
-    s.wb()->mergeRun();
+    korvane::test::runMergeAndWait(*s.wb());
     s.settle();
     s.saveResult(QStringLiteral("08-result-ouv-zoom1"));
     auto* zoom = s.find<QComboBox>("zoom");
@@ -371,7 +372,7 @@ int main(int argc, char** argv) {
     s.open({s.corpus(plate)});
     s.setQty(0, 3);
     s.settle();
-    s.wb()->mergeRun();
+    korvane::test::runMergeAndWait(*s.wb());
     s.settle();
     s.saveResult(QStringLiteral("11-result-findings"));
 
@@ -382,7 +383,7 @@ int main(int argc, char** argv) {
     s.setStock(QStringLiteral("6096"));
     s.find<QCheckBox>("autoSplit")->setChecked(true);
     s.settle();
-    s.wb()->mergeRun();
+    korvane::test::runMergeAndWait(*s.wb());
     s.settle();
     if (const auto& result = s.wb()->result()) {
         const QString pdf = QDir(out).filePath(QStringLiteral("12-report.pdf"));

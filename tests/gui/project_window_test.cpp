@@ -204,7 +204,7 @@ void ProjectWindowTest::groups_errorInItsOwnSection() {
     QCOMPARE(view->sectionMessages(1)->look(), InlineMessage::Look::Error);
     QVERIFY(view->sectionMessages(0)->isHidden());
     // The merge is refused and names the group.
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     const QString status = w.find<InlineMessage>("status")->plainText();
     QVERIFY2(status.startsWith(QStringLiteral("✕ HEA200 S355 : ")), qPrintable(status));
 }
@@ -226,7 +226,7 @@ void ProjectWindowTest::groups_workerPlansAndMergeWritesWhatIsShown() {
     QCOMPARE(w.sectionHeaders(),
              (QStringList{"IPE200 S355 : 3 pièce(s), 2 barre(s) ; neuf 12000.0 mm ; chute 4487.3 mm",
                           "HEA200 S355 : 3 pièce(s), 2 barre(s) ; neuf 12000.0 mm ; chute 4487.3 mm"}));
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     const QString status = w.find<InlineMessage>("status")->plainText();
     QVERIFY2(status.startsWith(QStringLiteral("✓ Fusion réussie : 2 groupe(s), 4 barre(s), 6 pièce(s).")),
              qPrintable(status));
@@ -254,7 +254,7 @@ void ProjectWindowTest::codePage_choiceReadsTheFilesAgain() {
         Window w;
         w.load({CYRILLIC_1251, CYRILLIC_1251});
         QCOMPARE(w.meta(0), QStringLiteral("Pièce P1 | 1000.00 mm | Уголок50X4"));
-        w.wb.mergeRun();
+        QVERIFY(korvane::test::runMergeAndWait(w.wb));
         QVERIFY(w.wb.result());
         w.chooseCodePage(choice == QLatin1String("automatique") ? QStringLiteral("windows-1252") : choice);
         w.chooseCodePage(choice);

@@ -118,6 +118,7 @@ private slots:
     void profile_rowsOfOtherProfilesNotOffered_data();
     void profile_rowsOfOtherProfilesNotOffered();
     void newerEdit_cancelsRunningPlanner();
+    void edit_showsFirstFitAtOnce();
     void badList_planned_data();
     void badList_planned();
     void csv_exportThenImport_roundTrip();
@@ -203,7 +204,7 @@ void StockListTest::invalidRow_markedAndNamed() {
     QVERIFY(!w.list()->lengthField(0)->property("invalid").toBool());
     // The valid row is still planned on, and a merge run refuses the list as it stands.
     QCOMPARE(w.wb.previewPanel()->barCount(), 1);
-    w.find<QPushButton>("btnMerge")->click();
+    QVERIFY(korvane::test::awaitMerge(w.wb, [&] { w.find<QPushButton>("btnMerge")->click(); }));
     QCOMPARE(w.find<InlineMessage>("status")->plainText(),
              QStringLiteral("✕ Longueur en stock invalide (ligne 2)."));
 
@@ -247,7 +248,7 @@ void StockListTest::plan_eachBarOnItsOwnStock() {
     w.find<QComboBox>("unit")->setCurrentIndex(0);
 
     // The merge run writes the bars shown, each with its own stock.
-    w.find<QPushButton>("btnMerge")->click();
+    QVERIFY(korvane::test::awaitMerge(w.wb, [&] { w.find<QPushButton>("btnMerge")->click(); }));
     QVERIFY2(w.find<InlineMessage>("status")->plainText().startsWith(QStringLiteral("✓")),
              qPrintable(w.find<InlineMessage>("status")->plainText()));
 
@@ -368,6 +369,25 @@ void StockListTest::newerEdit_cancelsRunningPlanner() {
     QCOMPARE(calls->started.load(), 2);
 }
 
+// A stock list edit does not wait for the planner, however quick it is: first fit's plan
+// shows at once, and the planner's replaces it when it comes.
+void StockListTest::edit_showsFirstFitAtOnce() {
+    Window w;
+    w.wb.planSource()->setStockPlanner([](const std::vector<FileEntry>& files, const MergeParams& params,
+                                          const std::vector<StockOffer>& offers, Unit unit,
+                                          const std::atomic<bool>* cancel) {
+        std::this_thread::sleep_for(10ms); // well within the wait an optimisation is given
+        return planWithStock(files, params, offers, unit, {}, cancel);
+    });
+    w.loadPiece("5000");
+    w.chooseMulti();
+    QTRY_VERIFY(w.previewMsg().startsWith(QStringLiteral("Répartition sur stock")));
+    w.addRow({"6000", "", false});
+    QCOMPARE(w.previewMsg(), QStringLiteral("Optimisation en cours…"));
+    QTRY_VERIFY(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")));
+    QVERIFY2(w.previewMsg().startsWith(QStringLiteral("Répartition sur stock")), qPrintable(w.previewMsg()));
+}
+
 void StockListTest::invalidRow_markedWithoutFiles() {
     Window w;
     w.chooseMulti();
@@ -391,7 +411,7 @@ void StockListTest::invalidRow_leftOutTheOthersPlanned() {
     QVERIFY2(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")), qPrintable(w.header(0)));
     QVERIFY(w.wb.previewPanel()->newBox()->isVisible());
     QCOMPARE(w.stat("stWaste"), QStringLiteral("1000.0 mm"));
-    w.find<QPushButton>("btnMerge")->click();
+    QVERIFY(korvane::test::awaitMerge(w.wb, [&] { w.find<QPushButton>("btnMerge")->click(); }));
     QCOMPARE(w.find<InlineMessage>("status")->plainText(),
              QStringLiteral("✕ Longueur en stock invalide (ligne 3)."));
     QVERIFY(!w.find<QPushButton>("btnDownload")->isEnabled());

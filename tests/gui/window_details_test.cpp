@@ -256,7 +256,8 @@ void WindowDetailsTest::disabledButtons_showNotAllowedPointer() {
     QVERIFY(merge->isEnabled());
     QCOMPARE(pointerOver(merge), Qt::ArrowCursor);
     QVERIFY(!w.wb.result());
-    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(merge));
+    const QPoint mergeAt = centreOf(merge);
+    QVERIFY(korvane::test::awaitMerge(w.wb, [&] { QTest::mouseClick(window, Qt::LeftButton, {}, mergeAt); }));
     QVERIFY(w.wb.result());
     QVERIFY(download->isEnabled());
     QCOMPARE(pointerOver(download), Qt::ArrowCursor);

@@ -145,21 +145,12 @@ const PlanSource::View& PlanSource::update(const std::vector<FileEntry>& files, 
     // with the optimiser's bars once they are there.
     m_view = View{std::move(firstFit), OPTIMISING_TEXT, true};
     m_job->shown = false;
-    // The caller draws what this returns: no signal for a job done within the wait.
-    if (m_job->outcome.wait_for(m_wait) == std::future_status::ready)
+    // The caller draws what this returns: no signal for a job done within the wait. On a
+    // stock list the planner takes longer than a keystroke may: first fit's plan shows at
+    // once and the planner's replaces it.
+    if (m_job->outcome.wait_for(onStock ? std::chrono::milliseconds(0) : m_wait) == std::future_status::ready)
         apply(m_job);
     return m_view;
-}
-
-const Plan& PlanSource::planForMerge(const std::vector<FileEntry>& files, const MergeParams& params,
-                                     Unit unit, const std::optional<StockRows>& stock) {
-    update(files, params, unit, stock);
-    if (m_view.pending) {
-        m_job->outcome.wait();
-        if (apply(m_job))
-            emit viewChanged();
-    }
-    return m_view.plan;
 }
 
 void PlanSource::clear() {

@@ -62,11 +62,6 @@ public:
     // Nothing to show (the list is empty): a running optimisation is cancelled.
     void clear();
 
-    // The plan a merge run writes: the one update() gives for this list and these
-    // parameters, once the optimiser is done (waited for here, with viewChanged emitted).
-    const Plan& planForMerge(const std::vector<FileEntry>& files, const MergeParams& params, Unit unit,
-                             const std::optional<StockRows>& stock = std::nullopt);
-
     void setOptimiser(Optimiser optimiser) { m_optimiser = std::move(optimiser); }
     void setStockPlanner(StockPlanner planner) { m_stockPlanner = std::move(planner); }
     void setWait(std::chrono::milliseconds wait) { m_wait = wait; }

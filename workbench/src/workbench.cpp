@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -303,6 +305,8 @@ void Workbench::showPlanView() {
     const PlanSource::View& view = m_planSource->view();
     m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
     emit previewRendered();
+    if (m_mergeWaiting && !view.pending)
+        startMerge(view.plan);
 }
 
 void Workbench::renderResult() {
@@ -352,6 +356,10 @@ void Workbench::commitQuantity(int index, int entryId, std::int64_t qty) {
 }
 
 void Workbench::resetResult() {
+    // A run under way no longer shows its outcome.
+    ++m_mergeGeneration;
+    m_mergeWaiting = false;
+    m_resultPanel->clearResult();
     m_result.reset();
     m_paramsPanel->setDownload(false, DOWNLOAD_ONE);
     m_paramsPanel->saveMsg()->clear();
@@ -377,27 +385,55 @@ void Workbench::mergeRun() {
     }
     resetResult();
     const MergeParams params = getParams();
-    MergeOutcome outcome;
-    try {
-        const std::string barName = m_paramsPanel->barNameText().toStdString();
-        // The optimised distribution, or the one over the stock list, is not computed again:
-        // the run writes the bars shown.
-        const std::optional<StockRows> stock = m_paramsPanel->stockRows();
-        outcome = params.optimise || stock
-                      ? runMerge(m_planSource->planForMerge(m_files, params, unit(), stock), m_files, barName,
-                                 unit(), m_clock)
-                      : runMerge(m_files, params, barName, unit(), m_clock);
-    } catch (const std::exception& e) {
-        // The run reports its failures in its outcome; anything else still ends as one error.
-        outcome = MergeOutcome{};
-        outcome.error = e.what();
-    }
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
+    // The optimised distribution, or the one over the stock list, is not computed again:
+    // the run writes the bars shown, once the worker has them.
+    const std::optional<StockRows> stock = m_paramsPanel->stockRows();
+    if (!params.optimise && !stock) {
+        startMerge(std::nullopt);
+        return;
+    }
+    const PlanSource::View& view = m_planSource->update(m_files, params, unit(), stock);
+    if (view.pending)
+        m_mergeWaiting = true; // goes on in showPlanView
+    else
+        startMerge(view.plan);
+}
+
+// The run itself goes to another thread with copies of all it reads; its outcome is shown
+// unless the result was discarded meanwhile (an edit, another run).
+void Workbench::startMerge(std::optional<Plan> plan) {
+    m_mergeWaiting = false;
+    const int run = m_mergeGeneration;
+    auto* watcher = new QFutureWatcher<MergeOutcome>(this);
+    connect(watcher, &QFutureWatcher<MergeOutcome>::finished, this, [this, watcher, run] {
+        watcher->deleteLater();
+        if (run == m_mergeGeneration)
+            showMergeOutcome(watcher->future().takeResult());
+    });
+    watcher->setFuture(QtConcurrent::run([files = m_files, plan = std::move(plan), params = getParams(),
+                                          barName = m_paramsPanel->barNameText().toStdString(), unit = unit(),
+                                          clock = m_clock]() {
+        try {
+            return plan ? runMerge(*plan, files, barName, unit, clock)
+                        : runMerge(files, params, barName, unit, clock);
+        } catch (const std::exception& e) {
+            // The run reports its failures in its outcome; anything else still ends as one error.
+            MergeOutcome outcome;
+            outcome.error = e.what();
+            return outcome;
+        }
+    }));
+}
+
+void Workbench::showMergeOutcome(MergeOutcome outcome) {
     if (!outcome.ok()) {
         m_result.reset();
         showMessages(m_paramsPanel->status(), {outcome.error}, {});
         m_paramsPanel->setDownload(false, DOWNLOAD_ONE);
+        m_resultPanel->clearResult();
         m_resultPanel->hide();
+        emit mergeFinished();
         return;
     }
     m_result = std::move(outcome.result);
@@ -406,6 +442,7 @@ void Workbench::mergeRun() {
     m_paramsPanel->setDownload(true,
                                bars > 1 ? QStringLiteral("Enregistrer les %1 .nc1").arg(bars) : DOWNLOAD_ONE);
     renderResult();
+    emit mergeFinished();
 }
 
 // Every group merged, written and read back, or one error and nothing at all.
@@ -423,11 +460,11 @@ void Workbench::projectMergeRun() {
         outcome.error = e.what();
     }
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
-    if (!outcome.ok()) {
+    if (!outcome.ok())
         showMessages(m_paramsPanel->status(), {outcome.error}, {});
-        return;
-    }
-    showMessages(m_paramsPanel->status(), {}, outcome.warnings, outcome.okText);
+    else
+        showMessages(m_paramsPanel->status(), {}, outcome.warnings, outcome.okText);
+    emit mergeFinished();
 }
 
 // Every save takes its names and texts from the result as it is when the button is pressed;

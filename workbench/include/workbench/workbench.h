@@ -46,7 +46,8 @@ public:
     void removeFile(int index);
     void resetResult();
     void onParamChange();
-    // The merge run started by "Fusionner", with the showing of its outcome.
+    // The merge run started by "Fusionner": it runs on another thread (after the optimiser's
+    // plan when that is still worked out) and its outcome is shown when it ends.
     void mergeRun();
 
     MergeParams getParams() const;
@@ -81,6 +82,8 @@ signals:
     void previewRendered();
     void resultRendered();
     void resultDiscarded();
+    // A merge run's outcome is shown (the result, or its error).
+    void mergeFinished();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -97,6 +100,8 @@ private:
     void showPlanView();
     void showProjectView();
     void projectMergeRun();
+    void startMerge(std::optional<Plan> plan);
+    void showMergeOutcome(MergeOutcome outcome);
     void saveResultFiles();
     void saveBar(int barIndex);
     void saveCsvReport();
@@ -120,6 +125,8 @@ private:
     ResultPanel* m_resultPanel;
     PlanSource* m_planSource;
     ProjectSource* m_projectSource;
+    int m_mergeGeneration = 0;   // changes with every discarded result
+    bool m_mergeWaiting = false; // a run waits for the optimiser's plan
 };
 
 } // namespace korvane
