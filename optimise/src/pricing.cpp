@@ -1,6 +1,7 @@
 #include "pricing.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -332,6 +333,14 @@ void Pricer::runSearch(const std::vector<double>& values, const std::vector<int>
         m_weightSum[i + 1] = m_weightSum[i] + m_most[i] * m_weight[i];
         m_valueSum[i + 1] = m_valueSum[i] + m_most[i] * m_value[i];
     }
+    // From each kind on: the lightest weight and the best value of one copy, so that a node
+    // whose room holds one copy at most is settled by a scan, and none at all ends at once.
+    m_minWeight.assign(n + 1, std::numeric_limits<std::int64_t>::max());
+    m_maxValue.assign(n + 1, 0.0);
+    for (std::size_t i = n; i-- > 0;) {
+        m_minWeight[i] = std::min(m_minWeight[i + 1], m_weight[i]);
+        m_maxValue[i] = std::max(m_maxValue[i + 1], m_value[i]);
+    }
     m_take.assign(n, 0);
     for (int s : starts) {
         for (int e : ends) {
@@ -354,8 +363,12 @@ void Pricer::runSearch(const std::vector<double>& values, const std::vector<int>
     }
 }
 
-// Dantzig's bound: the plain kinds from k on, best ratio first, the last one cut to fit.
+// Dantzig's bound: the plain kinds from k on, best ratio first, the last one cut to fit; no
+// more than the copies the room holds at the lightest weight, each at the best value.
 double Pricer::bound(std::size_t k, std::int64_t room) const {
+    if (room < m_minWeight[k]) {
+        return 0;
+    }
     const std::int64_t base = m_weightSum[k];
     // The first kind from k whose whole count no longer fits the room.
     const auto it = std::upper_bound(m_weightSum.begin() + static_cast<std::ptrdiff_t>(k) + 1,
@@ -366,7 +379,7 @@ double Pricer::bound(std::size_t k, std::int64_t room) const {
         const std::int64_t left = room - (m_weightSum[i] - base);
         b += static_cast<double>(left) * m_value[i] / static_cast<double>(m_weight[i]);
     }
-    return b;
+    return std::min(b, static_cast<double>(room / m_minWeight[k]) * m_maxValue[k]);
 }
 
 void Pricer::record(double value) {
@@ -393,8 +406,27 @@ void Pricer::search(std::size_t k, std::int64_t room, double value) {
     if (k == m_weight.size()) {
         return;
     }
+    if (room < m_minWeight[k]) {
+        return; // no copy of the kinds left fits
+    }
     if (++m_nodes > m_maxNodes || m_work->stopped()) {
         m_aborted = true;
+        return;
+    }
+    if (room < 2 * m_minWeight[k]) {
+        // One copy at most: the most valuable kind that fits, the first of equals.
+        std::size_t pick = m_weight.size();
+        for (std::size_t j = k; j < m_weight.size(); ++j) {
+            if (m_weight[j] <= room && (pick == m_weight.size() || m_value[j] > m_value[pick])) {
+                pick = j;
+            }
+        }
+        m_nodes += static_cast<std::int64_t>(m_weight.size() - k);
+        if (pick < m_weight.size() && value + m_value[pick] > m_best) {
+            m_take[pick] = 1;
+            record(value + m_value[pick]);
+            m_take[pick] = 0;
+        }
         return;
     }
     const int most = static_cast<int>(std::min<std::int64_t>(m_most[k], room / m_weight[k]));

@@ -64,6 +64,8 @@ private:
     std::vector<double> m_value;
     std::vector<std::int64_t> m_weightSum; // prefix sums of most * weight
     std::vector<double> m_valueSum;        // prefix sums of most * value
+    std::vector<std::int64_t> m_minWeight; // the lightest weight from each kind on
+    std::vector<double> m_maxValue;        // the best value of one copy from each kind on
     std::vector<int> m_take;
     // The table of runTable(): best value per capacity, and which chunk was taken where.
     std::vector<double> m_table;
