@@ -53,6 +53,7 @@ private:
                   const std::vector<int>& ends, std::int64_t capacity, bool relaxed);
     void search(std::size_t k, std::int64_t room, double value);
     double bound(std::size_t k, std::int64_t room) const;
+    double tightBound(std::size_t k, std::int64_t room, double dantzig) const;
     void record(double value);
     Pattern tableBar(std::int64_t room, int start, int end) const;
 
