@@ -1,7 +1,6 @@
 #include "pricing.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -333,14 +332,6 @@ void Pricer::runSearch(const std::vector<double>& values, const std::vector<int>
         m_weightSum[i + 1] = m_weightSum[i] + m_most[i] * m_weight[i];
         m_valueSum[i + 1] = m_valueSum[i] + m_most[i] * m_value[i];
     }
-    // From each kind on: the lightest weight and the best value of one copy, so that a node
-    // whose room holds one copy at most is settled by a scan, and none at all ends at once.
-    m_minWeight.assign(n + 1, std::numeric_limits<std::int64_t>::max());
-    m_maxValue.assign(n + 1, 0.0);
-    for (std::size_t i = n; i-- > 0;) {
-        m_minWeight[i] = std::min(m_minWeight[i + 1], m_weight[i]);
-        m_maxValue[i] = std::max(m_maxValue[i + 1], m_value[i]);
-    }
     m_take.assign(n, 0);
     for (int s : starts) {
         for (int e : ends) {
@@ -350,7 +341,7 @@ void Pricer::runSearch(const std::vector<double>& values, const std::vector<int>
             }
             const double base = (s >= 0 ? values[static_cast<std::size_t>(s)] : 0) +
                                 (e >= 0 ? values[static_cast<std::size_t>(e)] : 0);
-            if (base + tightBound(0, room, bound(0, room)) <= m_best) {
+            if (base + bound(0, room) <= m_best) {
                 continue;
             }
             m_start = s;
@@ -378,16 +369,6 @@ double Pricer::bound(std::size_t k, std::int64_t room) const {
     return b;
 }
 
-// Dantzig's bound, and no more than the copies the room holds at the lightest weight, each at
-// the best value. Tighter, but more room may raise it: it only skips a count, never ends
-// the loop over counts.
-double Pricer::tightBound(std::size_t k, std::int64_t room, double dantzig) const {
-    if (room < m_minWeight[k]) {
-        return 0;
-    }
-    return std::min(dantzig, static_cast<double>(room / m_minWeight[k]) * m_maxValue[k]);
-}
-
 void Pricer::record(double value) {
     m_best = value;
     m_bestPattern.clear();
@@ -405,69 +386,34 @@ void Pricer::record(double value) {
     std::sort(m_bestPattern.begin(), m_bestPattern.end());
 }
 
-// The bars that take their next copies from kind k on: for each kind j in turn, as many
-// copies of it as fit first, then fewer. The room stays the same along the loop over j, and
-// both of its bounds only fall as j grows (the kinds left have worse ratios, a lighter
-// weight is gone, a best value is gone): the first kind whose bound fails ends it. A room
-// that holds one copy at most is settled by a scan.
 void Pricer::search(std::size_t k, std::int64_t room, double value) {
     if (value > m_best) {
         record(value);
     }
-    const std::size_t n = m_weight.size();
-    if (k == n || room < m_minWeight[k]) {
-        return; // no copy of the kinds left fits
+    if (k == m_weight.size()) {
+        return;
     }
     if (++m_nodes > m_maxNodes || m_work->stopped()) {
         m_aborted = true;
         return;
     }
-    if (room < 2 * m_minWeight[k]) {
-        // One copy at most: the most valuable kind that fits, the first of equals.
-        std::size_t pick = n;
-        for (std::size_t j = k; j < n; ++j) {
-            if (m_weight[j] <= room && (pick == n || m_value[j] > m_value[pick])) {
-                pick = j;
-            }
-        }
-        m_nodes += static_cast<std::int64_t>(n - k);
-        if (pick < n && value + m_value[pick] > m_best) {
-            m_take[pick] = 1;
-            record(value + m_value[pick]);
-            m_take[pick] = 0;
-        }
-        return;
-    }
-    for (std::size_t j = k; j < n; ++j) {
+    const int most = static_cast<int>(std::min<std::int64_t>(m_most[k], room / m_weight[k]));
+    // Kind k has the best ratio of those left, so fewer copies of it never raise the
+    // bound: the first count whose bound fails ends the loop.
+    for (int c = most; c >= 0; --c) {
+        const std::int64_t left = room - c * m_weight[k];
+        const double v = value + c * m_value[k];
         m_nodes += BOUND_UNITS;
-        if (value + tightBound(j, room, bound(j, room)) <= m_best) {
+        if (v + bound(k + 1, left) <= m_best) {
             break;
         }
-        if (m_weight[j] > room) {
-            continue;
-        }
-        const int most = static_cast<int>(std::min<std::int64_t>(m_most[j], room / m_weight[j]));
-        // Kind j has the best ratio of those from j on, so fewer copies of it never raise
-        // Dantzig's bound: the first count whose bound fails ends this loop.
-        for (int c = most; c >= 1; --c) {
-            const std::int64_t left = room - c * m_weight[j];
-            const double v = value + c * m_value[j];
-            m_nodes += BOUND_UNITS;
-            const double dantzig = bound(j + 1, left);
-            if (v + dantzig <= m_best) {
-                break;
-            }
-            if (v + tightBound(j + 1, left, dantzig) <= m_best) {
-                continue;
-            }
-            m_take[j] = c;
-            search(j + 1, left, v);
-            m_take[j] = 0;
-            if (m_aborted) {
-                return;
-            }
+        m_take[k] = c;
+        search(k + 1, left, v);
+        if (m_aborted) {
+            break;
         }
     }
+    m_take[k] = 0;
 }
 
 } // namespace korvane::opt

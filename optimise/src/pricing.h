@@ -53,7 +53,6 @@ private:
                   const std::vector<int>& ends, std::int64_t capacity, bool relaxed);
     void search(std::size_t k, std::int64_t room, double value);
     double bound(std::size_t k, std::int64_t room) const;
-    double tightBound(std::size_t k, std::int64_t room, double dantzig) const;
     void record(double value);
     Pattern tableBar(std::int64_t room, int start, int end) const;
 
@@ -65,8 +64,6 @@ private:
     std::vector<double> m_value;
     std::vector<std::int64_t> m_weightSum; // prefix sums of most * weight
     std::vector<double> m_valueSum;        // prefix sums of most * value
-    std::vector<std::int64_t> m_minWeight; // the lightest weight from each kind on
-    std::vector<double> m_maxValue;        // the best value of one copy from each kind on
     std::vector<int> m_take;
     // The table of runTable(): best value per capacity, and which chunk was taken where.
     std::vector<double> m_table;
