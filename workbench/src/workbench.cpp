@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <string_view>
@@ -296,6 +295,8 @@ void Workbench::showProjectView() {
     const ProjectSource::View& view = m_projectSource->view();
     m_previewPanel->showProject(view.plan, m_files.size(), unit(), view.pending ? OPTIMISING_TEXT : "");
     emit previewRendered();
+    if (m_mergeWaiting && !view.pending)
+        startProjectMerge(view.plan);
 }
 
 // The optimiser's plan, done on the worker, replaces first fit's in the preview.
@@ -445,21 +446,45 @@ void Workbench::showMergeOutcome(MergeOutcome outcome) {
     emit mergeFinished();
 }
 
-// Every group merged, written and read back, or one error and nothing at all.
+// Every group merged, written and read back, or one error and nothing at all. The run writes
+// the plan shown, once the worker has it, and goes to another thread as the one-profile run.
 void Workbench::projectMergeRun() {
     resetResult();
     const MergeParams params = getParams();
-    ProjectMergeOutcome outcome;
-    try {
-        const std::string barName = m_paramsPanel->barNameText().toStdString();
-        const ProjectPlan& plan =
-            m_projectSource->planForMerge(m_files, params, unit(), m_paramsPanel->stockRows());
-        outcome = runProjectMerge(plan, m_files, barName, unit(), m_clock);
-    } catch (const std::exception& e) {
-        outcome = ProjectMergeOutcome{};
-        outcome.error = e.what();
-    }
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
+    const ProjectSource::View& view =
+        m_projectSource->update(m_files, params, unit(), m_paramsPanel->stockRows());
+    if (view.pending)
+        m_mergeWaiting = true; // goes on in showProjectView
+    else
+        startProjectMerge(view.plan);
+}
+
+// The run with copies of all it reads; its outcome is shown unless the result was discarded
+// meanwhile (an edit, another run).
+void Workbench::startProjectMerge(const ProjectPlan& plan) {
+    m_mergeWaiting = false;
+    const int run = m_mergeGeneration;
+    auto* watcher = new QFutureWatcher<ProjectMergeOutcome>(this);
+    connect(watcher, &QFutureWatcher<ProjectMergeOutcome>::finished, this, [this, watcher, run] {
+        watcher->deleteLater();
+        if (run == m_mergeGeneration)
+            showProjectMergeOutcome(watcher->future().takeResult());
+    });
+    watcher->setFuture(
+        QtConcurrent::run([files = m_files, plan, barName = m_paramsPanel->barNameText().toStdString(),
+                           unit = unit(), clock = m_clock]() {
+            try {
+                return runProjectMerge(plan, files, barName, unit, clock);
+            } catch (const std::exception& e) {
+                ProjectMergeOutcome outcome;
+                outcome.error = e.what();
+                return outcome;
+            }
+        }));
+}
+
+void Workbench::showProjectMergeOutcome(const ProjectMergeOutcome& outcome) {
     if (!outcome.ok())
         showMessages(m_paramsPanel->status(), {outcome.error}, {});
     else

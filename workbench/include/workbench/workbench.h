@@ -23,6 +23,8 @@ class FilePanel;
 class ParamsPanel;
 class PlanSource;
 class ProjectSource;
+struct ProjectMergeOutcome;
+struct ProjectPlan;
 class PreviewPanel;
 class ResultPanel;
 class Services;
@@ -100,6 +102,8 @@ private:
     void showPlanView();
     void showProjectView();
     void projectMergeRun();
+    void startProjectMerge(const ProjectPlan& plan);
+    void showProjectMergeOutcome(const ProjectMergeOutcome& outcome);
     void startMerge(std::optional<Plan> plan);
     void showMergeOutcome(MergeOutcome outcome);
     void saveResultFiles();
