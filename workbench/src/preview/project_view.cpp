@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "drawing/drawing.h"
 #include "drawing/drawing_view.h"
 #include "kit/inline_message.h"
+#include "kit/painted_text.h"
 #include "kit/qt_text.h"
 #include "kit/style.h"
 
@@ -37,7 +37,9 @@ ProjectView::Section& ProjectView::section(std::size_t i) {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
         // The arrow button, and the title beside it wrapping on a narrow window: a button's
-        // own text never wraps, and would widen the whole column.
+        // own text never wraps, and would widen the whole column. The title is painted text:
+        // a keystroke changes every title's figures, and a wrapping label lays its text out
+        // again at every size question of the column's layout.
         auto* head = new QHBoxLayout;
         head->setSpacing(6);
         s.header = new QToolButton(s.box);
@@ -46,11 +48,9 @@ ProjectView::Section& ProjectView::section(std::size_t i) {
         s.header->setArrowType(Qt::RightArrow);
         s.header->setAutoRaise(true);
         useStateCursor(s.header);
-        s.title = new QLabel(s.box);
+        s.title = new PaintedText(themeFont(13.5, false, 700), themeColor(theme::TEXT),
+                                  PaintedText::Wrap::PreWrap, s.box);
         s.title->setObjectName(QStringLiteral("groupTitle"));
-        s.title->setTextFormat(Qt::PlainText);
-        s.title->setWordWrap(true);
-        s.title->setFont(themeFont(13.5, false, 700));
         s.title->setCursor(Qt::PointingHandCursor);
         s.title->installEventFilter(this);
         head->addWidget(s.header, 0, Qt::AlignTop);
@@ -147,7 +147,7 @@ QToolButton* ProjectView::sectionHeader(int group) const {
     return group >= 0 && group < m_shown ? m_sections[static_cast<std::size_t>(group)].header : nullptr;
 }
 
-QLabel* ProjectView::sectionTitle(int group) const {
+PaintedText* ProjectView::sectionTitle(int group) const {
     return group >= 0 && group < m_shown ? m_sections[static_cast<std::size_t>(group)].title : nullptr;
 }
 
