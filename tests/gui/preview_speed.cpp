@@ -118,6 +118,9 @@ public:
         m_last.start();
         m_timer.start();
     }
+    double worst() const { return m_worst; }
+    // The time since the loop last turned.
+    double sinceTurn() const { return msSince(m_last); }
     // The longest pause, the one still going included.
     double stop() {
         tick();
@@ -255,6 +258,7 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
             const double shown = handOver.takeMs();
             QElapsedTimer p;
             p.start();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             window.repaint();
             handed.push_back(shown + msSince(p));
             planned.push_back(msSince(t));
@@ -265,6 +269,8 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
         // the longest pause of its event loop until the outcome is painted.
         std::vector<double> clicks;
         std::vector<double> pauses;
+        std::vector<double> running; // the longest pause while the run works on the worker
+        std::vector<double> shown;   // the outcome shown and painted
         LoopPauses loopPauses;
         for (int round = 0; round < std::min(rounds, 5); ++round) {
             QEventLoop loop;
@@ -282,7 +288,10 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
             if (!finished)
                 loop.exec();
             QObject::disconnect(c);
+            running.push_back(loopPauses.worst());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             window.repaint();
+            shown.push_back(loopPauses.sinceTurn());
             pauses.push_back(loopPauses.stop());
         }
         std::printf("    %d group(s); \"Fusionner\": the click holds the window's thread median %.1f ms, "
@@ -291,6 +300,11 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
                     preview->projectView()->sectionCount(), median(clicks),
                     *std::max_element(clicks.begin(), clicks.end()), median(pauses),
                     *std::max_element(pauses.begin(), pauses.end()));
+        std::printf(
+            "      while the run works: longest pause median %.1f ms, worst %.1f ms; the last turn, the "
+            "outcome shown and painted: median %.1f ms, worst %.1f ms\n",
+            median(running), *std::max_element(running.begin(), running.end()), median(shown),
+            *std::max_element(shown.begin(), shown.end()));
     }
     const DrawingView* first = preview->barView(0);
     std::printf("    %d bar(s); first drawing %dx%d, painted %dx%d with %d shapes and %d texts\n",
