@@ -20,7 +20,8 @@ namespace korvane {
 template <class Outcome>
 class WorkerJob final {
 public:
-    // Runs on the worker; `cancel` turns true when a newer job makes this one useless.
+    // Runs on the worker; `cancel` turns true when a newer job makes this one useless. It
+    // reports its failures in its outcome rather than throwing them.
     using Work = std::function<Outcome(const std::atomic<bool>& cancel)>;
 
     // `owner`: the object the outcome is handed to, on its thread; it holds this runner.
@@ -74,12 +75,16 @@ public:
         return m_job && m_job->outcome.wait_for(wait) == std::future_status::ready;
     }
 
-    // The latest job's outcome once it is there, else nullptr. Work that threw hands over its
-    // exception here.
+    // The latest job's outcome once it is there, else nullptr. The work reports its own
+    // failures in its outcome; one that throws all the same hands nothing over.
     const Outcome* outcome() const {
         if (!waitFor(std::chrono::milliseconds(0)))
             return nullptr;
-        return &m_job->outcome.get();
+        try {
+            return &m_job->outcome.get();
+        } catch (...) {
+            return nullptr;
+        }
     }
 
 private:
