@@ -123,7 +123,11 @@ void ProjectView::fill(Section& s, const GroupPlan& group, std::size_t index) {
         const QSignalBlocker blocker(s.header);
         s.header->setChecked(open);
     }
-    s.header->setIcon(chevron(open));
+    // A new icon asks the column for a new layout, even the same one: set on a change only.
+    if (open != s.chevronOpen) {
+        s.header->setIcon(chevron(open));
+        s.chevronOpen = open;
+    }
     // A group with errors says so on its header, closed or not.
     setStyleFlag(s.header, "invalid", !group.plan.errors.empty());
     s.box->show();

@@ -53,6 +53,7 @@ private:
         std::vector<BarHeader*> barHeaders;
         std::vector<DrawingView*> barViews;
         int bars = 0;
+        bool chevronOpen = false; // the header's chevron points down
         std::string label;
     };
 
