@@ -58,14 +58,24 @@ double cpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// The processor time of the calling thread alone (the window's): what the keystroke costs it,
+// whatever else the machine runs meanwhile.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Figures {
     double median = 0;
     double worst = 0;
-    double plan = 0;     // median of the edit's own work: plan and panel update
-    double layout = 0;   // median of the layout pass
-    double paint = 0;    // median of the paint
-    double drawings = 0; // median of the drawing boxes' paints, part of the paint
-    double planCpu = 0;  // the same two as processor time
+    double plan = 0;      // median of the edit's own work: plan and panel update
+    double layout = 0;    // median of the layout pass
+    double paint = 0;     // median of the paint
+    double drawings = 0;  // median of the drawing boxes' paints, part of the paint
+    double threadCpu = 0; // median of the whole keystroke's processor time on the window's thread
+    double threadCpuWorst = 0;
+    double planCpu = 0; // the same two as processor time
     double drawingsCpu = 0;
     double planned = 0; // on a stock list: median time from the edit to the worker's plan in view
     double plannedWorst = 0;
@@ -216,6 +226,7 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
     std::vector<double> drawingsCpu;
     std::vector<double> planned;
     std::vector<double> handed;
+    std::vector<double> threadCpu;
     PaintClock handOver(QEvent::MetaCall);
     wb->projectSource()->installEventFilter(&handOver);
     for (int round = 0; round < rounds; ++round) {
@@ -224,6 +235,7 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
         QElapsedTimer t;
         t.start();
         const double cpu = cpuMs();
+        const double ownCpu = threadCpuMs();
         kerf->setText(value); // the field's edit signal: plan, figures, drawings, table
         const double a = msSince(t);
         planCpu.push_back(cpuMs() - cpu);
@@ -238,6 +250,7 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
         clock.takeCpuMs();
         const double watched = msSince(t);
         window.repaint(); // synchronous paint of everything in view
+        threadCpu.push_back(threadCpuMs() - ownCpu);
         const double c = msSince(t) - (watched - b);
         total.push_back(c);
         plan.push_back(a);
@@ -324,6 +337,8 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
     f.drawingsCpu = median(drawingsCpu);
     f.planned = median(planned);
     f.plannedWorst = planned.empty() ? 0 : *std::max_element(planned.begin(), planned.end());
+    f.threadCpu = median(threadCpu);
+    f.threadCpuWorst = *std::max_element(threadCpu.begin(), threadCpu.end());
     f.handed = median(handed);
     f.handedWorst = handed.empty() ? 0 : *std::max_element(handed.begin(), handed.end());
     return f;
@@ -334,6 +349,9 @@ void report(const char* what, const Figures& f) {
         "%s: median %.1f ms (edit %.2f + layout %.2f + paint %.2f, of which drawings %.2f), worst %.1f ms; "
         "processor time: edit %.2f, drawings %.2f ms\n",
         what, f.median, f.plan, f.layout, f.paint, f.drawings, f.worst, f.planCpu, f.drawingsCpu);
+    std::printf(
+        "    the window's thread's own processor time for the keystroke: median %.1f ms, worst %.1f ms\n",
+        f.threadCpu, f.threadCpuWorst);
     if (f.planned > 0)
         std::printf("    the worker's plan in view: median %.1f ms, worst %.1f ms\n", f.planned,
                     f.plannedWorst);
