@@ -14,8 +14,11 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include <optimise/project.h>
 #include <workbench/workbench.h>
 #include "drawing/drawing_view.h"
 #include "file_list/file_list_model.h"
@@ -96,6 +99,7 @@ private slots:
     void groups_errorInItsOwnSection();
     void groups_workerPlansAndMergeWritesWhatIsShown();
     void groups_closedSectionsBuildNoBars();
+    void groups_firstFitAtOnceNoticeOnlyWhenLong();
     void merge_windowUsableAndOlderOutcomeDropped_data();
     void merge_windowUsableAndOlderOutcomeDropped();
     void codePage_choiceReadsTheFilesAgain_data();
@@ -239,6 +243,46 @@ void ProjectWindowTest::groups_workerPlansAndMergeWritesWhatIsShown() {
     const QString status = w.find<InlineMessage>("status")->plainText();
     QVERIFY2(status.startsWith(QStringLiteral("✓ Fusion réussie : 2 groupe(s), 4 barre(s), 6 pièce(s).")),
              qPrintable(status));
+}
+
+void ProjectWindowTest::groups_firstFitAtOnceNoticeOnlyWhenLong() {
+    Window w;
+    // The worker's planning is held until the test lets it go.
+    auto gate = std::make_shared<QSemaphore>();
+    ProjectSource* source = w.wb.projectSource();
+    source->setPlanner([gate](const std::vector<FileEntry>& entries, const MergeParams& params, Unit unit,
+                              const std::optional<StockRows>& stock, const std::atomic<bool>* cancel) {
+        gate->acquire();
+        return planProject(entries, params, unit, stock, {}, cancel);
+    });
+    Pieces pieces;
+    for (int i = 0; i < 6; ++i)
+        pieces.push_back(piece(i % 2 ? "HEA200" : "IPE200", "S355", "2500"));
+    w.load(pieces);
+    w.chooseStock("6000");
+    w.find<QCheckBox>("autoSplit")->setChecked(true);
+    w.find<QCheckBox>("optimise")->setChecked(true);
+    w.find<QCheckBox>("groupByProfile")->setChecked(true);
+    // First fit's groups at once, without a word while the worker may still be quick.
+    QVERIFY(source->view().pending);
+    QCOMPARE(w.sectionHeaders().size(), 2);
+    QCOMPARE(w.previewMsg(), QString());
+    QVERIFY(w.wb.optimisingNotice().isActive());
+    // A worker that takes long: the notice comes.
+    QTRY_COMPARE(w.previewMsg(), QStringLiteral("Optimisation en cours…"));
+    // "Fusionner" meanwhile waits for the worker's plan, without holding the window.
+    QSignalSpy finished(&w.wb, &Workbench::mergeFinished);
+    w.find<QPushButton>("btnMerge")->click();
+    QCOMPARE(finished.count(), 0);
+    gate->release(100);
+    QTRY_VERIFY(!source->view().pending);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(w.previewMsg(), QString());
+    const QString status = w.find<InlineMessage>("status")->plainText();
+    QVERIFY2(status.startsWith(QStringLiteral("✓ Fusion réussie : 2 groupe(s), 4 barre(s), 6 pièce(s).")),
+             qPrintable(status));
+    // The plan in view: no notice left waiting.
+    QVERIFY(!w.wb.optimisingNotice().isActive());
 }
 
 void ProjectWindowTest::groups_closedSectionsBuildNoBars() {

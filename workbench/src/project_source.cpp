@@ -70,7 +70,11 @@ std::vector<FileEntry> planEntries(const std::vector<FileEntry>& files) {
 } // namespace
 
 ProjectSource::ProjectSource(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , m_planner([](const std::vector<FileEntry>& entries, const MergeParams& params, Unit unit,
+                   const std::optional<StockRows>& stock, const std::atomic<bool>* cancel) {
+        return planProject(entries, params, unit, stock, {}, cancel);
+    }) {}
 
 ProjectSource::~ProjectSource() = default;
 
@@ -88,9 +92,10 @@ const ProjectSource::View& ProjectSource::update(const std::vector<FileEntry>& f
         return m_view;
     }
     m_worker.start(
-        [entries = planEntries(files), params, unit, stock](const std::atomic<bool>& cancel) {
+        [entries = planEntries(files), params, unit, stock,
+         planner = m_planner](const std::atomic<bool>& cancel) {
             try {
-                return planProject(entries, params, unit, stock, {}, &cancel);
+                return planner(entries, params, unit, stock, &cancel);
             } catch (...) {
                 // Out of memory, most likely: the project is refused rather than shown half.
                 ProjectPlan plan;

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,10 @@ namespace korvane {
 class ProjectSource final : public QObject {
     Q_OBJECT
 public:
+    // Runs on the worker; `cancel` turns true when a newer edit makes the planning useless.
+    using Planner = std::function<ProjectPlan(const std::vector<FileEntry>&, const MergeParams&, Unit,
+                                              const std::optional<StockRows>&, const std::atomic<bool>*)>;
+
     struct View {
         ProjectPlan plan;
         bool pending = false; // the worker still plans: `plan` is first fit's meanwhile
@@ -40,6 +46,8 @@ public:
     const View& view() const { return m_view; }
     void clear();
 
+    void setPlanner(Planner planner) { m_planner = std::move(planner); }
+
 signals:
     // The worker's plan replaced first fit's in view().
     void viewChanged();
@@ -47,6 +55,7 @@ signals:
 private:
     bool apply();
 
+    Planner m_planner;
     WorkerJob<ProjectPlan> m_worker{this};
     std::string m_key; // what the plan in view was made from
     View m_view;

@@ -41,6 +41,7 @@ namespace {
 constexpr int COLUMN_MAX_WIDTH = 860;
 constexpr int NARROW_WIDTH = 600; // at most this wide, list rows put their buttons underneath
 constexpr int RESIZE_DELAY_MS = 150;
+constexpr int OPTIMISING_NOTICE_DELAY_MS = 250; // a project's planning on the worker says so after
 
 const QString DOWNLOAD_ONE = QStringLiteral("Enregistrer le .nc1");
 const QString FOLDER_TITLE = QStringLiteral("Ajouter un dossier de fichiers .nc1");
@@ -154,6 +155,12 @@ Workbench::Workbench(Services& services, QWidget* parent)
 
     m_resizeTimer.setSingleShot(true);
     m_resizeTimer.setInterval(RESIZE_DELAY_MS);
+    m_optimisingNotice.setSingleShot(true);
+    m_optimisingNotice.setInterval(OPTIMISING_NOTICE_DELAY_MS);
+    connect(&m_optimisingNotice, &QTimer::timeout, this, [this] {
+        m_optimisingNoticeDue = true;
+        showProjectView();
+    });
 
     connect(m_loader, &FileLoader::batchReady, this, &Workbench::appendBatch);
     connect(m_filePanel, &FilePanel::filesChosen, this, &Workbench::handleFiles);
@@ -266,6 +273,8 @@ void Workbench::renderPreview() {
     if (m_files.empty()) {
         m_planSource->clear();
         m_projectSource->clear();
+        m_optimisingNotice.stop();
+        m_optimisingNoticeDue = false;
         m_previewPanel->hide();
         emit previewRendered();
         return;
@@ -281,6 +290,8 @@ void Workbench::renderPreview() {
         return;
     }
     m_projectSource->clear();
+    m_optimisingNotice.stop();
+    m_optimisingNoticeDue = false;
     const PlanSource::View& view = m_planSource->update(m_files, params, unit(), stock);
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
     m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
@@ -293,7 +304,17 @@ void Workbench::showProjectView() {
     if (m_files.empty() || !m_paramsPanel->groupByProfile())
         return;
     const ProjectSource::View& view = m_projectSource->view();
-    m_previewPanel->showProject(view.plan, m_files.size(), unit(), view.pending ? OPTIMISING_TEXT : "");
+    // The worker's plan usually comes within a keystroke or two: first fit's groups show
+    // without a word, and the notice only once the worker has taken a while, so that the
+    // sections do not jump down and up at every keystroke.
+    if (!view.pending) {
+        m_optimisingNotice.stop();
+        m_optimisingNoticeDue = false;
+    } else if (!m_optimisingNoticeDue && !m_optimisingNotice.isActive()) {
+        m_optimisingNotice.start();
+    }
+    m_previewPanel->showProject(view.plan, m_files.size(), unit(),
+                                view.pending && m_optimisingNoticeDue ? OPTIMISING_TEXT : "");
     emit previewRendered();
     if (m_mergeWaiting && !view.pending)
         startProjectMerge(view.plan);
