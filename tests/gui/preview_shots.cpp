@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include "file_list/file_panel.h"
 #include "gui_support.h"
 #include "kit/number_field.h"
+#include "kit/painted_text.h"
 #include "params/stock_list.h"
 #include "preview/preview_panel.h"
 #include "preview/project_view.h"
@@ -253,11 +255,19 @@ void projectShots(Shots& s, QTemporaryDir& files, int width, int height) {
     s.scrollTo(s.wb()->previewPanel());
     shot(QStringLiteral("02-preview-sections"));
     ProjectView* view = s.wb()->previewPanel()->projectView();
+    // The pointer over a section's title: its header row shows the window's hover look.
+    if (view->sectionCount() > 1) {
+        QTest::mouseMove(view->sectionTitle(1), QPoint(10, 5));
+        s.settle();
+        shot(QStringLiteral("02b-header-hover"));
+        QTest::mouseMove(s.wb()->previewPanel(), QPoint(1, 1));
+    }
     for (int g = 0; g < 2 && g < view->sectionCount(); ++g)
         view->setSectionOpen(g, true);
     s.settle();
     s.scrollTo(view);
     shot(QStringLiteral("03-sections-open"));
+
     s.setStockRows({{"12000", "", false}, {"6000", "4", false}, {"3500", "2", true}});
     s.find<StockList>("stockList")
         ->setRows({{"12000", "", false}, {"6000", "4", false}, {"3500", "2", true}},
@@ -267,7 +277,9 @@ void projectShots(Shots& s, QTemporaryDir& files, int width, int height) {
     shot(QStringLiteral("04-stock-list-profiles"));
     s.scrollTo(s.find<QWidget>("projectParams"));
     shot(QStringLiteral("05-params"));
+    QSignalSpy merged(s.wb(), &Workbench::mergeFinished);
     s.wb()->mergeRun();
+    merged.wait(20000); // the run works on another thread
     s.settle();
     s.scrollTo(s.find<QWidget>("status"));
     shot(QStringLiteral("06-merged"));

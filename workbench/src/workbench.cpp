@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <string_view>
@@ -42,6 +41,7 @@ namespace {
 constexpr int COLUMN_MAX_WIDTH = 860;
 constexpr int NARROW_WIDTH = 600; // at most this wide, list rows put their buttons underneath
 constexpr int RESIZE_DELAY_MS = 150;
+constexpr int OPTIMISING_NOTICE_DELAY_MS = 250; // a project's planning on the worker says so after
 
 const QString DOWNLOAD_ONE = QStringLiteral("Enregistrer le .nc1");
 const QString FOLDER_TITLE = QStringLiteral("Ajouter un dossier de fichiers .nc1");
@@ -155,6 +155,12 @@ Workbench::Workbench(Services& services, QWidget* parent)
 
     m_resizeTimer.setSingleShot(true);
     m_resizeTimer.setInterval(RESIZE_DELAY_MS);
+    m_optimisingNotice.setSingleShot(true);
+    m_optimisingNotice.setInterval(OPTIMISING_NOTICE_DELAY_MS);
+    connect(&m_optimisingNotice, &QTimer::timeout, this, [this] {
+        m_optimisingNoticeDue = true;
+        showProjectView();
+    });
 
     connect(m_loader, &FileLoader::batchReady, this, &Workbench::appendBatch);
     connect(m_filePanel, &FilePanel::filesChosen, this, &Workbench::handleFiles);
@@ -267,6 +273,8 @@ void Workbench::renderPreview() {
     if (m_files.empty()) {
         m_planSource->clear();
         m_projectSource->clear();
+        m_optimisingNotice.stop();
+        m_optimisingNoticeDue = false;
         m_previewPanel->hide();
         emit previewRendered();
         return;
@@ -282,6 +290,8 @@ void Workbench::renderPreview() {
         return;
     }
     m_projectSource->clear();
+    m_optimisingNotice.stop();
+    m_optimisingNoticeDue = false;
     const PlanSource::View& view = m_planSource->update(m_files, params, unit(), stock);
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
     m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
@@ -294,8 +304,20 @@ void Workbench::showProjectView() {
     if (m_files.empty() || !m_paramsPanel->groupByProfile())
         return;
     const ProjectSource::View& view = m_projectSource->view();
-    m_previewPanel->showProject(view.plan, m_files.size(), unit(), view.pending ? OPTIMISING_TEXT : "");
+    // The worker's plan usually comes within a keystroke or two: first fit's groups show
+    // without a word, and the notice only once the worker has taken a while, so that the
+    // sections do not jump down and up at every keystroke.
+    if (!view.pending) {
+        m_optimisingNotice.stop();
+        m_optimisingNoticeDue = false;
+    } else if (!m_optimisingNoticeDue && !m_optimisingNotice.isActive()) {
+        m_optimisingNotice.start();
+    }
+    m_previewPanel->showProject(view.plan, m_files.size(), unit(),
+                                view.pending && m_optimisingNoticeDue ? OPTIMISING_TEXT : "");
     emit previewRendered();
+    if (m_mergeWaiting && !view.pending)
+        startProjectMerge(view.plan);
 }
 
 // The optimiser's plan, done on the worker, replaces first fit's in the preview.
@@ -445,21 +467,45 @@ void Workbench::showMergeOutcome(MergeOutcome outcome) {
     emit mergeFinished();
 }
 
-// Every group merged, written and read back, or one error and nothing at all.
+// Every group merged, written and read back, or one error and nothing at all. The run writes
+// the plan shown, once the worker has it, and goes to another thread as the one-profile run.
 void Workbench::projectMergeRun() {
     resetResult();
     const MergeParams params = getParams();
-    ProjectMergeOutcome outcome;
-    try {
-        const std::string barName = m_paramsPanel->barNameText().toStdString();
-        const ProjectPlan& plan =
-            m_projectSource->planForMerge(m_files, params, unit(), m_paramsPanel->stockRows());
-        outcome = runProjectMerge(plan, m_files, barName, unit(), m_clock);
-    } catch (const std::exception& e) {
-        outcome = ProjectMergeOutcome{};
-        outcome.error = e.what();
-    }
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
+    const ProjectSource::View& view =
+        m_projectSource->update(m_files, params, unit(), m_paramsPanel->stockRows());
+    if (view.pending)
+        m_mergeWaiting = true; // goes on in showProjectView
+    else
+        startProjectMerge(view.plan);
+}
+
+// The run with copies of all it reads; its outcome is shown unless the result was discarded
+// meanwhile (an edit, another run).
+void Workbench::startProjectMerge(const ProjectPlan& plan) {
+    m_mergeWaiting = false;
+    const int run = m_mergeGeneration;
+    auto* watcher = new QFutureWatcher<ProjectMergeOutcome>(this);
+    connect(watcher, &QFutureWatcher<ProjectMergeOutcome>::finished, this, [this, watcher, run] {
+        watcher->deleteLater();
+        if (run == m_mergeGeneration)
+            showProjectMergeOutcome(watcher->future().takeResult());
+    });
+    watcher->setFuture(
+        QtConcurrent::run([files = m_files, plan, barName = m_paramsPanel->barNameText().toStdString(),
+                           unit = unit(), clock = m_clock]() {
+            try {
+                return runProjectMerge(plan, files, barName, unit, clock);
+            } catch (const std::exception& e) {
+                ProjectMergeOutcome outcome;
+                outcome.error = e.what();
+                return outcome;
+            }
+        }));
+}
+
+void Workbench::showProjectMergeOutcome(const ProjectMergeOutcome& outcome) {
     if (!outcome.ok())
         showMessages(m_paramsPanel->status(), {outcome.error}, {});
     else

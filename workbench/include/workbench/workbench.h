@@ -23,6 +23,8 @@ class FilePanel;
 class ParamsPanel;
 class PlanSource;
 class ProjectSource;
+struct ProjectMergeOutcome;
+struct ProjectPlan;
 class PreviewPanel;
 class ResultPanel;
 class Services;
@@ -75,6 +77,8 @@ public:
     // With one group per profile and grade: the project's plan the preview shows.
     ProjectSource* projectSource() const { return m_projectSource; }
     const QTimer& resizeTimer() const { return m_resizeTimer; }
+    // Shows "Optimisation en cours…" over a project's first-fit plan once the worker takes long.
+    const QTimer& optimisingNotice() const { return m_optimisingNotice; }
 
 signals:
     // What was redrawn or discarded, for whoever watches the window (tests, measurements).
@@ -100,6 +104,8 @@ private:
     void showPlanView();
     void showProjectView();
     void projectMergeRun();
+    void startProjectMerge(const ProjectPlan& plan);
+    void showProjectMergeOutcome(const ProjectMergeOutcome& outcome);
     void startMerge(std::optional<Plan> plan);
     void showMergeOutcome(MergeOutcome outcome);
     void saveResultFiles();
@@ -117,6 +123,8 @@ private:
     Clock m_clock;
     int m_dropSerial = 0; // the latest drop or choice: only its ignored files and problems show
     QTimer m_resizeTimer;
+    QTimer m_optimisingNotice;
+    bool m_optimisingNoticeDue = false; // the project's worker has taken long: the notice shows
     FileLoader* m_loader;
     QWidget* m_column;
     FilePanel* m_filePanel;

@@ -2,9 +2,11 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 
 #include <report/bar_layout.h>
@@ -15,17 +17,34 @@
 #include "drawing/drawing.h"
 #include "drawing/drawing_view.h"
 #include "kit/inline_message.h"
+#include "kit/painted_text.h"
 #include "kit/qt_text.h"
 #include "kit/style.h"
 
 namespace korvane {
+namespace {
+
+// The fields' chevron: pointing down on an open section, right on a closed one.
+QIcon chevron(bool open) {
+    static const QIcon down(QStringLiteral(":/workbench/chevron.png"));
+    static const QIcon right = [] {
+        QPixmap image(QStringLiteral(":/workbench/chevron@2x.png"));
+        image = image.transformed(QTransform().rotate(-90), Qt::SmoothTransformation);
+        image.setDevicePixelRatio(2);
+        return QIcon(image);
+    }();
+    return open ? down : right;
+}
+
+} // namespace
 
 ProjectView::ProjectView(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("projectView"));
     m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(8);
+    // Some room under the project's statistics before the first section.
+    m_layout->setContentsMargins(0, 14, 0, 0);
+    m_layout->setSpacing(6);
 }
 
 ProjectView::Section& ProjectView::section(std::size_t i) {
@@ -37,25 +56,33 @@ ProjectView::Section& ProjectView::section(std::size_t i) {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
         // The arrow button, and the title beside it wrapping on a narrow window: a button's
-        // own text never wraps, and would widen the whole column.
-        auto* head = new QHBoxLayout;
+        // own text never wraps, and would widen the whole column. The title is painted text:
+        // a keystroke changes every title's figures, and a wrapping label lays its text out
+        // again at every size question of the column's layout.
+        // The row lights up under the pointer as a whole, in the window's own hover colour;
+        // the button draws no panel of its own.
+        auto* row = new QWidget(s.box);
+        row->setObjectName(QStringLiteral("groupHead"));
+        row->setAttribute(Qt::WA_Hover);
+        row->setAttribute(Qt::WA_StyledBackground);
+        auto* head = new QHBoxLayout(row);
+        head->setContentsMargins(2, 3, 8, 3);
         head->setSpacing(6);
-        s.header = new QToolButton(s.box);
+        s.header = new QToolButton(row);
         s.header->setObjectName(QStringLiteral("groupHeader"));
         s.header->setCheckable(true);
-        s.header->setArrowType(Qt::RightArrow);
+        s.header->setIconSize(QSize(10, 10));
+        s.header->setIcon(chevron(false));
         s.header->setAutoRaise(true);
         useStateCursor(s.header);
-        s.title = new QLabel(s.box);
+        s.title = new PaintedText(themeFont(13.5, false, 700), themeColor(theme::TEXT),
+                                  PaintedText::Wrap::PreWrap, row);
         s.title->setObjectName(QStringLiteral("groupTitle"));
-        s.title->setTextFormat(Qt::PlainText);
-        s.title->setWordWrap(true);
-        s.title->setFont(themeFont(13.5, false, 700));
         s.title->setCursor(Qt::PointingHandCursor);
         s.title->installEventFilter(this);
         head->addWidget(s.header, 0, Qt::AlignTop);
-        head->addWidget(s.title, 1);
-        layout->addLayout(head);
+        head->addWidget(s.title, 1, Qt::AlignVCenter);
+        layout->addWidget(row);
         s.body = new QWidget(s.box);
         auto* body = new QVBoxLayout(s.body);
         body->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +123,11 @@ void ProjectView::fill(Section& s, const GroupPlan& group, std::size_t index) {
         const QSignalBlocker blocker(s.header);
         s.header->setChecked(open);
     }
-    s.header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    // A new icon asks the column for a new layout, even the same one: set on a change only.
+    if (open != s.chevronOpen) {
+        s.header->setIcon(chevron(open));
+        s.chevronOpen = open;
+    }
     // A group with errors says so on its header, closed or not.
     setStyleFlag(s.header, "invalid", !group.plan.errors.empty());
     s.box->show();
@@ -147,7 +178,7 @@ QToolButton* ProjectView::sectionHeader(int group) const {
     return group >= 0 && group < m_shown ? m_sections[static_cast<std::size_t>(group)].header : nullptr;
 }
 
-QLabel* ProjectView::sectionTitle(int group) const {
+PaintedText* ProjectView::sectionTitle(int group) const {
     return group >= 0 && group < m_shown ? m_sections[static_cast<std::size_t>(group)].title : nullptr;
 }
 

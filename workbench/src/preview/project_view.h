@@ -14,7 +14,6 @@
 #include <core/plan/project.h>
 #include <core/units/units.h>
 
-class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -23,6 +22,7 @@ namespace korvane {
 class BarHeader;
 class DrawingView;
 class InlineMessage;
+class PaintedText;
 
 class ProjectView final : public QWidget {
     Q_OBJECT
@@ -36,7 +36,7 @@ public:
     int sectionCount() const { return m_shown; }
     // The section's open/close button, and its title beside it (a click on it does the same).
     QToolButton* sectionHeader(int group) const;
-    QLabel* sectionTitle(int group) const;
+    PaintedText* sectionTitle(int group) const;
     InlineMessage* sectionMessages(int group) const;
     // The bars drawn in an open section (none while it is closed).
     int sectionBarCount(int group) const;
@@ -47,12 +47,13 @@ private:
     struct Section {
         QWidget* box = nullptr;
         QToolButton* header = nullptr;
-        QLabel* title = nullptr;
+        PaintedText* title = nullptr;
         QWidget* body = nullptr;
         InlineMessage* messages = nullptr;
         std::vector<BarHeader*> barHeaders;
         std::vector<DrawingView*> barViews;
         int bars = 0;
+        bool chevronOpen = false; // the header's chevron points down
         std::string label;
     };
 
