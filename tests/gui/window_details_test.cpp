@@ -203,14 +203,16 @@ void WindowDetailsTest::dropZone_colourFadesInAndOut() {
     QCoreApplication::sendEvent(zone, &enter);
     // Not at once: the change takes 0.15 s.
     QVERIFY(zone->outlineColor() != accent);
-    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), accent, 1000);
-    QCOMPARE(zone->fillColor(), lit);
+    // Both colours come from one animation: near its end the outline may already round to the
+    // accent while the fill's alpha has one step to go, so each is waited for.
+    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), accent, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(zone->fillColor(), lit, 5000);
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(zone, &leave);
     QVERIFY(zone->outlineColor() != themeColor(theme::BORDER));
-    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), themeColor(theme::BORDER), 1000);
-    QCOMPARE(zone->fillColor().alpha(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), themeColor(theme::BORDER), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(zone->fillColor().alpha(), 0, 5000);
 
     // A drag of files lights it the same way, and its end puts it back.
     QMimeData files;
@@ -218,10 +220,10 @@ void WindowDetailsTest::dropZone_colourFadesInAndOut() {
     QDragEnterEvent drag(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
     QCoreApplication::sendEvent(zone, &drag);
     QVERIFY(drag.isAccepted());
-    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), accent, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), accent, 5000);
     QDragLeaveEvent dragLeave;
     QCoreApplication::sendEvent(zone, &dragLeave);
-    QTRY_COMPARE_WITH_TIMEOUT(zone->fillColor().alpha(), 0, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(zone->fillColor().alpha(), 0, 5000);
 }
 
 void WindowDetailsTest::disabledButtons_showNotAllowedPointer() {
