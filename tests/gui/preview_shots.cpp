@@ -301,7 +301,7 @@ void projectShots(Shots& s, QTemporaryDir& files, int width, int height) {
     s.settle();
     s.scrollTo(result);
     shot(QStringLiteral("08-result-sections-open"));
-    s.scrollTo(result->sectionRemnants(1));
+    s.scrollTo(result->sectionHeader(1));
     shot(QStringLiteral("08b-result-second-group"));
     // Saving into a folder: the folder picker, answered with a fresh folder, then the outcome.
     const QString saved = QDir(s.out()).filePath(QStringLiteral("project-%1-barres").arg(size));
