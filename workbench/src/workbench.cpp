@@ -570,8 +570,9 @@ void Workbench::exportRemnants() {
         for (const GroupResult& group : m_projectResult->groups)
             addRemnantRows(rows, group.profile, reusableLeftovers(group.result, minRemnant));
     } else if (!m_result->bars.empty() && !m_result->bars.front().items.empty()) {
-        addRemnantRows(rows, m_result->bars.front().items.front().src->profile,
-                       reusableLeftovers(*m_result, minRemnant));
+        // One profile: the pieces' own, which the leftovers are steel of.
+        const auto& src = m_result->bars.front().items.front().src;
+        addRemnantRows(rows, src ? src->profile : std::string(), reusableLeftovers(*m_result, minRemnant));
     }
     if (rows.rows.empty()) {
         showMessages(m_resultPanel->exportMsg(), {}, {"Aucune chute réutilisable à exporter."});
