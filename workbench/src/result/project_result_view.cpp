@@ -85,8 +85,6 @@ ProjectResultView::Section& ProjectResultView::section(std::size_t i) {
         s.remnants->setProperty("role", QStringLiteral("hint"));
         s.remnants->setContentsMargins(0, 6, 0, 0);
         body->addWidget(s.remnants);
-        s.bars = new ResultBars(s.body);
-        body->addWidget(s.bars);
         s.body->hide();
         layout->addWidget(s.body);
         m_layout->addWidget(s.box);
@@ -95,8 +93,6 @@ ProjectResultView::Section& ProjectResultView::section(std::size_t i) {
             if (index < m_shown)
                 setSectionOpen(index, open);
         });
-        connect(s.bars, &ResultBars::saveBarRequested, this,
-                [this, index](int bar) { emit saveBarRequested(index, bar); });
         m_sections.push_back(s);
     }
     return m_sections[i];
@@ -125,14 +121,16 @@ void ProjectResultView::showProject(std::shared_ptr<const ProjectResult> result,
         fill(g);
     }
     for (std::size_t g = m_result->groups.size(); g < m_sections.size(); ++g) {
-        m_sections[g].bars->clear();
+        if (m_sections[g].bars)
+            m_sections[g].bars->clear();
         m_sections[g].box->hide();
     }
 }
 
 void ProjectResultView::clear() {
     for (Section& s : m_sections) {
-        s.bars->clear();
+        if (s.bars)
+            s.bars->clear();
         s.box->hide();
     }
     m_shown = 0;
@@ -162,7 +160,8 @@ void ProjectResultView::fill(std::size_t g) {
     s.box->show();
     s.body->setVisible(open);
     if (!open) {
-        s.bars->clear();
+        if (s.bars)
+            s.bars->clear();
         return;
     }
     showMessages(s.messages, {}, group.warnings, group.okText);
@@ -172,6 +171,15 @@ void ProjectResultView::fill(std::size_t g) {
         lines.append(qs(line));
     s.remnants->setText(lines.join(QLatin1Char('\n')));
     s.remnants->setVisible(!remnants.title.empty());
+    // The bars' area is made when the section first opens: each holds a block of widgets for
+    // measuring, and twenty of them styled at once held the window for a tenth of a second.
+    if (!s.bars) {
+        s.bars = new ResultBars(s.body);
+        s.body->layout()->addWidget(s.bars);
+        const int index = static_cast<int>(g);
+        connect(s.bars, &ResultBars::saveBarRequested, this,
+                [this, index](int bar) { emit saveBarRequested(index, bar); });
+    }
     // The group's result shares the project's: nothing is copied.
     s.bars->setResult(std::shared_ptr<const MergeResult>(m_result, &group.result), m_unit, m_baseWidth,
                       m_zoom, true);
