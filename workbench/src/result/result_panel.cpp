@@ -99,6 +99,8 @@ ResultPanel::ResultPanel(QWidget* parent)
     connect(m_btnPrint, &QPushButton::clicked, this, &ResultPanel::printRequested);
     connect(m_btnPurchase, &QPushButton::clicked, this, &ResultPanel::purchaseRequested);
     connect(m_btnRemnants, &QPushButton::clicked, this, &ResultPanel::remnantsRequested);
+    // Shown only while a minimum length for reusable leftovers is set.
+    m_btnRemnants->hide();
     hide();
 }
 
