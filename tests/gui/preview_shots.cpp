@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -38,6 +40,7 @@
 #include "preview/project_view.h"
 #include "print/print_report.h"
 #include "project_job.h"
+#include "result/project_result_view.h"
 #include "result/result_panel.h"
 
 #include "support/test_support.h"
@@ -141,6 +144,21 @@ public:
         wb()->ensureWidgetVisible(w, 0, 0);
         wb()->verticalScrollBar()->setValue(w->mapTo(wb()->widget(), QPoint(0, 0)).y() - 20);
         settle();
+    }
+
+    const QString& out() const { return m_out; }
+    // Answers the open file dialog with `path`, after a picture of it.
+    void answerDialog(const QString& path, const QString& picture) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(top);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            save(dialog, picture);
+            emit dialog->fileSelected(path);
+            dialog->close();
+            return;
+        }
+        std::printf("no dialog open for %s\n", qPrintable(path));
     }
 
 private:
@@ -277,12 +295,53 @@ void projectShots(Shots& s, QTemporaryDir& files, int width, int height) {
     shot(QStringLiteral("04-stock-list-profiles"));
     s.scrollTo(s.find<QWidget>("projectParams"));
     shot(QStringLiteral("05-params"));
+    s.setStock(QStringLiteral("12000"));
+    s.find<NumberField>("minRemnant")->setText(QStringLiteral("1000"));
+    s.pause(3000);
     QSignalSpy merged(s.wb(), &Workbench::mergeFinished);
     s.wb()->mergeRun();
     merged.wait(20000); // the run works on another thread
     s.settle();
     s.scrollTo(s.find<QWidget>("status"));
     shot(QStringLiteral("06-merged"));
+    // The result: the project's totals and verification, then one section per group (two open).
+    s.scrollTo(s.wb()->resultPanel());
+    shot(QStringLiteral("07-result"));
+    ProjectResultView* result = s.wb()->resultPanel()->projectView();
+    for (int g = 0; g < 2 && g < result->sectionCount(); ++g)
+        result->setSectionOpen(g, true);
+    s.settle();
+    s.scrollTo(result);
+    shot(QStringLiteral("08-result-sections-open"));
+    s.scrollTo(result->sectionHeader(1));
+    shot(QStringLiteral("08b-result-second-group"));
+    // Saving into a folder: the folder picker, answered with a fresh folder, then the outcome.
+    const QString saved = QDir(s.out()).filePath(QStringLiteral("project-%1-barres").arg(size));
+    QDir().mkpath(saved);
+    s.find<QPushButton>("btnDownload")->click();
+    s.settle();
+    s.answerDialog(saved, QStringLiteral("project-%1-09-folder-dialog").arg(size));
+    s.pause(2000);
+    s.scrollTo(s.find<QWidget>("saveMsg"));
+    shot(QStringLiteral("10-saved"));
+    int written = 0;
+    for (const QString& sub : QDir(saved).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        written += static_cast<int>(QDir(saved + QLatin1Char('/') + sub).entryList(QDir::Files).size());
+    std::printf("%s: %d sub-folders, %d files\n", qPrintable(saved),
+                static_cast<int>(QDir(saved).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()), written);
+    // The purchase list's export and its message.
+    s.find<QPushButton>("btnPurchase")->click();
+    s.settle();
+    const QString csv = QDir(s.out()).filePath(QStringLiteral("project-%1-achat.csv").arg(size));
+    s.answerDialog(csv, QStringLiteral("project-%1-11-purchase-dialog").arg(size));
+    s.pause(1000);
+    s.scrollTo(s.wb()->resultPanel());
+    shot(QStringLiteral("12-purchase-exported"));
+    if (const ProjectResult* project = s.wb()->projectResult()) {
+        const QString pdf = QDir(s.out()).filePath(QStringLiteral("project-%1-report.pdf").arg(size));
+        const auto report = printProjectContent(*project, reportDateText(project->date).toStdString());
+        std::printf("%s %s\n", printReportToPdf(report, pdf) ? "wrote" : "could not write", qPrintable(pdf));
+    }
 }
 
 } // namespace

@@ -31,6 +31,9 @@
 #include "preview/preview_panel.h"
 #include "preview/project_view.h"
 #include "project_source.h"
+#include "result/project_result_view.h"
+#include "result/result_bars.h"
+#include "result/result_panel.h"
 
 using namespace korvane;
 using korvane::test::PieceText;
@@ -104,6 +107,9 @@ private slots:
     void merge_windowUsableAndOlderOutcomeDropped();
     void codePage_choiceReadsTheFilesAgain_data();
     void codePage_choiceReadsTheFilesAgain();
+    void result_totalsVerificationAndOneSectionPerGroup();
+    void remnants_listedInTheResult_data();
+    void remnants_listedInTheResult();
 };
 
 void ProjectWindowTest::groupHint_underTheRefusal_data() {
@@ -410,3 +416,108 @@ void ProjectWindowTest::codePage_choiceReadsTheFilesAgain() {
 
 QTEST_MAIN(ProjectWindowTest)
 #include "project_window_test.moc"
+
+void ProjectWindowTest::result_totalsVerificationAndOneSectionPerGroup() {
+    Window w;
+    w.load(Pieces{piece("IPE200", "S355", "2500"), piece("HEA200", "S235", "2500"),
+                  piece("IPE200", "S355", "2500"), piece("IPE200", "S355", "2500")});
+    w.chooseStock("6000");
+    w.find<QCheckBox>("autoSplit")->setChecked(true);
+    w.find<QCheckBox>("groupByProfile")->setChecked(true);
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
+    QVERIFY(w.wb.projectResult());
+    QVERIFY(!w.wb.result());
+    QCOMPARE(w.find<QPushButton>("btnDownload")->text(), QStringLiteral("Enregistrer les 3 .nc1"));
+    QVERIFY(w.find<QPushButton>("btnDownload")->isEnabled());
+
+    ResultPanel* panel = w.wb.resultPanel();
+    QVERIFY(panel->isVisible());
+    QVERIFY(!panel->resultBars()->isVisible());
+    ProjectResultView* view = panel->projectView();
+    QCOMPARE(view->totals()->text(), QStringLiteral("2 groupe(s), 3 barre(s), 4 pièce(s)"));
+    QCOMPARE(view->check()->look(), InlineMessage::Look::Ok);
+    QCOMPARE(view->check()->plainText(),
+             QStringLiteral("✓ Vérification : 3 barre(s) relue(s), toutes conformes."));
+    QCOMPARE(view->sectionCount(), 2);
+    QCOMPARE(view->sectionTitle(0)->text(),
+             QStringLiteral("IPE200 S355 : 3 pièce(s), 2 barre(s) ; neuf 12000.0 mm ; chute 4487.3 mm"));
+    QCOMPARE(view->sectionTitle(1)->text(),
+             QStringLiteral("HEA200 S235 : 1 pièce(s), 1 barre(s) ; neuf 6000.0 mm ; chute 3500.0 mm"));
+    // Closed sections build nothing; an open one shows its run and its bars as a one-profile
+    // result does.
+    QVERIFY(!view->sectionOpen(0) && !view->sectionBars(0));
+    view->sectionHeader(0)->click();
+    QVERIFY(view->sectionOpen(0));
+    ResultBars* bars = view->sectionBars(0);
+    QVERIFY(bars);
+    QCOMPARE(bars->barCount(), 2);
+    QTRY_VERIFY(bars->barHeader(0));
+    QCOMPARE(view->sectionMessages(0)->look(), InlineMessage::Look::Ok);
+    QVERIFY(view->sectionMessages(0)->plainText().startsWith(QStringLiteral("✓ Fusion réussie")));
+    QVERIFY(view->sectionRemnants(0)->isHidden());
+    // A unit change redraws the open section in feet-inches; it stays open.
+    auto* unit = w.find<QComboBox>("unit");
+    unit->setCurrentIndex(unit->findData(QStringLiteral("imp")));
+    QVERIFY(view->sectionOpen(0));
+    QVERIFY2(view->sectionTitle(0)->text().contains(QStringLiteral("'")),
+             qPrintable(view->sectionTitle(0)->text()));
+    view->sectionHeader(0)->click();
+    QVERIFY(!view->sectionBars(0));
+
+    // An edit discards the result; with the box off, a one-profile result as always.
+    w.find<QCheckBox>("groupByProfile")->setChecked(false);
+    QVERIFY(!w.wb.projectResult());
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(view->sectionCount(), 0);
+}
+
+void ProjectWindowTest::remnants_listedInTheResult_data() {
+    QTest::addColumn<bool>("project");
+    QTest::addColumn<QString>("minRemnant");
+    QTest::addColumn<QString>("listed"); // "" : no list
+    // Two 2500 mm pieces on a 6000 mm bar: 6000 − 5012.7 − 12.7 leaves 974 mm.
+    for (bool project : {false, true}) {
+        const char* mode = project ? "project" : "one profile";
+        QTest::addRow("%s, off", mode) << project << QString() << QString();
+        QTest::addRow("%s, too short", mode)
+            << project << QStringLiteral("1000")
+            << QStringLiteral("Aucune chute réutilisable à partir de 1000.0 mm.");
+        QTest::addRow("%s, listed", mode)
+            << project << QStringLiteral("974")
+            << QStringLiteral("Chutes réutilisables à partir de 974.0 mm : 1\nBarre 1 (%1) : 974.0 mm");
+    }
+}
+
+void ProjectWindowTest::remnants_listedInTheResult() {
+    QFETCH(bool, project);
+    QFETCH(QString, minRemnant);
+    QFETCH(QString, listed);
+    Window w;
+    QCOMPARE(w.find<NumberField>("minRemnant")->text(), QString());
+    QCOMPARE(w.find<NumberField>("minRemnant")->accessibleName(),
+             QStringLiteral("Chute réutilisable à partir de (mm)"));
+    w.load(Pieces{piece("IPE200", "S355", "2500"), piece("IPE200", "S355", "2500")});
+    w.chooseStock("6000");
+    w.find<QCheckBox>("groupByProfile")->setChecked(project);
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
+    // The field changes the list only: the result stays.
+    w.find<NumberField>("minRemnant")->setText(minRemnant);
+    QVERIFY(w.wb.result() || w.wb.projectResult());
+    QLabel* list = w.wb.resultPanel()->remnantList();
+    std::string fileName;
+    if (project) {
+        ProjectResultView* view = w.wb.resultPanel()->projectView();
+        view->setSectionOpen(0, true);
+        list = view->sectionRemnants(0);
+        fileName = w.wb.projectResult()->groups[0].result.bars[0].fileName;
+    } else {
+        fileName = w.wb.result()->bars[0].fileName;
+    }
+    QCOMPARE(list->isVisible(), !listed.isEmpty());
+    if (!listed.isEmpty())
+        QCOMPARE(list->text(), listed.contains(QStringLiteral("%1"))
+                                   ? listed.arg(QString::fromStdString(fileName))
+                                   : listed);
+    QCOMPARE(w.find<QPushButton>("btnRemnants")->isVisible(), !minRemnant.isEmpty());
+    QVERIFY(w.find<QPushButton>("btnPurchase")->isVisible());
+}

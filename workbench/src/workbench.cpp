@@ -17,8 +17,10 @@
 #include <string_view>
 
 #include <core/error.h>
+#include <core/merge/leftovers.h>
 #include <core/merge/project.h>
 #include <report/csv_report.h>
+#include <report/purchase.h>
 #include <workbench/services.h>
 #include "file_list/drop_zone.h"
 #include "file_list/file_loader.h"
@@ -180,6 +182,10 @@ Workbench::Workbench(Services& services, QWidget* parent)
     connect(m_paramsPanel, &ParamsPanel::stockImportRequested, this, &Workbench::importStockList);
     connect(m_resultPanel, &ResultPanel::printRequested, this, &Workbench::printResultReport);
     connect(m_resultPanel, &ResultPanel::saveBarRequested, this, &Workbench::saveBar);
+    connect(m_resultPanel, &ResultPanel::groupBarSaveRequested, this, &Workbench::saveGroupBar);
+    connect(m_resultPanel, &ResultPanel::purchaseRequested, this, &Workbench::exportPurchaseList);
+    connect(m_resultPanel, &ResultPanel::remnantsRequested, this, &Workbench::exportRemnants);
+    connect(m_paramsPanel, &ParamsPanel::remnantParamChanged, this, &Workbench::renderResult);
     connect(&m_resizeTimer, &QTimer::timeout, this, &Workbench::onResized);
     connect(m_planSource, &PlanSource::viewChanged, this, &Workbench::showPlanView);
     connect(m_projectSource, &ProjectSource::viewChanged, this, &Workbench::showProjectView);
@@ -332,13 +338,18 @@ void Workbench::showPlanView() {
 }
 
 void Workbench::renderResult() {
-    if (!m_result) {
+    if (!hasResult()) {
         m_resultPanel->hide();
         emit resultRendered();
         return;
     }
     m_resultPanel->show();
-    m_resultPanel->showResult(*m_result, unit());
+    // The leftovers follow the field as it is typed; the bars stay as merged.
+    const double minRemnant = getParams().minRemnant;
+    if (m_projectResult)
+        m_resultPanel->showProject(m_projectResult, unit(), minRemnant);
+    else
+        m_resultPanel->showResult(*m_result, unit(), minRemnant);
     emit resultRendered();
 }
 
@@ -383,6 +394,7 @@ void Workbench::resetResult() {
     m_mergeWaiting = false;
     m_resultPanel->clearResult();
     m_result.reset();
+    m_projectResult.reset();
     m_paramsPanel->setDownload(false, DOWNLOAD_ONE);
     m_paramsPanel->saveMsg()->clear();
     m_resultPanel->hide();
@@ -505,17 +517,39 @@ void Workbench::startProjectMerge(const ProjectPlan& plan) {
         }));
 }
 
-void Workbench::showProjectMergeOutcome(const ProjectMergeOutcome& outcome) {
-    if (!outcome.ok())
+void Workbench::showProjectMergeOutcome(ProjectMergeOutcome outcome) {
+    if (!outcome.ok()) {
         showMessages(m_paramsPanel->status(), {outcome.error}, {});
-    else
-        showMessages(m_paramsPanel->status(), {}, outcome.warnings, outcome.okText);
+        emit mergeFinished();
+        return;
+    }
+    showMessages(m_paramsPanel->status(), {}, outcome.warnings, outcome.okText);
+    m_projectResult = std::make_shared<const ProjectResult>(std::move(*outcome.result));
+    std::size_t bars = 0;
+    for (const GroupResult& group : m_projectResult->groups)
+        bars += group.result.bars.size();
+    m_paramsPanel->setDownload(true,
+                               bars > 1 ? QStringLiteral("Enregistrer les %1 .nc1").arg(bars) : DOWNLOAD_ONE);
+    renderResult();
     emit mergeFinished();
 }
 
 // Every save takes its names and texts from the result as it is when the button is pressed;
 // the outcome goes to saveMsg whenever it arrives, even if the result was discarded meanwhile.
 void Workbench::saveResultFiles() {
+    if (m_projectResult) {
+        // Each group into its own sub-folder of the folder chosen, even a single bar.
+        std::vector<FolderToSave> groups;
+        groups.reserve(m_projectResult->groups.size());
+        for (const GroupResult& group : m_projectResult->groups) {
+            FolderToSave& folder = groups.emplace_back();
+            folder.subFolder = QString::fromStdString(group.folder);
+            for (const MergedBar& bar : group.result.bars)
+                folder.files.push_back({QString::fromStdString(bar.fileName), bar.text, bar.encoding});
+        }
+        saveGroups(m_services, this, std::move(groups), saveFeedback(m_paramsPanel->saveMsg()));
+        return;
+    }
     if (!m_result)
         return;
     const auto& bars = m_result->bars;
@@ -538,11 +572,62 @@ void Workbench::saveBar(int barIndex) {
             QStringLiteral("nc1"), saveFeedback(m_paramsPanel->saveMsg()), bar.encoding);
 }
 
+void Workbench::saveGroupBar(int group, int barIndex) {
+    if (!m_projectResult || group < 0 || group >= static_cast<int>(m_projectResult->groups.size()))
+        return;
+    const MergeResult& result = m_projectResult->groups[static_cast<std::size_t>(group)].result;
+    if (barIndex < 0 || barIndex >= static_cast<int>(result.bars.size()))
+        return;
+    const MergedBar& bar = result.bars[static_cast<std::size_t>(barIndex)];
+    saveOne(m_services, this, QString::fromStdString(bar.fileName), bar.text, QStringLiteral("Fichier DSTV"),
+            QStringLiteral("nc1"), saveFeedback(m_paramsPanel->saveMsg()), bar.encoding);
+}
+
 void Workbench::saveCsvReport() {
+    if (m_projectResult) {
+        saveOne(m_services, this, QString::fromStdString(csvReportName(m_projectResult->date)),
+                csvReport(*m_projectResult), QStringLiteral("Rapport CSV"), QStringLiteral("csv"),
+                saveFeedback(m_paramsPanel->saveMsg()));
+        return;
+    }
     if (!m_result)
         return;
     saveOne(m_services, this, QString::fromStdString(csvReportName(m_result->date)), csvReport(*m_result),
             QStringLiteral("Rapport CSV"), QStringLiteral("csv"), saveFeedback(m_paramsPanel->saveMsg()));
+}
+
+void Workbench::exportPurchaseList() {
+    if (!hasResult())
+        return;
+    const PurchaseList list = m_projectResult ? purchaseList(*m_projectResult) : purchaseList(*m_result);
+    const auto date = m_projectResult ? m_projectResult->date : m_result->date;
+    saveOne(m_services, this, QString::fromStdString(purchaseListName(date)), purchaseCsv(list),
+            QStringLiteral("Liste d'achat (CSV)"), QStringLiteral("csv"),
+            saveFeedback(m_resultPanel->exportMsg()));
+}
+
+// The leftovers at least as long as the field asks, as a stock list the next job imports.
+void Workbench::exportRemnants() {
+    const double minRemnant = getParams().minRemnant;
+    if (!hasResult() || !(minRemnant > 0))
+        return;
+    RemnantRows rows;
+    if (m_projectResult) {
+        for (const GroupResult& group : m_projectResult->groups)
+            addRemnantRows(rows, group.profile, reusableLeftovers(group.result, minRemnant));
+    } else if (!m_result->bars.empty() && !m_result->bars.front().items.empty()) {
+        // One profile: the pieces' own, which the leftovers are steel of.
+        const auto& src = m_result->bars.front().items.front().src;
+        addRemnantRows(rows, src ? src->profile : std::string(), reusableLeftovers(*m_result, minRemnant));
+    }
+    if (rows.rows.empty()) {
+        showMessages(m_resultPanel->exportMsg(), {}, {"Aucune chute réutilisable à exporter."});
+        return;
+    }
+    const auto date = m_projectResult ? m_projectResult->date : m_result->date;
+    saveOne(m_services, this, QString::fromStdString(remnantListName(date)),
+            stockListCsv(rows.rows, rows.profiles), QStringLiteral("Liste de longueurs (CSV)"),
+            QStringLiteral("csv"), saveFeedback(m_resultPanel->exportMsg()));
 }
 
 void Workbench::exportStockList() {
@@ -593,6 +678,13 @@ void Workbench::importStockListFrom(const QString& path) {
 }
 
 void Workbench::printResultReport() {
+    if (m_projectResult) {
+        // The purchase list first, then one section per group.
+        m_printProject =
+            printProjectContent(*m_projectResult, reportDateText(m_projectResult->date).toStdString());
+        openPrintDialog(*m_printProject, this);
+        return;
+    }
     if (!m_result)
         return;
     m_printReport = printReportContent(*m_result, reportDateText(m_result->date).toStdString());
@@ -609,7 +701,7 @@ void Workbench::resizeEvent(QResizeEvent* event) {
 void Workbench::onResized() {
     if (!m_files.empty())
         renderPreview();
-    if (m_result)
+    if (hasResult())
         renderResult();
 }
 

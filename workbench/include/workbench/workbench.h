@@ -10,7 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include <memory>
+
 #include <core/merge/merge.h>
+#include <core/merge/project.h>
 #include <core/plan/file_entry.h>
 #include <core/plan/plan.h>
 #include <core/units/units.h>
@@ -59,8 +62,12 @@ public:
     const std::vector<FileEntry>& files() const { return m_files; }
     int nextId() const;
     const std::optional<MergeResult>& result() const { return m_result; }
-    // The last printed report, kept (never shown on screen) until the next print.
+    // The result of a project merge (one group per profile and grade); null otherwise.
+    const ProjectResult* projectResult() const { return m_projectResult.get(); }
+    // The last printed report, kept (never shown on screen) until the next print: a one-profile
+    // result's or a project's.
     const std::optional<PrintReportContent>& printReport() const { return m_printReport; }
+    const std::optional<PrintProjectContent>& printProject() const { return m_printProject; }
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
@@ -105,12 +112,16 @@ private:
     void showProjectView();
     void projectMergeRun();
     void startProjectMerge(const ProjectPlan& plan);
-    void showProjectMergeOutcome(const ProjectMergeOutcome& outcome);
+    void showProjectMergeOutcome(ProjectMergeOutcome outcome);
     void startMerge(std::optional<Plan> plan);
     void showMergeOutcome(MergeOutcome outcome);
     void saveResultFiles();
     void saveBar(int barIndex);
     void saveCsvReport();
+    void exportPurchaseList();
+    void exportRemnants();
+    void saveGroupBar(int group, int bar);
+    bool hasResult() const { return m_result || m_projectResult; }
     void printResultReport();
     void exportStockList();
     void importStockList();
@@ -119,7 +130,9 @@ private:
     Services& m_services;
     std::vector<FileEntry> m_files;
     std::optional<MergeResult> m_result;
+    std::shared_ptr<const ProjectResult> m_projectResult;
     std::optional<PrintReportContent> m_printReport;
+    std::optional<PrintProjectContent> m_printProject;
     Clock m_clock;
     int m_dropSerial = 0; // the latest drop or choice: only its ignored files and problems show
     QTimer m_resizeTimer;
