@@ -1,5 +1,6 @@
 #include <workbench/workbench.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -8,12 +9,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 
@@ -42,6 +45,7 @@ namespace {
 constexpr int COLUMN_MAX_WIDTH = 860;
 constexpr int NARROW_WIDTH = 600; // at most this wide, list rows put their buttons underneath
 constexpr int RESIZE_DELAY_MS = 150;
+constexpr int HOLD_TURNS = 10; // event-loop turns the focused control's place is kept at most
 
 const QString DOWNLOAD_ONE = QStringLiteral("Enregistrer le .nc1");
 const QString FOLDER_TITLE = QStringLiteral("Ajouter un dossier de fichiers .nc1");
@@ -155,6 +159,17 @@ Workbench::Workbench(Services& services, QWidget* parent)
 
     m_resizeTimer.setSingleShot(true);
     m_resizeTimer.setInterval(RESIZE_DELAY_MS);
+    m_holdEnd.setSingleShot(true);
+    m_holdEnd.setInterval(0);
+    connect(&m_holdEnd, &QTimer::timeout, this, [this] {
+        // The page's layout runs over a few turns, the inner panels before the page.
+        keepFocusPlace();
+        if (++m_holdTurns < HOLD_TURNS) {
+            m_holdEnd.start();
+            return;
+        }
+        m_heldFocus = nullptr;
+    });
 
     connect(m_loader, &FileLoader::batchReady, this, &Workbench::appendBatch);
     connect(m_filePanel, &FilePanel::filesChosen, this, &Workbench::handleFiles);
@@ -183,6 +198,43 @@ Workbench::Workbench(Services& services, QWidget* parent)
 }
 
 Workbench::~Workbench() = default;
+
+// A redraw of the preview changes its height, and everything below it moves: the control
+// with keyboard focus (a field being typed in, a box just ticked) keeps its place on screen,
+// the page scrolling by as much as the control moved, until the next turn of the event loop
+// has laid the page out.
+void Workbench::holdFocusPlace() {
+    QWidget* focus = QApplication::focusWidget();
+    if (m_heldFocus && m_heldFocus == focus)
+        return; // already held, from its place before the first of these changes
+    m_heldFocus = nullptr;
+    if (!focus || !widget() || !widget()->isAncestorOf(focus) || !focus->isVisible())
+        return;
+    const int y = focus->mapTo(viewport(), QPoint(0, 0)).y();
+    if (y + focus->height() <= 0 || y >= viewport()->height())
+        return; // out of view: nothing to keep
+    m_heldFocus = focus;
+    m_heldY = y;
+    m_holdTurns = 0;
+    m_holdEnd.start();
+}
+
+void Workbench::keepFocusPlace() {
+    if (!m_heldFocus || !m_heldFocus->isVisible())
+        return;
+    const int moved = m_heldFocus->mapTo(viewport(), QPoint(0, 0)).y() - m_heldY;
+    if (moved != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+}
+
+// The page's resize (its content grew or shrank) comes here after the scroll area has taken
+// its new range.
+bool Workbench::eventFilter(QObject* watched, QEvent* event) {
+    const bool done = QScrollArea::eventFilter(watched, event);
+    if (watched == widget() && event->type() == QEvent::Resize)
+        keepFocusPlace();
+    return done;
+}
 
 int Workbench::nextId() const {
     return m_loader->nextId();
@@ -261,6 +313,7 @@ void Workbench::renderList() {
 }
 
 void Workbench::renderPreview() {
+    holdFocusPlace();
     // The list's rows are marked as they are typed, with or without piece files.
     const std::optional<StockRows> stock = m_paramsPanel->stockRows();
     m_paramsPanel->setStockRowsInvalid(stock ? stock->invalidRows : std::vector<int>{});
@@ -291,6 +344,7 @@ void Workbench::renderPreview() {
 
 // The project's plan, first fit's meanwhile or the worker's once done.
 void Workbench::showProjectView() {
+    holdFocusPlace();
     if (m_files.empty() || !m_paramsPanel->groupByProfile())
         return;
     const ProjectSource::View& view = m_projectSource->view();
@@ -303,6 +357,7 @@ void Workbench::showPlanView() {
     if (m_files.empty() || m_paramsPanel->groupByProfile())
         return;
     const PlanSource::View& view = m_planSource->view();
+    holdFocusPlace();
     m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
     emit previewRendered();
     if (m_mergeWaiting && !view.pending)
