@@ -208,13 +208,15 @@ void Workbench::holdFocusPlace() {
     if (m_heldFocus && m_heldFocus == focus)
         return; // already held, from its place before the first of these changes
     m_heldFocus = nullptr;
-    if (!focus || !widget() || !widget()->isAncestorOf(focus) || !focus->isVisible())
+    // The parameters are what change the preview, and they stand below it.
+    if (!focus || !m_paramsPanel->isAncestorOf(focus) || !focus->isVisible())
         return;
     const int y = focus->mapTo(viewport(), QPoint(0, 0)).y();
     if (y + focus->height() <= 0 || y >= viewport()->height())
         return; // out of view: nothing to keep
     m_heldFocus = focus;
     m_heldY = y;
+    m_heldValue = verticalScrollBar()->value();
     m_holdTurns = 0;
     m_holdEnd.start();
 }
@@ -222,9 +224,16 @@ void Workbench::holdFocusPlace() {
 void Workbench::keepFocusPlace() {
     if (!m_heldFocus || !m_heldFocus->isVisible())
         return;
+    QScrollBar* bar = verticalScrollBar();
+    // Scrolled meanwhile by the user (not by a shorter page): the page stays where they put it.
+    if (bar->value() != m_heldValue && bar->value() != bar->maximum()) {
+        m_heldFocus = nullptr;
+        return;
+    }
     const int moved = m_heldFocus->mapTo(viewport(), QPoint(0, 0)).y() - m_heldY;
     if (moved != 0)
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+        bar->setValue(bar->value() + moved);
+    m_heldValue = bar->value();
 }
 
 // The page's resize (its content grew or shrank) comes here after the scroll area has taken

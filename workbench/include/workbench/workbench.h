@@ -135,6 +135,7 @@ private:
     // laid out after a change of the preview.
     QPointer<QWidget> m_heldFocus;
     int m_heldY = 0;
+    int m_heldValue = 0; // the page's scroll position as last held
     int m_holdTurns = 0;
     QTimer m_holdEnd;
 };
