@@ -479,14 +479,12 @@ void PreviewTest::manyBars_buildOnlyThoseInView() {
         QTest::qWait(50); // the blocks around the view come one per turn of the event loop
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     };
-    scrollTo(0);
-    QTRY_VERIFY(blocksMatch());
-    QVERIFY(panel->barView(0));
+    // (the page may still be settling from the plan's last change: scrolled again until it has)
+    QTRY_VERIFY((scrollTo(0), blocksMatch() && panel->barView(0)));
     QCOMPARE(panel->barHeader(0)->texts().front(), QStringLiteral("Barre 1"));
     QVERIFY(!panel->barView(panel->barCount() - 1));
     QVERIFY(bars->builtBlocks() < 20);
-    scrollTo(panel->barCount() - 1);
-    QTRY_VERIFY(blocksMatch());
+    QTRY_VERIFY((scrollTo(59), blocksMatch() && panel->barView(59)));
     QCOMPARE(panel->barHeader(59)->texts().front(), QStringLiteral("Barre 60"));
     QVERIFY(!panel->barView(0));
     QVERIFY(bars->builtBlocks() < 20);
@@ -494,8 +492,7 @@ void PreviewTest::manyBars_buildOnlyThoseInView() {
     const int shownBefore = panel->barView(59)->drawing()->size().width();
     wb.findChild<NumberField*>(QStringLiteral("stockCustom"))->setText(QStringLiteral("2500"));
     QTRY_COMPARE(panel->barCount(), 30);
-    scrollTo(29);
-    QTRY_VERIFY(blocksMatch());
+    QTRY_VERIFY((scrollTo(29), blocksMatch() && panel->barView(29)));
     QCOMPARE(panel->barHeader(29)->texts().front(), QStringLiteral("Barre 30"));
     QVERIFY(bars->builtBlocks() < 20);
     // A narrower window: the same, the drawings at the new width.
