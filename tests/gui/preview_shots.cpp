@@ -5,7 +5,8 @@
 //   "stock": only the pictures of the stock list; "look": the whole window at its usual and
 //   its smallest size, scrolled through, with the keyboard focus on each kind of control, to
 //   compare two builds picture for picture; "project": the generated 20-group project in the
-//   project mode at both sizes)
+//   project mode at both sizes; "bars": 150 pieces over many bars, the preview and the result
+//   scrolled through at both sizes)
 
 #include <QApplication>
 #include <QCheckBox>
@@ -344,6 +345,50 @@ void projectShots(Shots& s, QTemporaryDir& files, int width, int height) {
     }
 }
 
+// 150 generated pieces of 1.3 to 4.2 m on 6 m stock bars, distributed automatically: the
+// preview and the merge result of about a hundred bars, each scrolled through (top, a jump
+// to the middle, the end) at 1000 x 860 and 420 x 500.
+void barShots(Shots& s, QTemporaryDir& files, int width, int height) {
+    const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
+    const auto shot = [&](const QString& name) {
+        s.saveWindow(QStringLiteral("bars-%1-%2").arg(size, name));
+    };
+    QStringList paths;
+    for (int i = 0; i < 150; ++i) {
+        korvane::test::PieceText p;
+        p.pos = "B" + std::to_string(100 + i);
+        p.length = std::to_string(1300 + (i * 397) % 2900);
+        const std::string text = korvane::test::pieceText(p);
+        const QString path = files.filePath(QStringLiteral("bar_%1.nc1").arg(i));
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.data(), static_cast<qint64>(text.size()));
+        paths.append(path);
+    }
+    s.open(paths, width, height);
+    s.setStock(QStringLiteral("6096"));
+    s.find<QCheckBox>("autoSplit")->setChecked(true);
+    s.settle();
+    QWidget* preview = s.wb()->previewPanel();
+    QScrollBar* bar = s.wb()->verticalScrollBar();
+    s.scrollTo(preview);
+    shot(QStringLiteral("01-preview-top"));
+    bar->setValue(preview->mapTo(s.wb()->widget(), QPoint(0, preview->height() / 2)).y());
+    s.settle();
+    shot(QStringLiteral("02-preview-middle"));
+    s.wb()->mergeRun();
+    s.pause(3000);
+    QWidget* result = s.wb()->resultPanel();
+    s.scrollTo(result);
+    shot(QStringLiteral("03-result-top"));
+    bar->setValue(result->mapTo(s.wb()->widget(), QPoint(0, result->height() / 2)).y());
+    s.settle();
+    shot(QStringLiteral("04-result-middle"));
+    bar->setValue(bar->maximum());
+    s.settle();
+    shot(QStringLiteral("05-result-end"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -361,6 +406,11 @@ int main(int argc, char** argv) {
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("project")) {
         projectShots(s, files, 1000, 860);
         projectShots(s, files, 420, 500);
+        return 0;
+    }
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("bars")) {
+        barShots(s, files, 1000, 860);
+        barShots(s, files, 420, 500);
         return 0;
     }
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("look")) {

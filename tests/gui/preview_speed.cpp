@@ -35,36 +35,12 @@
 #include "preview/project_view.h"
 #include "project_job.h"
 #include "project_source.h"
+#include "speed_support.h"
 
 using namespace korvane;
+using namespace korvane::speed;
 
 namespace {
-
-void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double msSince(const QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-// The processor time of the whole process, every thread included, in milliseconds: on a
-// machine shared with other work it moves far less than the wall clock.
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// The processor time of the calling thread alone (the window's): what the keystroke costs it,
-// whatever else the machine runs meanwhile.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 struct Figures {
     double median = 0;
@@ -100,9 +76,9 @@ protected:
         m_inside = true;
         QElapsedTimer t;
         t.start();
-        const double cpu = cpuMs();
+        const double cpu = processCpuMs();
         QCoreApplication::sendEvent(watched, event);
-        m_cpuMs += cpuMs() - cpu;
+        m_cpuMs += processCpuMs() - cpu;
         m_ms += msSince(t);
         m_inside = false;
         return true;
@@ -148,11 +124,6 @@ private:
     double m_worst = 0;
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Loads `files` piece files of `qty` copies each, one profile, into a fresh window.
 // `groups` > 0: the generated project of `files` files over that many groups instead, in the
 // project mode (`qty` unused).
@@ -160,35 +131,17 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
                 bool autoSplit, int groups = 0, bool optimise = false) {
     shell::MainWindow window(services);
     Workbench* wb = window.workbench();
-    korvane::test::TextReader reader;
-    QStringList paths;
-    if (groups > 0) {
-        for (const auto& [name, text] : bench::projectFiles(files, groups)) {
-            reader.add(QString::fromStdString(name), text);
-            paths.append(QStringLiteral("/speed/") + QString::fromStdString(name));
-        }
-    }
+    std::vector<std::pair<std::string, std::string>> texts;
+    if (groups > 0)
+        texts = bench::projectFiles(files, groups);
     for (int i = 0; groups == 0 && i < files; ++i) {
         korvane::test::PieceText p;
         p.pos = "P" + std::to_string(1000 + i);
         p.length = std::to_string(300 + 13 * (i % 40));
         p.qty = std::to_string(qty);
-        const QString name = QStringLiteral("piece_%1.nc1").arg(i);
-        reader.add(name, korvane::test::pieceText(p));
-        paths.append(QStringLiteral("/speed/") + name);
+        texts.emplace_back("piece_" + std::to_string(i) + ".nc1", korvane::test::pieceText(p));
     }
-    wb->loader()->setReader(reader.fn());
-    window.resize(1000, 860);
-    window.show();
-    wait(100);
-    {
-        QEventLoop loop;
-        QObject::connect(wb, &Workbench::listRendered, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit); // a safety net
-        wb->handleFiles(paths);
-        if (wb->files().size() < static_cast<std::size_t>(files))
-            loop.exec();
-    }
+    loadFiles(window, texts);
     auto* stockSel = wb->findChild<QComboBox*>(QStringLiteral("stockSel"));
     stockSel->setCurrentIndex(stockSel->findData(QString::fromLatin1(stock)));
     const bool onStock = QString::fromLatin1(stock) == QLatin1String("multi");
@@ -234,11 +187,11 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
         const QString value = QString::number(12.7 + 0.1 * (round % 10), 'f', 1);
         QElapsedTimer t;
         t.start();
-        const double cpu = cpuMs();
+        const double cpu = processCpuMs();
         const double ownCpu = threadCpuMs();
         kerf->setText(value); // the field's edit signal: plan, figures, drawings, table
         const double a = msSince(t);
-        planCpu.push_back(cpuMs() - cpu);
+        planCpu.push_back(processCpuMs() - cpu);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const double b = msSince(t);
         // Boxes made by this edit are watched from now on; a box is watched once.

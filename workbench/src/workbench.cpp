@@ -1,5 +1,6 @@
 #include <workbench/workbench.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -8,11 +9,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 
@@ -44,6 +47,7 @@ constexpr int COLUMN_MAX_WIDTH = 860;
 constexpr int NARROW_WIDTH = 600; // at most this wide, list rows put their buttons underneath
 constexpr int RESIZE_DELAY_MS = 150;
 constexpr int OPTIMISING_NOTICE_DELAY_MS = 250; // a project's planning on the worker says so after
+constexpr int HOLD_TURNS = 10; // event-loop turns the focused control's place is kept at most
 
 const QString DOWNLOAD_ONE = QStringLiteral("Enregistrer le .nc1");
 const QString FOLDER_TITLE = QStringLiteral("Ajouter un dossier de fichiers .nc1");
@@ -163,6 +167,17 @@ Workbench::Workbench(Services& services, QWidget* parent)
         m_optimisingNoticeDue = true;
         showProjectView();
     });
+    m_holdEnd.setSingleShot(true);
+    m_holdEnd.setInterval(0);
+    connect(&m_holdEnd, &QTimer::timeout, this, [this] {
+        // The page's layout runs over a few turns, the inner panels before the page.
+        keepFocusPlace();
+        if (++m_holdTurns < HOLD_TURNS) {
+            m_holdEnd.start();
+            return;
+        }
+        m_heldFocus = nullptr;
+    });
 
     connect(m_loader, &FileLoader::batchReady, this, &Workbench::appendBatch);
     connect(m_filePanel, &FilePanel::filesChosen, this, &Workbench::handleFiles);
@@ -195,6 +210,52 @@ Workbench::Workbench(Services& services, QWidget* parent)
 }
 
 Workbench::~Workbench() = default;
+
+// A redraw of the preview changes its height, and everything below it moves: the control
+// with keyboard focus (a field being typed in, a box just ticked) keeps its place on screen,
+// the page scrolling by as much as the control moved, until the next turn of the event loop
+// has laid the page out.
+void Workbench::holdFocusPlace() {
+    QWidget* focus = QApplication::focusWidget();
+    if (m_heldFocus && m_heldFocus == focus)
+        return; // already held, from its place before the first of these changes
+    m_heldFocus = nullptr;
+    // The parameters are what change the preview, and they stand below it.
+    if (!focus || !m_paramsPanel->isAncestorOf(focus) || !focus->isVisible())
+        return;
+    const int y = focus->mapTo(viewport(), QPoint(0, 0)).y();
+    if (y + focus->height() <= 0 || y >= viewport()->height())
+        return; // out of view: nothing to keep
+    m_heldFocus = focus;
+    m_heldY = y;
+    m_heldValue = verticalScrollBar()->value();
+    m_holdTurns = 0;
+    m_holdEnd.start();
+}
+
+void Workbench::keepFocusPlace() {
+    if (!m_heldFocus || !m_heldFocus->isVisible())
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    // Scrolled meanwhile by the user (not by a shorter page): the page stays where they put it.
+    if (bar->value() != m_heldValue && bar->value() != bar->maximum()) {
+        m_heldFocus = nullptr;
+        return;
+    }
+    const int moved = m_heldFocus->mapTo(viewport(), QPoint(0, 0)).y() - m_heldY;
+    if (moved != 0)
+        bar->setValue(bar->value() + moved);
+    m_heldValue = bar->value();
+}
+
+// The page's resize (its content grew or shrank) comes here after the scroll area has taken
+// its new range.
+bool Workbench::eventFilter(QObject* watched, QEvent* event) {
+    const bool done = QScrollArea::eventFilter(watched, event);
+    if (watched == widget() && event->type() == QEvent::Resize)
+        keepFocusPlace();
+    return done;
+}
 
 int Workbench::nextId() const {
     return m_loader->nextId();
@@ -273,6 +334,7 @@ void Workbench::renderList() {
 }
 
 void Workbench::renderPreview() {
+    holdFocusPlace();
     // The list's rows are marked as they are typed, with or without piece files.
     const std::optional<StockRows> stock = m_paramsPanel->stockRows();
     m_paramsPanel->setStockRowsInvalid(stock ? stock->invalidRows : std::vector<int>{});
@@ -307,6 +369,7 @@ void Workbench::renderPreview() {
 
 // The project's plan, first fit's meanwhile or the worker's once done.
 void Workbench::showProjectView() {
+    holdFocusPlace();
     if (m_files.empty() || !m_paramsPanel->groupByProfile())
         return;
     const ProjectSource::View& view = m_projectSource->view();
@@ -331,6 +394,7 @@ void Workbench::showPlanView() {
     if (m_files.empty() || m_paramsPanel->groupByProfile())
         return;
     const PlanSource::View& view = m_planSource->view();
+    holdFocusPlace();
     m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
     emit previewRendered();
     if (m_mergeWaiting && !view.pending)

@@ -2,6 +2,7 @@
 // The whole content of the main window: one scrolling column of panels. It owns the working
 // state (the file list, the current merge result) and wires the panels' requests to it.
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
 #include <QTimer>
@@ -97,6 +98,7 @@ signals:
     void mergeFinished();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -108,6 +110,8 @@ private:
     void onCodePageChanged();
     void showGroupHint();
     void onResized();
+    void holdFocusPlace();
+    void keepFocusPlace();
     void showPlanView();
     void showProjectView();
     void projectMergeRun();
@@ -148,6 +152,13 @@ private:
     ProjectSource* m_projectSource;
     int m_mergeGeneration = 0;   // changes with every discarded result
     bool m_mergeWaiting = false; // a run waits for the optimiser's plan
+    // The control with keyboard focus and its place in the view, kept while the page is
+    // laid out after a change of the preview.
+    QPointer<QWidget> m_heldFocus;
+    int m_heldY = 0;
+    int m_heldValue = 0; // the page's scroll position as last held
+    int m_holdTurns = 0;
+    QTimer m_holdEnd;
 };
 
 } // namespace korvane
