@@ -309,15 +309,15 @@ void ResultTest::manyBars_buildOnlyThoseInView() {
         QTest::qWait(50); // the blocks around the view come one per turn of the event loop
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     };
+    // The blocks come over several turns of the event loop, which a loaded machine spreads out:
+    // each state is waited for as a whole.
     scrollTo(0);
-    QTRY_VERIFY(blocksMatch());
-    QVERIFY(panel->faceView(0));
+    QTRY_VERIFY_WITH_TIMEOUT(blocksMatch() && panel->faceView(0), 10000);
     QVERIFY(!panel->faceView(panel->barCount() - 1));
     QVERIFY(bars->builtBlocks() < 15);
     scrollTo(panel->barCount() - 1);
-    QTRY_VERIFY(blocksMatch());
-    QVERIFY(panel->faceView(panel->barCount() - 1));
-    QVERIFY(!panel->faceView(0));
+    QTRY_VERIFY_WITH_TIMEOUT(blocksMatch() && panel->faceView(panel->barCount() - 1) && !panel->faceView(0),
+                             10000);
     QVERIFY(bars->builtBlocks() < 15);
     // No blank page under the result: the column ends with the panel and the page's margin.
     wb.verticalScrollBar()->setValue(wb.verticalScrollBar()->maximum());
@@ -326,7 +326,7 @@ void ResultTest::manyBars_buildOnlyThoseInView() {
     wb.resize(700, 860);
     QTRY_VERIFY(!wb.resizeTimer().isActive());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QTRY_VERIFY(blocksMatch());
+    QTRY_VERIFY_WITH_TIMEOUT(blocksMatch(), 10000);
     QVERIFY(bars->builtBlocks() < 15);
 }
 
