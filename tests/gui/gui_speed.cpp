@@ -210,6 +210,9 @@ void mergeCase(shell::ShellServices& services) {
 
     // A resize while the result shows: the window answers all along, the redraw after the
     // drag's end included.
+    // The blocks around the view are still being made, one per turn, just after the result
+    // shows: they settle first, so that the figure is the resize's own.
+    wait(1000);
     double resize = 0;
     for (const int width : {900, 1000}) {
         meter.start();
