@@ -1,12 +1,6 @@
 #include "preview/project_view.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
-#include <QIcon>
-#include <QMouseEvent>
-#include <QPixmap>
 #include <QToolButton>
-#include <QTransform>
 #include <QVBoxLayout>
 
 #include <report/bar_layout.h>
@@ -16,28 +10,13 @@
 #include "drawing/bar_header.h"
 #include "drawing/drawing.h"
 #include "drawing/drawing_view.h"
+#include "kit/group_section.h"
 #include "kit/inline_message.h"
 #include "kit/painted_text.h"
 #include "kit/qt_text.h"
 #include "kit/style.h"
 
 namespace korvane {
-namespace {
-
-// The fields' chevron: pointing down on an open section, right on a closed one.
-QIcon chevron(bool open) {
-    static const QIcon down(QStringLiteral(":/workbench/chevron.png"));
-    static const QIcon right = [] {
-        QPixmap image(QStringLiteral(":/workbench/chevron@2x.png"));
-        image = image.transformed(QTransform().rotate(-90), Qt::SmoothTransformation);
-        image.setDevicePixelRatio(2);
-        return QIcon(image);
-    }();
-    return open ? down : right;
-}
-
-} // namespace
-
 ProjectView::ProjectView(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("projectView"));
@@ -50,50 +29,12 @@ ProjectView::ProjectView(QWidget* parent)
 ProjectView::Section& ProjectView::section(std::size_t i) {
     while (m_sections.size() <= i) {
         Section s;
-        s.box = new QWidget(this);
-        s.box->setObjectName(QStringLiteral("groupSection"));
-        auto* layout = new QVBoxLayout(s.box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(4);
-        // The arrow button, and the title beside it wrapping on a narrow window: a button's
-        // own text never wraps, and would widen the whole column. The title is painted text:
-        // a keystroke changes every title's figures, and a wrapping label lays its text out
-        // again at every size question of the column's layout.
-        // The row lights up under the pointer as a whole, in the window's own hover colour;
-        // the button draws no panel of its own.
-        auto* row = new QWidget(s.box);
-        row->setObjectName(QStringLiteral("groupHead"));
-        row->setAttribute(Qt::WA_Hover);
-        row->setAttribute(Qt::WA_StyledBackground);
-        auto* head = new QHBoxLayout(row);
-        head->setContentsMargins(2, 3, 8, 3);
-        head->setSpacing(6);
-        s.header = new QToolButton(row);
-        s.header->setObjectName(QStringLiteral("groupHeader"));
-        s.header->setCheckable(true);
-        s.header->setIconSize(QSize(10, 10));
-        s.header->setIcon(chevron(false));
-        s.header->setAutoRaise(true);
-        useStateCursor(s.header);
-        s.title = new PaintedText(themeFont(13.5, false, 700), themeColor(theme::TEXT),
-                                  PaintedText::Wrap::PreWrap, row);
-        s.title->setObjectName(QStringLiteral("groupTitle"));
-        s.title->setCursor(Qt::PointingHandCursor);
-        s.title->installEventFilter(this);
-        head->addWidget(s.header, 0, Qt::AlignTop);
-        head->addWidget(s.title, 1, Qt::AlignVCenter);
-        layout->addWidget(row);
-        s.body = new QWidget(s.box);
-        auto* body = new QVBoxLayout(s.body);
-        body->setContentsMargins(0, 0, 0, 0);
-        body->setSpacing(0);
-        s.messages = new InlineMessage(QStringLiteral("groupMsg"), s.body);
-        body->addWidget(s.messages);
-        s.body->hide();
-        layout->addWidget(s.body);
+        s.box = new GroupSection(QStringLiteral("groupSection"), this);
+        s.messages = new InlineMessage(QStringLiteral("groupMsg"), s.box->body());
+        s.box->bodyLayout()->addWidget(s.messages);
         m_layout->addWidget(s.box);
         const std::size_t index = m_sections.size();
-        connect(s.header, &QToolButton::toggled, this, [this, index](bool open) {
+        connect(s.box, &GroupSection::toggled, this, [this, index](bool open) {
             if (index < static_cast<std::size_t>(m_shown))
                 setSectionOpen(static_cast<int>(index), open);
         });
@@ -117,21 +58,9 @@ void ProjectView::showProject(const ProjectPlan& plan, Unit unit, int innerWidth
 void ProjectView::fill(Section& s, const GroupPlan& group, std::size_t index) {
     s.label = group.label;
     const bool open = isOpen(group);
-    s.title->setText(qs(groupHeader(group, m_unit)));
-    s.header->setAccessibleName(s.title->text());
-    {
-        const QSignalBlocker blocker(s.header);
-        s.header->setChecked(open);
-    }
-    // A new icon asks the column for a new layout, even the same one: set on a change only.
-    if (open != s.chevronOpen) {
-        s.header->setIcon(chevron(open));
-        s.chevronOpen = open;
-    }
     // A group with errors says so on its header, closed or not.
-    setStyleFlag(s.header, "invalid", !group.plan.errors.empty());
+    s.box->setHead(qs(groupHeader(group, m_unit)), open, !group.plan.errors.empty());
     s.box->show();
-    s.body->setVisible(open);
     if (!open) {
         for (std::size_t i = 0; i < s.barViews.size(); ++i) {
             s.barHeaders[i]->hide();
@@ -147,12 +76,12 @@ void ProjectView::fill(Section& s, const GroupPlan& group, std::size_t index) {
     const QFont metaFont = themeFont(12, true);
     const QColor text = themeColor(theme::TEXT);
     const QColor muted = themeColor(theme::MUTED);
-    auto* layout = static_cast<QVBoxLayout*>(s.body->layout());
+    QVBoxLayout* layout = s.box->bodyLayout();
     const Plan& plan = group.plan;
     for (std::size_t i = 0; i < plan.bars.size(); ++i) {
         if (i == s.barViews.size()) {
-            auto* header = new BarHeader(s.body);
-            auto* view = new DrawingView(s.body);
+            auto* header = new BarHeader(s.box->body());
+            auto* view = new DrawingView(s.box->body());
             view->setAccessibleName(QStringLiteral("Disposition des pièces sur la barre"));
             layout->addWidget(header);
             layout->addWidget(view);
@@ -175,24 +104,12 @@ void ProjectView::fill(Section& s, const GroupPlan& group, std::size_t index) {
 }
 
 QToolButton* ProjectView::sectionHeader(int group) const {
-    return group >= 0 && group < m_shown ? m_sections[static_cast<std::size_t>(group)].header : nullptr;
+    return group >= 0 && group < m_shown ? m_sections[static_cast<std::size_t>(group)].box->header()
+                                         : nullptr;
 }
 
 PaintedText* ProjectView::sectionTitle(int group) const {
-    return group >= 0 && group < m_shown ? m_sections[static_cast<std::size_t>(group)].title : nullptr;
-}
-
-bool ProjectView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        for (int g = 0; g < m_shown; ++g) {
-            if (m_sections[static_cast<std::size_t>(g)].title == watched) {
-                m_sections[static_cast<std::size_t>(g)].header->toggle();
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return group >= 0 && group < m_shown ? m_sections[static_cast<std::size_t>(group)].box->title() : nullptr;
 }
 
 InlineMessage* ProjectView::sectionMessages(int group) const {
@@ -204,7 +121,7 @@ int ProjectView::sectionBarCount(int group) const {
 }
 
 bool ProjectView::isOpen(const GroupPlan& group) const {
-    return m_open.count(group.label) > 0 || (!group.plan.errors.empty() && m_closed.count(group.label) == 0);
+    return m_memory.isOpen(group.label, !group.plan.errors.empty());
 }
 
 bool ProjectView::sectionOpen(int group) const {
@@ -215,13 +132,7 @@ void ProjectView::setSectionOpen(int group, bool open) {
     if (group < 0 || group >= m_shown)
         return;
     const auto g = static_cast<std::size_t>(group);
-    if (open) {
-        m_open.insert(m_sections[g].label);
-        m_closed.erase(m_sections[g].label);
-    } else {
-        m_open.erase(m_sections[g].label);
-        m_closed.insert(m_sections[g].label);
-    }
+    m_memory.set(m_sections[g].label, open);
     fill(m_sections[g], m_plan.groups[g], g);
 }
 

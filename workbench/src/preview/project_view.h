@@ -6,13 +6,13 @@
 
 #include <QWidget>
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include <core/plan/file_entry.h>
 #include <core/plan/project.h>
 #include <core/units/units.h>
+#include "kit/group_section.h"
 
 class QToolButton;
 class QVBoxLayout;
@@ -45,30 +45,23 @@ public:
 
 private:
     struct Section {
-        QWidget* box = nullptr;
-        QToolButton* header = nullptr;
-        PaintedText* title = nullptr;
-        QWidget* body = nullptr;
+        GroupSection* box = nullptr;
         InlineMessage* messages = nullptr;
         std::vector<BarHeader*> barHeaders;
         std::vector<DrawingView*> barViews;
         int bars = 0;
-        bool chevronOpen = false; // the header's chevron points down
         std::string label;
     };
 
     Section& section(std::size_t i);
     void fill(Section& s, const GroupPlan& group, std::size_t index);
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
     QVBoxLayout* m_layout;
     std::vector<Section> m_sections;
     int m_shown = 0;
-    // The labels of the groups whose sections the user opened or closed; a section not named
-    // here is open while its group has errors.
-    std::set<std::string> m_open;
-    std::set<std::string> m_closed;
+    // The sections the user opened or closed; one never touched is open while its group has
+    // errors.
+    SectionMemory m_memory;
     bool isOpen(const GroupPlan& group) const;
     // What the last showProject drew from, for a section opened afterwards.
     ProjectPlan m_plan;

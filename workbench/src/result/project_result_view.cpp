@@ -1,15 +1,12 @@
 #include "result/project_result_view.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QSignalBlocker>
 #include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <report/project_result.h>
+#include "kit/group_section.h"
 #include "kit/inline_message.h"
 #include "kit/qt_text.h"
 #include "kit/style.h"
@@ -48,48 +45,19 @@ ProjectResultView::ProjectResultView(QWidget* parent)
 ProjectResultView::Section& ProjectResultView::section(std::size_t i) {
     while (m_sections.size() <= i) {
         Section s;
-        s.box = new QWidget(this);
-        s.box->setObjectName(QStringLiteral("groupResult"));
-        auto* layout = new QVBoxLayout(s.box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(4);
-        // The arrow button, and the title beside it wrapping on a narrow window.
-        auto* head = new QHBoxLayout;
-        head->setSpacing(6);
-        s.header = new QToolButton(s.box);
-        s.header->setObjectName(QStringLiteral("groupHeader"));
-        s.header->setCheckable(true);
-        s.header->setArrowType(Qt::RightArrow);
-        s.header->setAutoRaise(true);
-        useStateCursor(s.header);
-        s.title = new QLabel(s.box);
-        s.title->setObjectName(QStringLiteral("groupTitle"));
-        s.title->setTextFormat(Qt::PlainText);
-        s.title->setWordWrap(true);
-        s.title->setFont(themeFont(13.5, false, 700));
-        s.title->setCursor(Qt::PointingHandCursor);
-        s.title->installEventFilter(this);
-        head->addWidget(s.header, 0, Qt::AlignTop);
-        head->addWidget(s.title, 1);
-        layout->addLayout(head);
-        s.body = new QWidget(s.box);
-        auto* body = new QVBoxLayout(s.body);
-        body->setContentsMargins(0, 0, 0, 0);
-        body->setSpacing(0);
-        s.messages = new InlineMessage(QStringLiteral("groupMsg"), s.body);
-        body->addWidget(s.messages);
-        s.remnants = new QLabel(s.body);
+        s.box = new GroupSection(QStringLiteral("groupResult"), this);
+        s.messages = new InlineMessage(QStringLiteral("groupMsg"), s.box->body());
+        s.box->bodyLayout()->addWidget(s.messages);
+        s.remnants = new QLabel(s.box->body());
         s.remnants->setObjectName(QStringLiteral("groupRemnants"));
         s.remnants->setTextFormat(Qt::PlainText);
         s.remnants->setWordWrap(true);
         s.remnants->setProperty("role", QStringLiteral("hint"));
         s.remnants->setContentsMargins(0, 6, 0, 0);
-        body->addWidget(s.remnants);
-        s.body->hide();
-        layout->addWidget(s.body);
+        s.box->bodyLayout()->addWidget(s.remnants);
         m_layout->addWidget(s.box);
         const int index = static_cast<int>(m_sections.size());
-        connect(s.header, &QToolButton::toggled, this, [this, index](bool open) {
+        connect(s.box, &GroupSection::toggled, this, [this, index](bool open) {
             if (index < m_shown)
                 setSectionOpen(index, open);
         });
@@ -139,8 +107,7 @@ void ProjectResultView::clear() {
 
 bool ProjectResultView::isOpen(std::size_t g) const {
     const GroupResult& group = m_result->groups[g];
-    return m_open.count(group.label) > 0 ||
-           (hasCheckWarnings(group.result) && m_closed.count(group.label) == 0);
+    return m_memory.isOpen(group.label, hasCheckWarnings(group.result));
 }
 
 // A section's header, and while it is open the group's messages, leftovers and bars.
@@ -149,16 +116,8 @@ void ProjectResultView::fill(std::size_t g) {
     const GroupResult& group = m_result->groups[g];
     s.label = group.label;
     const bool open = isOpen(g);
-    s.title->setText(qs(groupResultHeader(group, m_unit)));
-    s.header->setAccessibleName(s.title->text());
-    {
-        const QSignalBlocker blocker(s.header);
-        s.header->setChecked(open);
-    }
-    s.header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    setStyleFlag(s.header, "invalid", hasCheckWarnings(group.result));
+    s.box->setHead(qs(groupResultHeader(group, m_unit)), open, hasCheckWarnings(group.result));
     s.box->show();
-    s.body->setVisible(open);
     if (!open) {
         if (s.bars)
             s.bars->clear();
@@ -174,8 +133,8 @@ void ProjectResultView::fill(std::size_t g) {
     // The bars' area is made when the section first opens: each holds a block of widgets for
     // measuring, and twenty of them styled at once held the window for a tenth of a second.
     if (!s.bars) {
-        s.bars = new ResultBars(s.body);
-        s.body->layout()->addWidget(s.bars);
+        s.bars = new ResultBars(s.box->body());
+        s.box->bodyLayout()->addWidget(s.bars);
         const int index = static_cast<int>(g);
         connect(s.bars, &ResultBars::saveBarRequested, this,
                 [this, index](int bar) { emit saveBarRequested(index, bar); });
@@ -186,11 +145,12 @@ void ProjectResultView::fill(std::size_t g) {
 }
 
 QToolButton* ProjectResultView::sectionHeader(int group) const {
-    return group >= 0 && group < m_shown ? m_sections[static_cast<std::size_t>(group)].header : nullptr;
+    return group >= 0 && group < m_shown ? m_sections[static_cast<std::size_t>(group)].box->header()
+                                         : nullptr;
 }
 
-QLabel* ProjectResultView::sectionTitle(int group) const {
-    return group >= 0 && group < m_shown ? m_sections[static_cast<std::size_t>(group)].title : nullptr;
+PaintedText* ProjectResultView::sectionTitle(int group) const {
+    return group >= 0 && group < m_shown ? m_sections[static_cast<std::size_t>(group)].box->title() : nullptr;
 }
 
 InlineMessage* ProjectResultView::sectionMessages(int group) const {
@@ -212,28 +172,8 @@ bool ProjectResultView::sectionOpen(int group) const {
 void ProjectResultView::setSectionOpen(int group, bool open) {
     if (group < 0 || group >= m_shown)
         return;
-    const std::string& label = m_sections[static_cast<std::size_t>(group)].label;
-    if (open) {
-        m_open.insert(label);
-        m_closed.erase(label);
-    } else {
-        m_open.erase(label);
-        m_closed.insert(label);
-    }
+    m_memory.set(m_sections[static_cast<std::size_t>(group)].label, open);
     fill(static_cast<std::size_t>(group));
-}
-
-bool ProjectResultView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        for (int g = 0; g < m_shown; ++g) {
-            if (m_sections[static_cast<std::size_t>(g)].title == watched) {
-                m_sections[static_cast<std::size_t>(g)].header->toggle();
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace korvane

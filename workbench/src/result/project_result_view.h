@@ -8,12 +8,12 @@
 #include <QWidget>
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <core/merge/project.h>
 #include <core/units/units.h>
+#include "kit/group_section.h"
 
 class QLabel;
 class QToolButton;
@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace korvane {
 
 class InlineMessage;
+class PaintedText;
 class ResultBars;
 
 class ProjectResultView final : public QWidget {
@@ -40,7 +41,7 @@ public:
     InlineMessage* check() const { return m_check; }
     int sectionCount() const { return m_shown; }
     QToolButton* sectionHeader(int group) const;
-    QLabel* sectionTitle(int group) const;
+    PaintedText* sectionTitle(int group) const;
     InlineMessage* sectionMessages(int group) const;
     QLabel* sectionRemnants(int group) const;
     // The group's bars while its section is open; null otherwise.
@@ -52,15 +53,9 @@ signals:
     // The small "Enregistrer" button of bar `bar` (from 0) of group `group` (from 0).
     void saveBarRequested(int group, int bar);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     struct Section {
-        QWidget* box = nullptr;
-        QToolButton* header = nullptr;
-        QLabel* title = nullptr;
-        QWidget* body = nullptr;
+        GroupSection* box = nullptr;
         InlineMessage* messages = nullptr;
         QLabel* remnants = nullptr;
         ResultBars* bars = nullptr;
@@ -82,8 +77,7 @@ private:
     double m_zoom = 1;
     double m_minRemnant = 0;
     // The groups the user opened or closed, by label, kept from one result to the next.
-    std::set<std::string> m_open;
-    std::set<std::string> m_closed;
+    SectionMemory m_memory;
 };
 
 } // namespace korvane
