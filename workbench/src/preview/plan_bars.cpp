@@ -20,16 +20,6 @@ namespace {
 // Blocks kept for reuse beyond those in view.
 constexpr std::size_t SPARE_BLOCKS = 8;
 
-const QFont& nameFont() {
-    static const QFont font = themeFont(13.5, false, 700);
-    return font;
-}
-
-const QFont& metaFont() {
-    static const QFont font = themeFont(12, true);
-    return font;
-}
-
 } // namespace
 
 // One bar's block: its header and its drawing.
@@ -88,8 +78,7 @@ QWidget* PlanBars::makeBox() {
 
 void PlanBars::fillHeader(const PlanBlock& b, int index) const {
     const Bar& bar = m_bars[static_cast<std::size_t>(index)];
-    b.header->setItems({{QStringLiteral("Barre %1").arg(index + 1), nameFont(), themeColor(theme::TEXT)},
-                        {qs(barMeta(bar, m_stock, m_unit)), metaFont(), themeColor(theme::MUTED)}});
+    b.header->setBar(QStringLiteral("Barre %1").arg(index + 1), qs(barMeta(bar, m_stock, m_unit)));
 }
 
 void PlanBars::fillBox(QWidget* box, int index) {

@@ -72,10 +72,6 @@ void ProjectView::fill(Section& s, const GroupPlan& group, std::size_t index) {
     }
     showMessages(s.messages, group.plan.errors, group.plan.warnings, group.okText);
     const int baseWidth = drawingBaseWidth(m_innerWidth);
-    const QFont barFont = themeFont(13.5, false, 700);
-    const QFont metaFont = themeFont(12, true);
-    const QColor text = themeColor(theme::TEXT);
-    const QColor muted = themeColor(theme::MUTED);
     QVBoxLayout* layout = s.box->bodyLayout();
     const Plan& plan = group.plan;
     for (std::size_t i = 0; i < plan.bars.size(); ++i) {
@@ -88,8 +84,8 @@ void ProjectView::fill(Section& s, const GroupPlan& group, std::size_t index) {
             s.barHeaders.push_back(header);
             s.barViews.push_back(view);
         }
-        s.barHeaders[i]->setItems({{QStringLiteral("Barre %1").arg(i + 1), barFont, text},
-                                   {qs(barMeta(plan.bars[i], plan.stock, m_unit)), metaFont, muted}});
+        s.barHeaders[i]->setBar(QStringLiteral("Barre %1").arg(i + 1),
+                                qs(barMeta(plan.bars[i], plan.stock, m_unit)));
         const std::string key = "g" + std::to_string(index) + "p" + std::to_string(i);
         s.barViews[i]->setDrawing(barDrawing(barLayout(plan.bars[i], plan.stock, key, baseWidth, m_unit)));
         s.barHeaders[i]->show();

@@ -27,16 +27,6 @@ constexpr double SUMMARY_LINE_HEIGHT = 1.6;
 // Blocks kept for reuse beyond those in view.
 constexpr std::size_t SPARE_BLOCKS = 4;
 
-const QFont& nameFont() {
-    static const QFont font = themeFont(13.5, false, 700);
-    return font;
-}
-
-const QFont& metaFont() {
-    static const QFont font = themeFont(12, true);
-    return font;
-}
-
 } // namespace
 
 // One bar's block: header with its save button, summary, verification and face drawing.
@@ -161,8 +151,7 @@ DrawingView* ResultBars::faceView(int bar) const {
 // The texts of a block: header, save button, summary and verification box.
 void ResultBars::fillTexts(const ResultBlock& b, int index) const {
     const MergedBar& bar = m_result->bars[static_cast<std::size_t>(index)];
-    b.header->setItems({{qs(bar.fileName), nameFont(), themeColor(theme::TEXT)},
-                        {qs(barMeta(bar, m_result->stock, m_unit)), metaFont(), themeColor(theme::MUTED)}});
+    b.header->setBar(qs(bar.fileName), qs(barMeta(bar, m_result->stock, m_unit)));
     b.save->setEnabled(m_canSave);
     b.save->setAccessibleName(QStringLiteral("Enregistrer ") + qs(bar.fileName));
     b.summary->setText(qs(barSummary(bar, m_result->kerf, m_unit)));
