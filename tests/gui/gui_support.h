@@ -2,6 +2,8 @@
 // Shared by the window tests: a stand-in for the native services, NC1 piece texts, a
 // reader that serves texts by file name without touching the disk, and a shown window.
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFuture>
 #include <QHash>
 #include <QPromise>
@@ -23,6 +25,7 @@
 #include "file_list/file_list_view.h"
 #include "file_list/file_loader.h"
 #include "file_list/file_panel.h"
+#include "kit/number_field.h"
 
 namespace korvane::test {
 
@@ -160,6 +163,28 @@ struct ShownWindow {
         wb.loader()->setReader(reader.fn());
         wb.resize(1000, 860);
         wb.show();
+    }
+    // Loads `count` one-piece files P0.nc1, P1.nc1, … (the text of each from its mark, "P0",
+    // "P1", …) and cuts one piece a bar: 1500 mm stock, the pieces spread over the bars.
+    // False when the window did not show or the files did not all load.
+    template <typename TextOf>
+    bool loadOnePieceABar(int count, TextOf&& textOf) {
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("P%1.nc1").arg(i);
+            reader.add(name, textOf("P" + std::to_string(i)));
+            paths.append(QStringLiteral("/x/") + name);
+        }
+        if (!QTest::qWaitForWindowExposed(&wb))
+            return false;
+        wb.handleFiles(paths);
+        if (!QTest::qWaitFor([&] { return wb.files().size() == std::size_t(count); }, 10000))
+            return false;
+        auto* stock = find<QComboBox>("stockSel");
+        stock->setCurrentIndex(stock->findData(QStringLiteral("custom")));
+        find<NumberField>("stockCustom")->setText(QStringLiteral("1500"));
+        find<QCheckBox>("autoSplit")->setChecked(true);
+        return true;
     }
     // The control with this object name; stops the test when there is none.
     template <typename T>

@@ -440,25 +440,9 @@ void PreviewTest::baseWidth_followsBarArea() {
 // Sixty bars: only the blocks in view (and a few around) are built; the others are counted by
 // their heights, which meet end to end; a keystroke and a resize refill only what is in view.
 void PreviewTest::manyBars_buildOnlyThoseInView() {
-    FakeServices services;
-    Workbench wb(services);
-    TextReader reader;
-    QStringList paths;
-    for (int i = 0; i < 60; ++i) {
-        const QString name = QStringLiteral("P%1.nc1").arg(i);
-        reader.add(name, pieceText("P" + std::to_string(i), "1000"));
-        paths.append(QStringLiteral("/x/") + name);
-    }
-    wb.loader()->setReader(reader.fn());
-    wb.resize(1000, 860);
-    wb.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&wb));
-    wb.handleFiles(paths);
-    QTRY_COMPARE(wb.files().size(), std::size_t{60});
-    auto* stock = wb.findChild<QComboBox*>(QStringLiteral("stockSel"));
-    stock->setCurrentIndex(stock->findData(QStringLiteral("custom"))); // one piece a bar
-    wb.findChild<NumberField*>(QStringLiteral("stockCustom"))->setText(QStringLiteral("1500"));
-    wb.findChild<QCheckBox*>(QStringLiteral("autoSplit"))->setChecked(true);
+    korvane::test::ShownWindow<> w;
+    Workbench& wb = w.wb;
+    QVERIFY(w.loadOnePieceABar(60, [](const std::string& mark) { return pieceText(mark, "1000"); }));
     PreviewPanel* panel = wb.previewPanel();
     PlanBars* bars = panel->barsPreview();
     QTRY_COMPARE(panel->barCount(), 60);

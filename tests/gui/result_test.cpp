@@ -270,25 +270,9 @@ void ResultTest::workbench_redrawsAtAreaWidthAndZoom() {
 // Forty bars: only the blocks in and around the view are built, each where its bar's height
 // puts it; scrolling builds the next ones; the page ends with the last bar.
 void ResultTest::manyBars_buildOnlyThoseInView() {
-    FakeServices services;
-    Workbench wb(services);
-    TextReader reader;
-    QStringList paths;
-    for (int i = 0; i < 40; ++i) {
-        const QString name = QStringLiteral("P%1.nc1").arg(i);
-        reader.add(name, faces("P" + std::to_string(i)));
-        paths.append(QStringLiteral("/x/") + name);
-    }
-    wb.loader()->setReader(reader.fn());
-    wb.resize(1000, 860);
-    wb.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&wb));
-    wb.handleFiles(paths);
-    QTRY_COMPARE(wb.files().size(), std::size_t{40});
-    auto* stock = wb.findChild<QComboBox*>(QStringLiteral("stockSel"));
-    stock->setCurrentIndex(stock->findData(QStringLiteral("custom"))); // one piece a bar
-    wb.findChild<NumberField*>(QStringLiteral("stockCustom"))->setText(QStringLiteral("1500"));
-    wb.findChild<QCheckBox*>(QStringLiteral("autoSplit"))->setChecked(true);
+    korvane::test::ShownWindow<> w;
+    Workbench& wb = w.wb;
+    QVERIFY(w.loadOnePieceABar(40, [](const std::string& mark) { return faces(mark); }));
     QVERIFY(korvane::test::runMergeAndWait(wb));
     ResultPanel* panel = wb.resultPanel();
     ResultBars* bars = panel->resultBars();
