@@ -68,6 +68,21 @@ struct Window : korvane::test::ShownWindow<> {
         }
         load(pieces);
     }
+    // Six 2500 mm pieces, IPE200 and HEA200 in turn, optimised on 6 m bars, one group a profile.
+    void loadSixOfTwoProfilesOptimised() {
+        std::vector<PieceText> pieces;
+        for (int i = 0; i < 6; ++i) {
+            PieceText p;
+            p.profile = i % 2 ? "HEA200" : "IPE200";
+            p.length = "2500";
+            pieces.push_back(p);
+        }
+        load(pieces);
+        chooseStock("6000");
+        find<QCheckBox>("autoSplit")->setChecked(true);
+        find<QCheckBox>("optimise")->setChecked(true);
+        find<QCheckBox>("groupByProfile")->setChecked(true);
+    }
     void chooseStock(const char* value) {
         auto* sel = find<QComboBox>("stockSel");
         sel->setCurrentIndex(sel->findData(QLatin1String(value)));
@@ -231,14 +246,7 @@ void ProjectWindowTest::groups_errorInItsOwnSection() {
 
 void ProjectWindowTest::groups_workerPlansAndMergeWritesWhatIsShown() {
     Window w;
-    Pieces pieces;
-    for (int i = 0; i < 6; ++i)
-        pieces.push_back(piece(i % 2 ? "HEA200" : "IPE200", "S355", "2500"));
-    w.load(pieces);
-    w.chooseStock("6000");
-    w.find<QCheckBox>("autoSplit")->setChecked(true);
-    w.find<QCheckBox>("optimise")->setChecked(true);
-    w.find<QCheckBox>("groupByProfile")->setChecked(true);
+    w.loadSixOfTwoProfilesOptimised();
     // The worker's plan replaces first fit's.
     QTRY_VERIFY(!w.wb.projectSource()->view().pending);
     QTRY_COMPARE(w.previewMsg(), QString());
@@ -261,14 +269,7 @@ void ProjectWindowTest::groups_firstFitAtOnceNoticeOnlyWhenLong() {
         gate->acquire();
         return planProject(entries, params, unit, stock, {}, cancel);
     });
-    Pieces pieces;
-    for (int i = 0; i < 6; ++i)
-        pieces.push_back(piece(i % 2 ? "HEA200" : "IPE200", "S355", "2500"));
-    w.load(pieces);
-    w.chooseStock("6000");
-    w.find<QCheckBox>("autoSplit")->setChecked(true);
-    w.find<QCheckBox>("optimise")->setChecked(true);
-    w.find<QCheckBox>("groupByProfile")->setChecked(true);
+    w.loadSixOfTwoProfilesOptimised();
     // First fit's groups at once, without a word while the worker may still be quick.
     QVERIFY(source->view().pending);
     QCOMPARE(w.sectionHeaders().size(), 2);
