@@ -63,11 +63,11 @@ TEST(StockPricing, SearchFindsTheTablesBestOnRandomKnapsacks) {
     int searched = 0;
     int total = 0;
     for (const Case& c : cases) {
+        // The generator's numbers are the same with every standard library; its distributions
+        // are not: the same knapsacks everywhere.
         std::mt19937 rng(c.seed);
-        const auto uniform = [&](double lo, double hi) {
-            return std::uniform_real_distribution<>(lo, hi)(rng);
-        };
-        const auto integer = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(rng); };
+        const auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
+        const auto integer = [&](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
         for (int n = 0; n < c.knapsacks; ++n) {
             SCOPED_TRACE("seed " + std::to_string(c.seed) + ", knapsack " + std::to_string(n));
             const double kerf = integer(0, 1) * 3.0;
