@@ -82,7 +82,8 @@ private:
     std::vector<Pattern> m_others;
     std::vector<std::pair<int, int>> m_chunks; // runTable(): (plain index, copies)
     std::size_t m_fillsBelow = 0;              // pairsAt(): other plain sets handed back
-    // searchEach(): bars held best before a better one was found, worth more than this.
+    // searchEach(): the angle-cut pairs tried best bound first, and the bars held best before
+    // a better one was found handed back when worth more than m_keepAbove.
     double m_keepAbove = 0;
     bool m_keep = false;
     std::int64_t m_nodes = 0;

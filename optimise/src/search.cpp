@@ -112,12 +112,14 @@ Incumbent search(const Problem& problem, Work& work, const std::vector<std::vect
     // On jobs of thousands of bars the first solve alone takes a third of the work and more,
     // each column costing in every pivot: the best packing's bars alone start the master.
     const bool huge = inc.bound > HUGE_BARS;
-    for (const Packing& seed : huge ? std::vector<Packing>{bestSeed} : seeds) {
+    const std::vector<Packing> bestOnly{bestSeed};
+    const std::vector<std::vector<int>> none;
+    for (const Packing& seed : huge ? bestOnly : seeds) {
         for (const Bin& bin : seed) {
             cg.addColumn(patternOf(bin.items));
         }
     }
-    for (const std::vector<int>& items : huge ? std::vector<std::vector<int>>{} : firstFitBins) {
+    for (const std::vector<int>& items : huge ? none : firstFitBins) {
         Bin bin;
         bool fits = true;
         for (int k : items) {
