@@ -23,6 +23,10 @@ constexpr std::int64_t FALLBACK_TABLE_CELLS = 20000000;
 // column generation for jobs with angle cuts.
 constexpr std::size_t OTHER_BARS = 8;
 
+// The stock pricing's branch and bound may spend up to this share of the table's cells
+// (a unit of the search costs a few cells' time) before the table takes over.
+constexpr std::int64_t SEARCH_SHARE = 4;
+
 // Work units of one bound of the branch and bound (a binary search and a few sums).
 constexpr std::int64_t BOUND_UNITS = 4;
 
@@ -151,13 +155,27 @@ Priced Pricer::best(const std::vector<double>& values, const std::vector<int>& l
 std::vector<Priced> Pricer::bestEach(const std::vector<double>& values, const std::vector<int>& limits,
                                      const std::vector<std::int64_t>& capacities,
                                      const std::vector<double>& othersAbove, std::size_t fillsBelow,
-                                     Work& work) {
+                                     std::int64_t maxNodes, Work& work) {
     std::vector<int> starts;
     std::vector<int> ends;
     const std::int64_t capacity = m_problem.capacity;
     const std::int64_t chunks = prepare(values, limits, false, capacity, 0, work, starts, ends);
-    if (chunks * (capacity + 1) > FALLBACK_TABLE_CELLS) {
+    const std::int64_t cells = chunks * (capacity + 1);
+    if (cells > FALLBACK_TABLE_CELLS) {
         return {};
+    }
+    m_maxNodes = std::min(maxNodes, cells / SEARCH_SHARE);
+    if (m_maxNodes > 0) {
+        std::vector<Priced> out =
+            searchEach(values, starts, ends, capacities, othersAbove, OTHER_BARS + fillsBelow);
+        if (!m_aborted) {
+            if (!out.empty()) {
+                out.front().nodes = m_nodes;
+            }
+            return out;
+        }
+        // Out of nodes (or of work: the table then stops at once too).
+        m_aborted = false;
     }
     fillTable(capacity);
     m_fillsBelow = fillsBelow;
@@ -179,6 +197,39 @@ std::vector<Priced> Pricer::bestEach(const std::vector<double>& values, const st
     m_fillsBelow = 0;
     if (!out.empty()) {
         out.front().nodes = m_nodes;
+    }
+    return out;
+}
+
+// Branch and bound for each capacity in turn, within m_maxNodes for them all; empty (and
+// m_aborted set) when they run out.
+std::vector<Priced> Pricer::searchEach(const std::vector<double>& values, const std::vector<int>& starts,
+                                       const std::vector<int>& ends,
+                                       const std::vector<std::int64_t>& capacities,
+                                       const std::vector<double>& othersAbove, std::size_t others) {
+    std::vector<Priced> out;
+    m_keep = true;
+    for (std::size_t i = 0; i < capacities.size() && !m_aborted; ++i) {
+        m_best = 0;
+        m_bestPattern.clear();
+        m_others.clear();
+        m_keepAbove = othersAbove[i];
+        runSearch(values, starts, ends, std::min(capacities[i], m_problem.capacity), false);
+        Priced& p = out.emplace_back();
+        p.value = m_best;
+        p.pattern = m_bestPattern;
+        // The bars held best before, the last (the best of them) first.
+        std::reverse(m_others.begin(), m_others.end());
+        if (m_others.size() > others) {
+            m_others.resize(others);
+        }
+        p.others = std::move(m_others);
+        p.searched = true;
+    }
+    m_keep = false;
+    m_others.clear();
+    if (m_aborted) {
+        out.clear();
     }
     return out;
 }
@@ -333,6 +384,43 @@ void Pricer::runSearch(const std::vector<double>& values, const std::vector<int>
         m_valueSum[i + 1] = m_valueSum[i] + m_most[i] * m_value[i];
     }
     m_take.assign(n, 0);
+    if (m_keep) {
+        // Several stock lengths: the pairs by their bound, best first, so that the first
+        // searched sets the value that cuts off the others.
+        struct Pair {
+            double bound;
+            double base;
+            std::int64_t room;
+            int start;
+            int end;
+        };
+        std::vector<Pair> pairs;
+        for (int s : starts) {
+            for (int e : ends) {
+                const std::int64_t room = capacity - (s >= 0 ? weightOf(s) : 0) - (e >= 0 ? weightOf(e) : 0);
+                if (room >= 0) {
+                    const double base = (s >= 0 ? values[static_cast<std::size_t>(s)] : 0) +
+                                        (e >= 0 ? values[static_cast<std::size_t>(e)] : 0);
+                    pairs.push_back({base + bound(0, room), base, room, s, e});
+                }
+            }
+        }
+        m_nodes += BOUND_UNITS * static_cast<std::int64_t>(pairs.size());
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [](const Pair& a, const Pair& b) { return a.bound > b.bound; });
+        for (const Pair& p : pairs) {
+            if (p.bound <= m_best) {
+                break;
+            }
+            m_start = p.start;
+            m_end = p.end;
+            search(0, p.room, p.base);
+            if (m_aborted) {
+                return;
+            }
+        }
+        return;
+    }
     for (int s : starts) {
         for (int e : ends) {
             const std::int64_t room = capacity - (s >= 0 ? weightOf(s) : 0) - (e >= 0 ? weightOf(e) : 0);
@@ -370,6 +458,9 @@ double Pricer::bound(std::size_t k, std::int64_t room) const {
 }
 
 void Pricer::record(double value) {
+    if (m_keep && m_best > m_keepAbove && !m_bestPattern.empty()) {
+        m_others.push_back(std::move(m_bestPattern));
+    }
     m_best = value;
     m_bestPattern.clear();
     for (std::size_t i = 0; i < m_take.size(); ++i) {

@@ -16,7 +16,8 @@ struct Priced {
     Pattern pattern;
     // Other valuable bars met on the way (other angle-cut pairs), best first.
     std::vector<Pattern> others;
-    bool exact = true; // false when the node limit cut the search short
+    bool exact = true;     // false when the node limit cut the search short
+    bool searched = false; // found by branch and bound, not by the table
     std::int64_t nodes = 0;
 };
 
@@ -31,14 +32,17 @@ public:
     Priced best(const std::vector<double>& values, const std::vector<int>& limits, bool relaxed,
                 std::int64_t maxNodes, Work& work);
 
-    // The best bar for each of `capacities` (on the problem's grid, at most its capacity),
-    // from one table over the strict weights: the stock lengths of a plan on several lengths
-    // at once, each with the other bars worth more than its `othersAbove`: other angle-cut
-    // pairs, and up to `fillsBelow` other sets of plain copies. Empty when that table would be
-    // too large.
+    // The best bar for each of `capacities` (on the problem's grid, at most its capacity)
+    // over the strict weights: the stock lengths of a plan on several lengths at once, each
+    // with other bars worth more than its `othersAbove`. Branch and bound first, one search
+    // per capacity, handing back the bars it held best before; when it needs more than
+    // `maxNodes` units in all (or more than a share of the table's cells), one table for
+    // every capacity, handing back other angle-cut pairs and up to `fillsBelow` other sets of
+    // plain copies. `maxNodes` 0: the table alone. Empty when that table would be too large.
     std::vector<Priced> bestEach(const std::vector<double>& values, const std::vector<int>& limits,
                                  const std::vector<std::int64_t>& capacities,
-                                 const std::vector<double>& othersAbove, std::size_t fillsBelow, Work& work);
+                                 const std::vector<double>& othersAbove, std::size_t fillsBelow,
+                                 std::int64_t maxNodes, Work& work);
 
 private:
     std::int64_t prepare(const std::vector<double>& values, const std::vector<int>& limits, bool relaxed,
@@ -54,6 +58,9 @@ private:
     void search(std::size_t k, std::int64_t room, double value);
     double bound(std::size_t k, std::int64_t room) const;
     void record(double value);
+    std::vector<Priced> searchEach(const std::vector<double>& values, const std::vector<int>& starts,
+                                   const std::vector<int>& ends, const std::vector<std::int64_t>& capacities,
+                                   const std::vector<double>& othersAbove, std::size_t others);
     Pattern tableBar(std::int64_t room, int start, int end) const;
 
     const Problem& m_problem;
@@ -75,6 +82,10 @@ private:
     std::vector<Pattern> m_others;
     std::vector<std::pair<int, int>> m_chunks; // runTable(): (plain index, copies)
     std::size_t m_fillsBelow = 0;              // pairsAt(): other plain sets handed back
+    // searchEach(): the angle-cut pairs tried best bound first, and the bars held best before
+    // a better one was found handed back when worth more than m_keepAbove.
+    double m_keepAbove = 0;
+    bool m_keep = false;
     std::int64_t m_nodes = 0;
     std::int64_t m_maxNodes = 0;
     bool m_aborted = false;

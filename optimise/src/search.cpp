@@ -26,6 +26,8 @@ constexpr std::size_t SMALL_BARS = 40;
 // generation only on jobs of more bars than this.
 constexpr int REPAIR_ATTEMPTS = 30;
 constexpr std::size_t LARGE_BARS = 100;
+// Above this many bars the master starts from the best packing alone.
+constexpr std::size_t HUGE_BARS = 1000;
 // Rounds of column generation before the master gets its exchange columns.
 constexpr std::int64_t PLAIN_ROUNDS = 40;
 // Dives tried from the top before the search settles for its best.
@@ -107,12 +109,17 @@ Incumbent search(const Problem& problem, Work& work, const std::vector<std::vect
     // it is feasible from the first round. First fit's bars join when they are within the
     // strict capacity (a fit within the tolerance may not be).
     ColumnGeneration cg(problem, work);
-    for (const Packing& seed : seeds) {
+    // On jobs of thousands of bars the first solve alone takes a third of the work and more,
+    // each column costing in every pivot: the best packing's bars alone start the master.
+    const bool huge = inc.bound > HUGE_BARS;
+    const std::vector<Packing> bestOnly{bestSeed};
+    const std::vector<std::vector<int>> none;
+    for (const Packing& seed : huge ? bestOnly : seeds) {
         for (const Bin& bin : seed) {
             cg.addColumn(patternOf(bin.items));
         }
     }
-    for (const std::vector<int>& items : firstFitBins) {
+    for (const std::vector<int>& items : huge ? none : firstFitBins) {
         Bin bin;
         bool fits = true;
         for (int k : items) {

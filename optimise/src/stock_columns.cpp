@@ -274,7 +274,8 @@ std::vector<StockMaster::TypePrice> StockMaster::price(const std::vector<double>
     std::vector<TypePrice> out(m_types.size());
     std::vector<Priced> each;
     if (!m_capacities.empty()) {
-        each = m_pricers[m_longest].bestEach(values, limit, m_capacities, othersAbove, FILLS_BELOW, m_work);
+        each = m_pricers[m_longest].bestEach(values, limit, m_capacities, othersAbove, FILLS_BELOW,
+                                             m_work.limits.maxPricingNodes, m_work);
         m_work.charge(each.empty() ? 0 : each.front().nodes);
     }
     for (std::size_t s = 0; s < m_types.size(); ++s) {
