@@ -30,6 +30,14 @@ constexpr std::int64_t SEARCH_SHARE = 4;
 // Work units of one bound of the branch and bound (a binary search and a few sums).
 constexpr std::int64_t BOUND_UNITS = 4;
 
+// Bars holding at most this many plain copies are searched down to rooms that take one or
+// two more copies, which are then settled from a list of every single copy and pair of
+// copies: heavy pieces on a long bar, where the plain bound cannot tell the many near-equal
+// sets apart.
+constexpr int FEW_COPIES = 5;
+// Above this many singles and pairs the list costs more than the search it saves.
+constexpr std::size_t FEW_PAIRS = 200000;
+
 // Copies of one kind split into chunks of 1, 2, 4, ... copies and the rest, so that any
 // count up to the most is a sum of distinct chunks.
 int chunksOf(int most) {
@@ -384,6 +392,7 @@ void Pricer::runSearch(const std::vector<double>& values, const std::vector<int>
         m_valueSum[i + 1] = m_valueSum[i] + m_most[i] * m_value[i];
     }
     m_take.assign(n, 0);
+    buildFew(capacity);
     if (m_keep) {
         // Several stock lengths: the pairs by their bound, best first, so that the first
         // searched sets the value that cuts off the others.
@@ -488,6 +497,22 @@ void Pricer::search(std::size_t k, std::int64_t room, double value) {
         m_aborted = true;
         return;
     }
+    if (m_few) {
+        // One or two more copies at most: the best single or pair of any kinds bounds the
+        // room, and the kinds from k settle it exactly.
+        const int fit = mostCopies(room);
+        if (fit <= 2) {
+            m_nodes += BOUND_UNITS;
+            const auto at = std::upper_bound(m_fewWeight.begin(), m_fewWeight.end(), room);
+            if (fit > 0 && at != m_fewWeight.begin()) {
+                const auto i = static_cast<std::size_t>(at - m_fewWeight.begin()) - 1;
+                if (value + (fit == 1 ? m_fewOne[i] : m_fewTwo[i]) > m_best) {
+                    completeFew(k, room, value);
+                }
+            }
+            return;
+        }
+    }
     const int most = static_cast<int>(std::min<std::int64_t>(m_most[k], room / m_weight[k]));
     // Kind k has the best ratio of those left, so fewer copies of it never raise the
     // bound: the first count whose bound fails ends the loop.
@@ -505,6 +530,138 @@ void Pricer::search(std::size_t k, std::int64_t room, double value) {
         }
     }
     m_take[k] = 0;
+}
+
+// The most plain copies that fit `room`, from the lightest; FEW_COPIES + 1 means more.
+int Pricer::mostCopies(std::int64_t room) const {
+    return static_cast<int>(std::upper_bound(m_lightSum.begin(), m_lightSum.end(), room) -
+                            m_lightSum.begin());
+}
+
+// Lists the singles and pairs of plain copies when a bar of `capacity` holds few copies;
+// m_few says whether the search uses them.
+void Pricer::buildFew(std::int64_t capacity) {
+    m_few = false;
+    const std::size_t n = m_kind.size();
+    m_byWeight.resize(n);
+    std::iota(m_byWeight.begin(), m_byWeight.end(), std::size_t{0});
+    std::stable_sort(m_byWeight.begin(), m_byWeight.end(),
+                     [&](std::size_t a, std::size_t b) { return m_weight[a] < m_weight[b]; });
+    m_lightSum.clear();
+    std::int64_t sum = 0;
+    for (std::size_t i : m_byWeight) {
+        for (int c = 0; c < m_most[i] && m_lightSum.size() <= FEW_COPIES; ++c) {
+            sum += m_weight[i];
+            m_lightSum.push_back(sum);
+        }
+    }
+    if (n == 0 || mostCopies(capacity) > FEW_COPIES) {
+        return;
+    }
+    struct Entry {
+        std::int64_t weight;
+        double value;
+        bool single;
+    };
+    std::vector<Entry> entries;
+    for (std::size_t a = 0; a < n; ++a) {
+        const std::size_t i = m_byWeight[a];
+        entries.push_back({m_weight[i], m_value[i], true});
+        if (m_most[i] >= 2 && 2 * m_weight[i] <= capacity) {
+            entries.push_back({2 * m_weight[i], 2 * m_value[i], false});
+        }
+        for (std::size_t b = 0; b < a; ++b) {
+            const std::size_t j = m_byWeight[b];
+            if (m_weight[i] + m_weight[j] > capacity) {
+                break; // the lighter kinds are listed first
+            }
+            entries.push_back({m_weight[i] + m_weight[j], m_value[i] + m_value[j], false});
+        }
+        if (entries.size() > FEW_PAIRS) {
+            m_nodes += static_cast<std::int64_t>(entries.size());
+            return;
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.weight < b.weight; });
+    m_nodes += BOUND_UNITS * static_cast<std::int64_t>(entries.size());
+    m_fewWeight.clear();
+    m_fewOne.clear();
+    m_fewTwo.clear();
+    double one = 0;
+    double two = 0;
+    for (const Entry& e : entries) {
+        one = e.single ? std::max(one, e.value) : one;
+        two = std::max(two, e.value);
+        m_fewWeight.push_back(e.weight);
+        m_fewOne.push_back(one);
+        m_fewTwo.push_back(two);
+    }
+    m_few = true;
+}
+
+// The best one or two plain copies of the kinds from k in `room`, added to the bars taken.
+void Pricer::completeFew(std::size_t k, std::int64_t room, double value) {
+    // The kinds from k that fit, lightest first, and the most valuable of each prefix.
+    m_suffix.clear();
+    m_prefixBest.clear();
+    for (std::size_t i : m_byWeight) {
+        if (m_weight[i] > room) {
+            break;
+        }
+        if (i >= k) {
+            m_suffix.push_back(i);
+        }
+    }
+    const std::size_t m = m_suffix.size();
+    m_nodes += static_cast<std::int64_t>(m_byWeight.size() + 2 * m);
+    double best = 0;
+    std::size_t first = m;
+    std::size_t second = m;
+    std::size_t top = 0;
+    std::size_t q = m; // one past the heaviest partner that fits
+    for (std::size_t p = 0; p < m; ++p) {
+        const std::size_t i = m_suffix[p];
+        if (m_value[i] > best) {
+            best = m_value[i];
+            first = p;
+            second = m;
+        }
+        if (m_most[i] >= 2 && 2 * m_weight[i] <= room && 2 * m_value[i] > best) {
+            best = 2 * m_value[i];
+            first = p;
+            second = p;
+        }
+        // Lighter partners before p: every one up to the heaviest that fits beside copy p.
+        while (q > 0 && m_weight[m_suffix[q - 1]] > room - m_weight[i]) {
+            --q;
+        }
+        const std::size_t t = std::min(q, p); // partners are positions below t
+        if (t > 0) {
+            const std::size_t j = m_suffix[m_prefixBest[t - 1]];
+            if (m_value[i] + m_value[j] > best) {
+                best = m_value[i] + m_value[j];
+                first = p;
+                second = m_prefixBest[t - 1];
+            }
+        }
+        if (p == 0 || m_value[i] > m_value[m_suffix[top]]) {
+            top = p;
+        }
+        m_prefixBest.push_back(top);
+    }
+    if (first == m || value + best <= m_best) {
+        return;
+    }
+    ++m_take[m_suffix[first]];
+    if (second != m) {
+        ++m_take[m_suffix[second]];
+    }
+    record(value + best);
+    m_take[m_suffix[first]] = 0;
+    if (second != m) {
+        m_take[m_suffix[second]] = 0;
+    }
 }
 
 } // namespace korvane::opt

@@ -56,6 +56,9 @@ private:
     void runTable(const std::vector<double>& values, const std::vector<int>& starts,
                   const std::vector<int>& ends, std::int64_t capacity, bool relaxed);
     void search(std::size_t k, std::int64_t room, double value);
+    void buildFew(std::int64_t capacity);
+    int mostCopies(std::int64_t room) const;
+    void completeFew(std::size_t k, std::int64_t room, double value);
     double bound(std::size_t k, std::int64_t room) const;
     void record(double value);
     std::vector<Priced> searchEach(const std::vector<double>& values, const std::vector<int>& starts,
@@ -72,6 +75,16 @@ private:
     std::vector<std::int64_t> m_weightSum; // prefix sums of most * weight
     std::vector<double> m_valueSum;        // prefix sums of most * value
     std::vector<int> m_take;
+    // Bars that hold few copies: the most plain copies that fit a room (prefix sums of the
+    // lightest copies), and the best one or two plain copies of any kinds for every weight.
+    std::vector<std::int64_t> m_lightSum;
+    std::vector<std::int64_t> m_fewWeight; // ascending
+    std::vector<double> m_fewOne;          // best single copy up to m_fewWeight[i]
+    std::vector<double> m_fewTwo;          // best one or two copies up to m_fewWeight[i]
+    std::vector<std::size_t> m_byWeight;   // plain kinds, lightest first
+    std::vector<std::size_t> m_prefixBest; // completeFew(): scratch
+    std::vector<std::size_t> m_suffix;     // completeFew(): scratch
+    bool m_few = false;
     // The table of runTable(): best value per capacity, and which chunk was taken where.
     std::vector<double> m_table;
     std::vector<std::uint8_t> m_taken;

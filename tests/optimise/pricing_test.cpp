@@ -59,6 +59,9 @@ TEST(StockPricing, SearchFindsTheTablesBestOnRandomKnapsacks) {
         {4, 250, 8, 4000, 0.20, 0.6, false},  // few copies a bar, mostly angle cuts
         {5, 250, 30, 1500, 0.005, 0.2, true}, // tiny copies, long searches
         {6, 250, 16, 3000, 0.10, 0.0, true},  // plain, whole values
+        {7, 250, 60, 3000, 0.20, 0.0, false}, // many heavy kinds, at most five copies a bar
+        {8, 250, 60, 3000, 0.25, 0.4, true},  // the same with angle cuts and ties
+        {9, 250, 40, 5000, 0.30, 0.1, false}, // at most three copies a bar
     };
     int searched = 0;
     int total = 0;
