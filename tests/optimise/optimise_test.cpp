@@ -431,6 +431,36 @@ TEST(Optimise, TripletsReachTheirBoundOfOneBarPerThreePieces) {
     }
 }
 
+// Three to five heavy pieces a bar on a bar far longer than a knapsack table can span: the
+// pricing must still be exact for the bound to reach the bars.
+TEST(Optimise, HeavyPiecesOnALongBarReachTheirBound) {
+    struct Case {
+        const char* name;
+        std::uint64_t seed;
+        int pieces;
+    };
+    const Case cases[] = {
+        {"200 pieces", 11, 200},
+        {"200 pieces, another draw", 12, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937_64 rng(c.seed);
+        std::vector<FileEntry> files;
+        for (int i = 0; i < c.pieces; ++i) {
+            files.push_back(entry("H" + std::to_string(i), static_cast<double>(20000 + rng() % 15001)));
+        }
+        const Plan ff = plan(files, autoParams(0, 100000), Unit::Mm);
+        ASSERT_TRUE(ff.errors.empty());
+        const OptimiseOutcome o = optimisePlan(ff);
+        expectValidPlan(ff, o);
+        EXPECT_LT(o.bars, o.firstFitBars);
+        EXPECT_EQ(o.bars, o.lowerBound);
+        EXPECT_TRUE(o.optimal);
+        EXPECT_FALSE(o.limitReached);
+    }
+}
+
 // No clock decides anything: the plan is the same on a busy machine, beside another search,
 // and with room to spare in the limits; a limit that is reached gives the same plan every time.
 TEST(Optimise, SamePlanWhateverElseTheMachineDoes) {
