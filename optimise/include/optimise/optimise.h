@@ -32,8 +32,7 @@ struct OptimiseLimits {
     // shared 2-core machine of the 2020s, Release build: a cell of the knapsack's table costs
     // about 1 ns, a unit of its branch and bound 3 to 7 ns, of the simplex about 3 ns; the
     // whole budget is 1.0 to 1.6 s of a job that spends it in the search or the master
-    // (200 copies on a bar of 100 000, 5 000 copies of 500 lengths), under 0.5 s of one that
-    // spends it in tables.
+    // (5 000 copies of 500 lengths), under 0.5 s of one that spends it in tables.
     std::int64_t maxWork = 400000000;
 };
 
