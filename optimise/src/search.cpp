@@ -30,6 +30,8 @@ constexpr std::size_t LARGE_BARS = 100;
 constexpr std::size_t HUGE_BARS = 1000;
 // Rounds of column generation before the master gets its exchange columns.
 constexpr std::int64_t PLAIN_ROUNDS = 40;
+// Work of the whole run up to which the master of a huge job is solved before rounding.
+constexpr std::int64_t HUGE_MASTER_WORK = 200000000;
 // Dives tried from the top before the search settles for its best.
 constexpr int DIVE_ATTEMPTS = 8;
 
@@ -137,11 +139,36 @@ Incumbent search(const Problem& problem, Work& work, const std::vector<std::vect
         cg.addColumn({{static_cast<int>(k), static_cast<int>(most)}});
     }
     std::size_t lpBound = 0;
-    bool converged = cg.generate(demand, inc.bestCount, lpBound, PLAIN_ROUNDS);
-    if (!converged && cg.capped()) {
-        // Tailing off: the exchange columns steady the duals.
+    bool converged = false;
+    if (huge) {
+        // The master of thousands of bars is far from converging within the work (its value
+        // creeps down by hundredths a round while each round prices a table of millions of
+        // cells): it gets the exchange columns at once and a share of the work, and its
+        // solution is then rounded into bars.
         cg.addExchanges();
-        converged = cg.generate(demand, inc.bestCount, lpBound);
+        while (!work.stopped() && work.units() < HUGE_MASTER_WORK) {
+            converged = cg.generate(demand, inc.bestCount, lpBound, 1);
+            if (converged || !cg.capped()) {
+                break;
+            }
+        }
+        if (!converged && !work.stopped()) {
+            cg.dropExchanges();
+            std::size_t again = 0;
+            cg.generate(demand, inc.bestCount, again, 1);
+            inc.raiseBound(lpBound);
+            Diving diving(problem, work, cg, packer, completion, inc);
+            diving.round({}, demand);
+            columns = static_cast<std::int64_t>(cg.columns().size());
+            return inc;
+        }
+    } else {
+        converged = cg.generate(demand, inc.bestCount, lpBound, PLAIN_ROUNDS);
+        if (!converged && cg.capped()) {
+            // Tailing off: the exchange columns steady the duals.
+            cg.addExchanges();
+            converged = cg.generate(demand, inc.bestCount, lpBound);
+        }
     }
     columns = static_cast<std::int64_t>(cg.columns().size());
     inc.raiseBound(lpBound);
