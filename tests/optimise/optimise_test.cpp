@@ -183,6 +183,25 @@ std::vector<FileEntry> randomJob(std::mt19937& rng, double stock, double kerf, i
     return files;
 }
 
+// A shop's large job: `copies` copies of `distinct` lengths spread log-uniformly between
+// 200 mm and 11 m, a third of them with an angle cut, for a 12 m bar.
+std::vector<FileEntry> largeJob(std::mt19937& rng, int copies, int distinct) {
+    std::vector<double> pool;
+    for (int i = 0; i < distinct; ++i) {
+        pool.push_back(std::round(200.0 * std::pow(55.0, (rng() % 1001) / 1000.0)));
+    }
+    std::vector<FileEntry> files;
+    for (int placed = 0; placed < copies;) {
+        const int qty = std::min(1 + static_cast<int>(rng() % 4), copies - placed);
+        const unsigned k = rng() % 30;
+        const Cut cut = k < 4 ? Cut::Start : k < 8 ? Cut::End : k < 9 ? Cut::Both : Cut::None;
+        files.push_back(
+            entry(std::string(1, static_cast<char>('A' + rng() % 6)), pool[rng() % pool.size()], qty, cut));
+        placed += qty;
+    }
+    return files;
+}
+
 TEST(Optimise, RandomJobsGiveValidPlansNeverWorseThanFirstFitAndTheSameTwice) {
     std::mt19937 rng(20250114);
     const double STOCKS[] = {6096, 12000, 1000};
@@ -484,6 +503,8 @@ TEST(Optimise, SamePlanWhateverElseTheMachineDoes) {
          {},
          false},
         {"triplets, cut short", plan(tripletJob(6, 83, 1000), autoParams(0, 1000), Unit::Mm), tight, true},
+        // Over a thousand bars: the master is rounded before it converges.
+        {"thousands of bars", plan(largeJob(rng, 5000, 500), autoParams(3, 12000), Unit::Mm), {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
