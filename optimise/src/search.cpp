@@ -160,6 +160,7 @@ Incumbent search(const Problem& problem, Work& work, const std::vector<std::vect
             Diving diving(problem, work, cg, packer, completion, inc);
             diving.round({}, demand);
             columns = static_cast<std::int64_t>(cg.columns().size());
+            work.limitHit(); // the search was cut short: the plan says so
             return inc;
         }
     } else {
