@@ -16,8 +16,10 @@
 
 #include <atomic>
 
+#include <support/test_support.h>
 #include <shell/application.h>
 #include <shell/command_handler.h>
+#include <shell/command_line.h>
 #include <shell/main_window.h>
 #include <workbench/drop_zone.h>
 #include <workbench/workbench.h>
@@ -52,6 +54,9 @@ private slots:
     void commands_textWithoutWindows1252BytesWritesNothing();
     void call_isAsynchronousAndNeedsItsContext();
     void translations_dialogsSpeakFrench();
+    void startupPaths_data();
+    void startupPaths();
+    void startupFiles_openTheWindowWithTheirEntries();
 };
 
 void ShellTest::mainWindow_configuration() {
@@ -344,6 +349,93 @@ void ShellTest::translations_dialogsSpeakFrench() {
              QStringLiteral("Fichiers de type :"));
     QCOMPARE(dialog->findChild<QAbstractButton*>(QStringLiteral("toParentButton"))->toolTip(),
              QStringLiteral("Dossier parent"));
+}
+
+void ShellTest::startupPaths_data() {
+    // Paths relative to the current folder; "@" stands for it written out in full.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("lister");
+    QTest::addColumn<QStringList>("want");
+    QTest::addRow("files in the order given")
+        << QStringList{"b.nc1", "A.NC1", "c.nc"} << false << QStringList{"b.nc1", "A.NC1", "c.nc"};
+    QTest::addRow("full paths kept") << QStringList{"@/b.nc1"} << false << QStringList{"b.nc1"};
+    QTest::addRow("dot segments and doubled separators")
+        << QStringList{"./pieces/../b.nc1", "pieces//d.nc1", "@/pieces/./../c.nc"} << false
+        << QStringList{"b.nc1", "pieces/d.nc1", "c.nc"};
+    QTest::addRow("empty arguments skipped") << QStringList{"", "b.nc1", ""} << false << QStringList{"b.nc1"};
+    QTest::addRow("toolkit options are file names")
+        << QStringList{"-platform", "offscreen", "-style=fusion"} << false
+        << QStringList{"-platform", "offscreen", "-style=fusion"};
+    QTest::addRow("missing files passed on, the reader reports them")
+        << QStringList{"absent.nc1", "nowhere/x.nc1"} << false << QStringList{"absent.nc1", "nowhere/x.nc1"};
+    QTest::addRow("names outside ASCII")
+        << QStringList{"Cornière « 2 ».nc1"} << false << QStringList{"Cornière « 2 ».nc1"};
+    QTest::addRow("folder without a lister passed on")
+        << QStringList{"b.nc1", "pieces", "pieces/"} << false << QStringList{"b.nc1", "pieces", "pieces"};
+    QTest::addRow("folder listed in its place")
+        << QStringList{"b.nc1", "pieces/", "c.nc"} << true
+        << QStringList{"b.nc1", "pieces/listed-1.nc1", "pieces/listed-2.nc", "c.nc"};
+    QTest::addRow("files never given to the lister")
+        << QStringList{"b.nc1", "absent"} << true << QStringList{"b.nc1", "absent"};
+}
+
+void ShellTest::startupPaths() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, lister);
+    QFETCH(QStringList, want);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    QVERIFY(QDir(root).mkdir(QStringLiteral("pieces")));
+    for (const char* name : {"b.nc1", "A.NC1", "c.nc", "pieces/d.nc1"}) {
+        QFile f(root + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(root));
+    std::vector<std::string> args;
+    for (QString a : arguments)
+        args.push_back(a.replace(QLatin1Char('@'), root).toStdString());
+    QStringList listed;
+    const FolderLister listFolder = [&listed](const QString& folder) {
+        listed.append(folder);
+        return QStringList{folder + QStringLiteral("/listed-1.nc1"), folder + QStringLiteral("/listed-2.nc")};
+    };
+    const QStringList got = shell::startupPaths(args, lister ? listFolder : FolderLister());
+    QVERIFY(QDir::setCurrent(previous));
+    QStringList full;
+    for (const QString& w : want)
+        full.append(root + QLatin1Char('/') + w);
+    QCOMPARE(got, full);
+    QCOMPARE(listed, lister && arguments.contains(QStringLiteral("pieces/")) ? QStringList{root + "/pieces"}
+                                                                             : QStringList());
+}
+
+void ShellTest::startupFiles_openTheWindowWithTheirEntries() {
+    // What korvane A.nc1 B.nc1 does after showing its window, with real shop files: both
+    // entries in the order given; a folder and a text file named among the ignored files.
+    korvane::test::FakeServices services;
+    MainWindow window(services);
+    const std::filesystem::path corpus = korvane::test::corpusDir() / "szaldivar__dstv_matcher";
+    const std::string second = (corpus / "ncfiles__pc25.nc1").string();
+    const std::string first = (corpus / "ncfiles__pt36.nc1").string();
+    const std::string notes = (korvane::test::corpusDir() / "README.md").string();
+    openStartupFiles(*window.workbench(), {first, corpus.string(), notes, second});
+    QTRY_COMPARE(window.workbench()->files().size(), std::size_t{2});
+    const auto& files = window.workbench()->files();
+    QCOMPARE(QString::fromStdString(files[0].name), QStringLiteral("ncfiles__pt36.nc1"));
+    QCOMPARE(QString::fromStdString(files[1].name), QStringLiteral("ncfiles__pc25.nc1"));
+    QVERIFY(!files[0].content.empty() && !files[0].parseErr);
+    QVERIFY(!files[1].content.empty() && !files[1].parseErr);
+    QCOMPARE(window.workbench()->filePanel()->ignoredFilesLine()->text(),
+             QStringLiteral("Fichier(s) ignoré(s), ni .nc1 ni .nc : szaldivar__dstv_matcher, README.md"));
+
+    // No argument: the window opens empty, the line hidden.
+    MainWindow empty(services);
+    openStartupFiles(*empty.workbench(), {});
+    QTest::qWait(20);
+    QVERIFY(empty.workbench()->files().empty());
+    QVERIFY(empty.workbench()->filePanel()->ignoredFilesLine()->text().isEmpty());
 }
 
 QTEST_MAIN(ShellTest)
