@@ -67,6 +67,39 @@ has_window() {
     [ -n "$(window_named "$1")" ]
 }
 
+# The visible windows with a title, one X id a line.
+titled_windows() {
+    xdotool search --onlyvisible --name '.+' 2>/dev/null | sort
+}
+
+# A titled window that was not in the list given (the ids before): the dialog just opened.
+NEW_WINDOW=""
+new_window_since() {
+    NEW_WINDOW="$(comm -13 <(printf '%s\n' "$1") <(titled_windows) | head -n 1)"
+    [ -n "$NEW_WINDOW" ]
+}
+
+# Keys typed into a window as a person would: the window given the keyboard focus, then the
+# keys through the X server (Wine ignores events sent to a window directly).
+keys_to() {
+    local window="$1"
+    shift
+    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+    xdotool key --clearmodifiers "$@"
+}
+
+# The exit status of a program started in the background, once it has ended by itself within
+# STEP_TIMEOUT; 124 when it had to be stopped.
+wait_exit() {
+    local pid="$1"
+    if ! wait_for eval "! kill -0 $pid"; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        return 124
+    fi
+    wait "$pid"
+}
+
 shoot() {
     import -window root "$1" 2>/dev/null || true
 }
@@ -134,18 +167,21 @@ window_smoke_test() {
         # Focus is on "Fusionner"; the next control is the save button.
         sleep 2
         shoot "$work/images/2-fusion.png"
-        xdotool key --window "$window" Tab space
-        if ! wait_for has_window "Enregistrer sous"; then
+        local before
+        before="$(titled_windows)"
+        keys_to "$window" Tab space
+        if ! wait_for new_window_since "$before"; then
             echo "✕ Le dialogue d'enregistrement ne s'ouvre pas"
             shoot "$work/images/echec.png"
             status=1
         fi
     fi
     if [ "$status" = 0 ]; then
-        local dialog
-        dialog="$(window_named "Enregistrer sous")"
+        local dialog="$NEW_WINDOW"
+        sleep 1
+        echo "Dialogue d'enregistrement : « $(xdotool getwindowname "$dialog") »"
         shoot "$work/images/3-enregistrer-sous.png"
-        xdotool windowfocus --sync "$dialog" key --clearmodifiers ctrl+a
+        keys_to "$dialog" ctrl+a
         xdotool type --delay 20 "$(windows_path "$work/windows/$bar")"
         xdotool key Return
         if ! wait_for test -s "$work/windows/$bar"; then
@@ -156,9 +192,9 @@ window_smoke_test() {
         sleep 1
         shoot "$work/images/4-enregistree.png"
     fi
-    [ -z "$window" ] || xdotool key --window "$window" alt+F4 2>/dev/null || true
+    [ -z "$window" ] || keys_to "$window" alt+F4 2>/dev/null || true
     local exit_status=0
-    wait "$pid" || exit_status=$?
+    wait_exit "$pid" || exit_status=$?
     if [ "$exit_status" != 0 ]; then
         echo "✕ korvane.exe se termine avec le code $exit_status"
         tail -n 20 "$work/korvane.log"
@@ -213,8 +249,8 @@ installer_test() {
     local pid=$!
     if wait_for has_window Korvane; then
         shoot "$work/korvane.png"
-        xdotool key --window "$(window_named Korvane)" alt+F4
-        wait "$pid" || { echo "✕ korvane.exe installé se termine en erreur"; status=1; }
+        keys_to "$(window_named Korvane)" alt+F4
+        wait_exit "$pid" || { echo "✕ korvane.exe installé ne se ferme pas proprement"; status=1; }
     else
         echo "✕ korvane.exe installé n'ouvre pas sa fenêtre"
         kill "$pid" 2>/dev/null || true
