@@ -118,18 +118,21 @@ centre_of_colour() {
             END { if (best) print x, y }'
 }
 
-# Clicks the window's primary button once its accent colour shows (it shows only while the
-# button is enabled).
+# Clicks the window's primary button once its accent colour shows: it shows only while the
+# button is enabled, and the button is at the foot of the column, which the wheel scrolls
+# (the pointer on the column's left margin, where no inner list takes the wheel).
 click_primary_button() {
-    local shot="$1" point=""
-    local tries=$((STEP_TIMEOUT * 2))
+    local shot="$1" window="$2" point=""
+    local tries=$((STEP_TIMEOUT / 2))
+    eval "$(xdotool getwindowgeometry --shell "$window")"
     while [ -z "$point" ]; do
+        xdotool mousemove $((X + 12)) $((Y + HEIGHT / 2)) click --repeat 10 5
+        sleep 1
         shoot "$shot"
         point="$(centre_of_colour "$shot" '#4f8cff' 400)"
         [ -n "$point" ] && break
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || return 1
-        sleep 0.5
     done
     # shellcheck disable=SC2086 # x and y
     xdotool mousemove $point click 1
@@ -159,7 +162,7 @@ window_smoke_test() {
     fi
     local window
     window="$(window_named Korvane)"
-    if [ "$status" = 0 ] && ! click_primary_button "$work/images/1-fichiers.png"; then
+    if [ "$status" = 0 ] && ! click_primary_button "$work/images/1-fichiers.png" "$window"; then
         echo "✕ Le bouton « Fusionner » ne s'active pas : les deux fichiers ne sont pas dans la liste"
         status=1
     fi
