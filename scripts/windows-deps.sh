@@ -111,7 +111,9 @@ fetch_source() {
 }
 
 # Runs the rest of the command line holding the cache's lock for NAME, so that two runs on one
-# machine never build the same library into the same folder at once.
+# machine never build the same library into the same folder at once. The lock is the kernel's
+# (flock), let go when its holder ends however it ends: the lock file a killed run leaves
+# behind blocks nobody.
 with_cache_lock() {
     local name="$1"
     shift
@@ -179,18 +181,47 @@ build_qt_locked() {
     is_complete "$QT_PREFIX" && return 0
     local started=$SECONDS
     local work="$QT_PREFIX.build"
+    # A build stopped half-way (the machine shut down, the run killed) is taken up where it
+    # stopped when its configuration had finished: the folder's name holds the version, the
+    # compiler and the options, and ninja redoes whatever was left half-written.
+    rm -rf "$QT_PREFIX"
+    if configured "$work"; then
+        echo "Qt $version pour Windows : reprise de la construction arrêtée dans $work"
+        build_qt_configured "$work" "$started"
+        return
+    fi
     echo "Qt $version pour Windows (paquet source qt6-base), dans $QT_PREFIX"
-    rm -rf "$work" "$QT_PREFIX"
+    rm -rf "$work"
     fetch_source qt6-base "$version" "$work"
+    # qtbase 6.4 builds its DirectWrite font engine and font database only with Direct2D on,
+    # yet the print engine and the windows platform use them whenever DirectWrite is on: without
+    # Direct2D (whose platform plugin Korvane does not need) they would not link. They take
+    # the GDI fonts then, as with DirectWrite off.
+    local q="$work/qt6-base/src"
+    sed -i 's/^#if QT_CONFIG(directwrite)$/#if QT_CONFIG(directwrite) \&\& QT_CONFIG(direct2d)/' \
+        "$q/printsupport/platform/windows/qprintengine_win.cpp"
+    sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+        "$q/plugins/platforms/windows/qwindowsintegration.cpp"
     cp "$ROOT/cmake/mingw-w64-x86_64.cmake" "$work/toolchain.cmake"
     cmake -S "$work/qt6-base" -B "$work/build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$QT_PREFIX" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$(host_qt_cmake_dir)" \
         "$@" >"$work/configure.log" 2>&1 \
         || { tail -n 60 "$work/configure.log"; return 1; }
-    cmake --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 \
+    build_qt_configured "$work" "$started"
+}
+
+# The configuration of a cached build folder finished (its log ends on CMake's last words).
+configured() {
+    [ -f "$1/build/build.ninja" ] && grep -q '^-- Build files have been written to:' "$1/configure.log" 2>/dev/null
+}
+
+build_qt_configured() {
+    local work="$1" started="$2"
+    cmake --build "$work/build" -j "$(nproc)" >>"$work/build.log" 2>&1 \
         || { grep -m 20 -B 2 -A 10 'error' "$work/build.log" | head -n 80; return 1; }
-    cmake --install "$work/build" --strip >/dev/null
+    cmake --install "$work/build" --prefix "$QT_PREFIX" --strip >"$work/install.log" 2>&1 \
+        || { tail -n 40 "$work/install.log"; return 1; }
     # Qt's own texts in French (qt6-translations-l10n, the same Qt version as these sources).
     install_qt_translations
     touch "$QT_PREFIX/.korvane-complete"
