@@ -131,6 +131,17 @@ inline Instance scholl1(int n, int c, int lo, int seed) {
                          sizes, c);
 }
 
+// Capacity 100 000, 200 sizes uniform in 20 000..35 000: nearly every size its own kind, and
+// a knapsack table far too wide for the pricing.
+inline Instance scholl3(int seed) {
+    Rng rng(7000 + static_cast<std::uint64_t>(seed));
+    std::vector<int> sizes;
+    for (int i = 0; i < 200; ++i) {
+        sizes.push_back(rng.between(20000, 35000));
+    }
+    return itemsInstance("scholl-3", cat("hard", std::to_string(seed)), sizes, 100000);
+}
+
 // Capacity 1000, sizes 150..200.
 inline Instance schwerin(int n, int seed) {
     Rng rng(4000 + static_cast<std::uint64_t>(n) * 100 + static_cast<std::uint64_t>(seed));
@@ -139,6 +150,33 @@ inline Instance schwerin(int n, int seed) {
         sizes.push_back(rng.between(150, 200));
     }
     return itemsInstance("schwerin", cat("s", std::to_string(n), "_", std::to_string(seed)), sizes, 1000);
+}
+
+// Hard jobs: 160 to 200 items of 1 to 800 thousandths of a bar of 1000; the
+// family keeps the seeds `hardSeeds` lists, those where first fit and the optimiser's lower
+// bound (the rounded-up linear relaxation at least) are two or more bars apart
+// (`optimise_table --pick-hard N` lists them among the first N seeds).
+inline Instance hardJob(int seed) {
+    Rng rng(6000 + static_cast<std::uint64_t>(seed));
+    const int n = rng.between(160, 200);
+    std::vector<int> sizes;
+    for (int i = 0; i < n; ++i) {
+        // Mostly just over or under a half, a third, a quarter or a fifth of the bar, where
+        // first fit decreasing pairs copies badly; the rest anywhere in 1..800.
+        if (rng.between(0, 9) < 8) {
+            const int k = rng.between(2, 5);
+            sizes.push_back(std::clamp(1000 / k + rng.between(-40, 60), 1, 800));
+        } else {
+            sizes.push_back(rng.between(1, 800));
+        }
+    }
+    return itemsInstance("hard", cat("h", std::to_string(n), "_", std::to_string(seed)), sizes, 1000);
+}
+
+inline const std::vector<int>& hardSeeds() {
+    static const std::vector<int> seeds{1,  3,  4,  5,  6,  7,  9,  10, 11, 12, 13, 15, 17, 18, 22,
+                                        23, 24, 25, 27, 28, 29, 32, 33, 34, 35, 37, 38, 39, 40, 41};
+    return seeds;
 }
 
 // How the lengths of a steel job are drawn between 0.2 and 11 m.
@@ -153,9 +191,10 @@ enum class Lengths {
 
 // A shop job: `pieces` copies on 12 m stock with a 3 mm kerf, lengths 0.2 to 11 m in whole
 // millimetres drawn from a pool of pieces / 4 lengths so that lengths repeat, quantities 1
-// to 4 per file, and about `anglePercent` % of the files with an angle cut (of those 45 %
-// start, 45 % end, 10 % both).
-inline Instance steelJob(int pieces, int anglePercent, int seed, Lengths lengths = Lengths::LogUniform) {
+// to 4 per file (`distinctLengths` when given), and about `anglePercent` % of the files with an angle cut (of
+// those 45 % start, 45 % end, 10 % both).
+inline Instance steelJob(int pieces, int anglePercent, int seed, Lengths lengths = Lengths::LogUniform,
+                         int distinctLengths = 0) {
     const bool uniform = lengths == Lengths::Uniform;
     Rng rng(5000 + static_cast<std::uint64_t>(pieces) * 1000 + static_cast<std::uint64_t>(anglePercent) * 10 +
             static_cast<std::uint64_t>(seed) + (uniform ? 7000000 : 0));
@@ -165,7 +204,7 @@ inline Instance steelJob(int pieces, int anglePercent, int seed, Lengths lengths
                 {},
                 autoParams(3, 12000)};
     std::vector<int> pool;
-    const int distinct = std::max(3, pieces / 4);
+    const int distinct = distinctLengths > 0 ? distinctLengths : std::max(3, pieces / 4);
     for (int i = 0; i < distinct; ++i) {
         if (uniform) {
             pool.push_back(rng.between(200, 11000));
@@ -215,6 +254,21 @@ inline std::vector<Instance> allFamilies() {
     for (int n : {60, 120, 249, 501}) {
         for (int s = 0; s < 10; ++s) {
             out.push_back(triplets(n, s));
+        }
+    }
+    for (int s = 0; s < 10; ++s) {
+        out.push_back(scholl3(s));
+    }
+    for (int seed : hardSeeds()) {
+        out.push_back(hardJob(seed));
+    }
+    // Large jobs, up to the optimiser's 10 000 copies: only their work and bars are of interest.
+    // (500 lengths: with a quarter of 10 000 the kinds would pass the optimiser's 2 000.)
+    for (int n : {2000, 5000, 10000}) {
+        for (int s = 0; s < 2; ++s) {
+            Instance in = steelJob(n, 30, s, Lengths::LogUniform, 500);
+            in.family = "large-steel-30";
+            out.push_back(std::move(in));
         }
     }
     for (Lengths lengths : {Lengths::LogUniform, Lengths::Uniform}) {

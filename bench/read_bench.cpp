@@ -9,6 +9,7 @@
 #include <core/nc1/piece.h>
 #include <core/nc1/point.h>
 #include <core/nc1/reader.h>
+#include <core/text/code_page.h>
 #include <core/text/decode.h>
 
 namespace {
@@ -65,7 +66,7 @@ BENCHMARK(BM_DecodeBytes)->Unit(benchmark::kMillisecond);
 
 // A file from an older exporter: the same text with accented letters in Windows-1252, the
 // last one near the end, so the whole file is checked for UTF-8 before it is read whole again.
-void BM_DecodeLegacyBytes(benchmark::State& state) {
+const std::string& legacyNc1() {
     static const std::string bytes = [] {
         std::string s = largeNc1();
         for (std::size_t at = 1000; at < s.size(); at += 50000)
@@ -73,11 +74,26 @@ void BM_DecodeLegacyBytes(benchmark::State& state) {
         s[s.size() - 10] = '\xE9';
         return s;
     }();
+    return bytes;
+}
+
+void BM_DecodeLegacyBytes(benchmark::State& state) {
+    const std::string& bytes = legacyNc1();
     for (auto _ : state)
         benchmark::DoNotOptimize(korvane::decodeBytes(bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_DecodeLegacyBytes)->Unit(benchmark::kMillisecond);
+
+// Telling that file's code page from its words, as reading it into the list does once and the
+// run's code page once more.
+void BM_DetectCodePage(benchmark::State& state) {
+    const std::string& bytes = legacyNc1();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(korvane::detectCodePage({bytes}));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_DetectCodePage)->Unit(benchmark::kMillisecond);
 
 void BM_ParseNc1(benchmark::State& state) {
     const std::string& text = largeNc1();

@@ -3,7 +3,9 @@
 // and the optimiser on 12 m bars alone, and against the simple distribution (remnants first, first fit on the
 // longest length, each bar moved to the shortest length that holds it), the share of
 // usable remnants cut (a remnant is usable when it is cut or when it holds a copy the plan
-// put on a new bar), and the times.
+// put on a new bar), the plan's own lower bound on new steel (lp bd: the relaxation over
+// every length and remnant, rounded up to what the new lengths can make), the jobs that reach
+// it and those a work limit cut short, and the times.
 // Usage: stock_table [x: one line per job | a job's name, e.g. j500a50_9: that job alone]. Build in Release
 // for figures; times are the processor time of the whole plan, first fit and messages included.
 
@@ -32,8 +34,10 @@ struct Row {
     int jobs = 0;
     int overFallback = 0; // jobs where the plan bought more new steel than the simple one
     double firstFit12 = 0, optimised12 = 0, fallback = 0, bought = 0;
-    double bound = 0;         // no plan buys less: the copies' length beyond every remnant's, kerfs left out
-    int usable = 0, used = 0; // remnants that hold a copy of the job, and those cut
+    double bound = 0;   // no plan buys less: the copies' length beyond every remnant's, kerfs left out
+    double lpBound = 0; // the plan's own bound (newStockLowerBound)
+    int atBound = 0, limited = 0;
+    int usable = 0, used = 0;          // remnants that hold a copy of the job, and those cut
     int jobsUsable = 0, jobsUsing = 0; // jobs with a remnant that holds a copy, and those that cut one
     std::vector<double> ms;
 };
@@ -49,10 +53,12 @@ double median(std::vector<double> v) {
 
 void print(const std::string& label, const Row& r) {
     std::printf(
-        "%-10s %5d %9.0f %9.0f %9.0f %9.0f %9.0f %7.2f %% %7.2f %% %5d %5.1f %% %5.1f %% %8.1f %8.1f\n",
+        "%-10s %5d %9.0f %9.0f %9.0f %9.0f %9.0f %9.0f %7.2f %% %7.2f %% %7.2f %% %5d %5d %4d %5.1f %% "
+        "%5.1f %% %8.1f %8.1f\n",
         label.c_str(), r.jobs, r.firstFit12 / 1000, r.optimised12 / 1000, r.fallback / 1000, r.bought / 1000,
-        r.bound / 1000, (1 - r.bought / r.firstFit12) * 100, (1 - r.bought / r.fallback) * 100,
-        r.overFallback, r.usable ? 100.0 * r.used / r.usable : 100.0,
+        r.bound / 1000, r.lpBound / 1000, (1 - r.bought / r.firstFit12) * 100,
+        (1 - r.bought / r.fallback) * 100, (r.bought / r.lpBound - 1) * 100, r.overFallback, r.atBound,
+        r.limited, r.usable ? 100.0 * r.used / r.usable : 100.0,
         r.jobsUsable ? 100.0 * r.jobsUsing / r.jobsUsable : 100.0, median(r.ms),
         r.ms.empty() ? 0 : *std::max_element(r.ms.begin(), r.ms.end()));
 }
@@ -124,6 +130,9 @@ int main(int argc, char** argv) {
                     row->fallback += o.fallbackNewStock;
                     row->bought += o.newStock;
                     row->bound += std::max(0.0, pieces - free);
+                    row->lpBound += o.newStockLowerBound;
+                    row->atBound += stockAtBound(o) ? 1 : 0;
+                    row->limited += o.limitReached ? 1 : 0;
                     row->usable += usable;
                     row->used += o.remnantBars;
                     row->jobsUsable += usable > 0 ? 1 : 0;
@@ -131,17 +140,17 @@ int main(int argc, char** argv) {
                     row->ms.push_back(ms);
                 }
                 if (perJob) {
-                    std::printf("%s new %.0f fallback %.0f ff12 %.0f remnants %d/%d %.1f ms%s\n",
-                                in.name.c_str(), o.newStock, o.fallbackNewStock,
+                    std::printf("%s new %.0f bound %.0f fallback %.0f ff12 %.0f remnants %d/%d %.1f ms%s\n",
+                                in.name.c_str(), o.newStock, o.newStockLowerBound, o.fallbackNewStock,
                                 12000.0 * static_cast<double>(ff.bars.size()), o.remnantBars, usable, ms,
                                 o.plan.errors.empty() ? "" : " ERRORS");
                 }
             }
         }
     }
-    std::printf("%-10s %5s %9s %9s %9s %9s %9s %9s %9s %5s %7s %7s %8s %8s\n", "copies", "jobs", "ff12 m",
-                "opt12 m", "simple m", "bought m", "bound m", "vs ff12", "vs simple", "worse", "remn.",
-                "jobs", "med ms", "max ms");
+    std::printf("%-10s %5s %9s %9s %9s %9s %9s %9s %9s %9s %9s %5s %5s %4s %7s %7s %8s %8s\n", "copies",
+                "jobs", "ff12 m", "opt12 m", "simple m", "bought m", "bound m", "lp bd m", "vs ff12",
+                "vs simple", "vs lp bd", "worse", "at bd", "lim", "remn.", "jobs", "med ms", "max ms");
     for (const auto& [n, r] : rows) {
         print(std::to_string(n), r);
     }

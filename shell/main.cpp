@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         services.setDialogParent(window.get());
         window->show();
         window->activateWindow();
-        openStartupFiles(*window->workbench(), arguments);
+        openStartupFiles(*window->workbench(), arguments, listFolderPieceFiles);
     } catch (const std::exception& e) {
         startupFailure(QString::fromLocal8Bit(e.what()));
     } catch (...) {

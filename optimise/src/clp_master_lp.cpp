@@ -21,7 +21,7 @@ public:
         m_model.setOptimizationDirection(1.0);
     }
 
-    void addColumn(const std::vector<std::pair<int, int>>& counts) override {
+    void addColumn(const std::vector<std::pair<int, int>>& counts, double cost) override {
         m_rows.clear();
         m_elements.clear();
         for (const auto& [row, count] : counts) {
@@ -29,8 +29,10 @@ public:
             m_elements.push_back(static_cast<double>(count));
         }
         m_model.addColumn(static_cast<int>(m_rows.size()), m_rows.data(), m_elements.data(), 0.0,
-                          COIN_DBL_MAX, 1.0);
+                          COIN_DBL_MAX, cost);
     }
+
+    void closeColumn(int column) override { m_model.setColumnUpper(column, 0.0); }
 
     void setDemand(int row, double demand) override { m_model.setRowLower(row, demand); }
 
@@ -53,6 +55,8 @@ public:
     }
 
     int columns() const override { return m_model.getNumCols(); }
+
+    std::int64_t pivots() const override { return m_model.getIterationCount(); }
 
 private:
     ClpSimplex m_model;

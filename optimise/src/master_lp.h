@@ -14,8 +14,10 @@ class MasterLp {
 public:
     virtual ~MasterLp() = default;
 
-    // A pattern: (row, count) pairs, each row once. Its cost is one bar.
-    virtual void addColumn(const std::vector<std::pair<int, int>>& counts) = 0;
+    // A column: (row, coefficient) pairs, each row once, and its cost (a pattern: one bar).
+    virtual void addColumn(const std::vector<std::pair<int, int>>& counts, double cost = 1.0) = 0;
+    // Keeps a column at 0 from the next solve on.
+    virtual void closeColumn(int column) = 0;
     // The demand of a row (the right-hand side of "at least").
     virtual void setDemand(int row, double demand) = 0;
     // Solves from the last basis; false when no optimum was reached within `maxPivots`.
@@ -25,9 +27,11 @@ public:
     virtual std::vector<double> duals() const = 0;  // one per row, >= 0 at an optimum
     virtual std::vector<double> values() const = 0; // one per column, in adding order
     virtual int columns() const = 0;
+    // Simplex iterations of the last solve.
+    virtual std::int64_t pivots() const = 0;
 };
 
-// min sum(x) subject to A x >= demands, x >= 0; the columns of A are added one by one.
+// min c x subject to A x >= demands, x >= 0; the columns of A are added one by one.
 std::unique_ptr<MasterLp> makeMasterLp(const std::vector<double>& demands);
 
 } // namespace korvane::opt

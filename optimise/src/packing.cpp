@@ -8,6 +8,8 @@ namespace {
 
 // Bars tried as the one to empty, emptiest first, before the search gives up a round.
 constexpr std::size_t VICTIMS = 6;
+// Work units of a node of the bar search.
+constexpr std::int64_t PACKING_NODE_UNITS = 4;
 
 int startsOf(End end) {
     return end == End::Start ? 1 : 0;
@@ -137,10 +139,17 @@ void Packer::fillSearch(std::size_t i, std::int64_t room, int starts, int ends) 
     }
     // The first path down, most copies first, is always walked: with the work spent, every
     // bar is still filled greedily instead of being left with its first copy alone.
-    if (m_found ||
-        (!m_greedy && (m_binNodes >= m_nodesPerBar || m_work.packingNodes >= m_work.limits.maxPackingNodes ||
-                       m_work.stopped()))) {
+    if (m_found) {
         return;
+    }
+    if (!m_greedy) {
+        if (m_work.packingNodes >= m_work.limits.maxPackingNodes) {
+            m_work.limitHit();
+            return;
+        }
+        if (m_binNodes >= m_nodesPerBar || m_work.stopped()) {
+            return;
+        }
     }
     // Even every copy left would not beat the best fill.
     if (!m_greedy && load + m_tail[i] <= m_bestLoad) {
@@ -148,6 +157,7 @@ void Packer::fillSearch(std::size_t i, std::int64_t room, int starts, int ends) 
     }
     ++m_binNodes;
     ++m_work.packingNodes;
+    m_work.charge(PACKING_NODE_UNITS);
     const std::size_t k = static_cast<std::size_t>(m_order[i]);
     const Kind& kind = m_problem.kinds[k];
     int most = static_cast<int>(std::min<std::int64_t>(m_left[k], room / kind.weight));
@@ -205,6 +215,9 @@ bool Packer::emptyOne(Packing& packing, std::size_t victim) {
         progress = false;
         for (Bin& bin : trial) {
             if (m_work.moves >= m_moveLimit || m_work.stopped()) {
+                if (m_work.moves >= m_work.limits.maxMoves) {
+                    m_work.limitHit();
+                }
                 return false;
             }
             ++m_work.moves;
@@ -225,7 +238,7 @@ bool Packer::emptyOne(Packing& packing, std::size_t victim) {
 
 // The best of: one or two pool copies into the bar, or one or two of its copies
 // exchanged for one or two heavier ones of the pool. Taken only if the bar gets fuller.
-bool Packer::exchange(Bin& bin, std::vector<int>& pool) const {
+bool Packer::exchange(Bin& bin, std::vector<int>& pool) {
     const std::vector<Kind>& kinds = m_problem.kinds;
     const auto w = [&](int kind) { return kinds[static_cast<std::size_t>(kind)].weight; };
     const auto st = [&](int kind) { return startsOf(kinds[static_cast<std::size_t>(kind)].end); };
@@ -244,6 +257,7 @@ bool Packer::exchange(Bin& bin, std::vector<int>& pool) const {
         }
     }
     const std::size_t pn = pool.size();
+    m_work.charge(static_cast<std::int64_t>(outs.size() * (pn * (pn + 1) / 2 + 1)));
     for (const auto& [a, b] : outs) {
         const int oa = a != none ? bin.items[static_cast<std::size_t>(a)] : none;
         const int ob = b != none ? bin.items[static_cast<std::size_t>(b)] : none;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "problem.h"
+#include "work.h"
 
 namespace korvane::opt {
 
@@ -35,7 +36,7 @@ public:
 private:
     void fillSearch(std::size_t i, std::int64_t room, int starts, int ends);
     bool emptyOne(Packing& packing, std::size_t victim);
-    bool exchange(Bin& bin, std::vector<int>& pool) const;
+    bool exchange(Bin& bin, std::vector<int>& pool);
     bool allowed(std::int64_t load, int starts, int ends) const {
         return load <= m_problem.capacity && starts <= 1 && ends <= 1;
     }

@@ -19,6 +19,9 @@ constexpr std::int64_t FALLBACK_TABLE_CELLS = 20000000;
 // column generation for jobs with angle cuts.
 constexpr std::size_t OTHER_BARS = 8;
 
+// Work units of one bound of the branch and bound (a binary search and a few sums).
+constexpr std::int64_t BOUND_UNITS = 4;
+
 // Copies of one kind split into chunks of 1, 2, 4, ... copies and the rest, so that any
 // count up to the most is a sum of distinct chunks.
 int chunksOf(int most) {
@@ -32,15 +35,17 @@ int chunksOf(int most) {
 
 } // namespace
 
-Priced Pricer::best(const std::vector<double>& values, const std::vector<int>& limits, bool relaxed,
-                    std::int64_t maxNodes, Work& work) {
+// Sorts the kinds worth taking and fills the members the searches read; returns the table
+// chunks of the plain kinds.
+std::int64_t Pricer::prepare(const std::vector<double>& values, const std::vector<int>& limits, bool relaxed,
+                             std::int64_t capacity, std::int64_t maxNodes, Work& work,
+                             std::vector<int>& starts, std::vector<int>& ends) {
     const std::vector<Kind>& kinds = m_problem.kinds;
-    const std::int64_t capacity = relaxed ? m_problem.relaxedCapacity : m_problem.capacity;
     const auto weightOf = [relaxed](const Kind& k) { return relaxed ? k.relaxed : k.weight; };
 
     std::vector<int> plain;
-    std::vector<int> starts;
-    std::vector<int> ends;
+    starts.clear();
+    ends.clear();
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         if (values[i] <= VALUE_EPS || limits[i] <= 0 || weightOf(kinds[i]) > capacity) {
             continue;
@@ -80,6 +85,15 @@ Priced Pricer::best(const std::vector<double>& values, const std::vector<int>& l
     m_aborted = false;
     m_work = &work;
 
+    return chunks;
+}
+
+Priced Pricer::best(const std::vector<double>& values, const std::vector<int>& limits, bool relaxed,
+                    std::int64_t maxNodes, Work& work) {
+    const std::int64_t capacity = relaxed ? m_problem.relaxedCapacity : m_problem.capacity;
+    std::vector<int> starts;
+    std::vector<int> ends;
+    const std::int64_t chunks = prepare(values, limits, relaxed, capacity, maxNodes, work, starts, ends);
     const std::int64_t cells = chunks * (capacity + 1);
     if (cells <= TABLE_CELLS) {
         runTable(values, starts, ends, capacity, relaxed);
@@ -103,15 +117,49 @@ Priced Pricer::best(const std::vector<double>& values, const std::vector<int>& l
     return out;
 }
 
+std::vector<Priced> Pricer::bestEach(const std::vector<double>& values, const std::vector<int>& limits,
+                                     const std::vector<std::int64_t>& capacities, Work& work) {
+    std::vector<int> starts;
+    std::vector<int> ends;
+    const std::int64_t capacity = m_problem.capacity;
+    const std::int64_t chunks = prepare(values, limits, false, capacity, 0, work, starts, ends);
+    if (chunks * (capacity + 1) > FALLBACK_TABLE_CELLS) {
+        return {};
+    }
+    fillTable(capacity);
+    std::vector<Priced> out;
+    for (const std::int64_t c : capacities) {
+        m_best = 0;
+        m_bestPattern.clear();
+        m_others.clear();
+        if (!m_aborted) {
+            pairsAt(values, starts, ends, std::min(c, capacity), false);
+        }
+        Priced& p = out.emplace_back();
+        p.value = m_best;
+        p.pattern = m_bestPattern;
+        p.exact = !m_aborted;
+    }
+    m_others.clear();
+    if (!out.empty()) {
+        out.front().nodes = m_nodes;
+    }
+    return out;
+}
+
 // Knapsack by table over whole capacities: the plain copies in chunks (0/1 each), then
 // every pair of (start-cut copy or none, end-cut copy or none) on the room they leave.
 void Pricer::runTable(const std::vector<double>& values, const std::vector<int>& starts,
                       const std::vector<int>& ends, std::int64_t capacity, bool relaxed) {
-    const std::vector<Kind>& kinds = m_problem.kinds;
-    const auto weightOf = [&](int k) {
-        return relaxed ? kinds[static_cast<std::size_t>(k)].relaxed
-                       : kinds[static_cast<std::size_t>(k)].weight;
-    };
+    fillTable(capacity);
+    if (!m_aborted) {
+        pairsAt(values, starts, ends, capacity, relaxed);
+    }
+}
+
+// The best value of plain copies for every capacity up to `capacity`, and which chunk
+// was taken where.
+void Pricer::fillTable(std::int64_t capacity) {
     m_chunks.clear();
     for (std::size_t i = 0; i < m_kind.size(); ++i) {
         int left = m_most[i];
@@ -145,6 +193,17 @@ void Pricer::runTable(const std::vector<double>& values, const std::vector<int>&
             return;
         }
     }
+}
+
+// The best (start-cut copy or none, end-cut copy or none) pair on the room it leaves of
+// `capacity`, the table filled up to at least that capacity.
+void Pricer::pairsAt(const std::vector<double>& values, const std::vector<int>& starts,
+                     const std::vector<int>& ends, std::int64_t capacity, bool relaxed) {
+    const std::vector<Kind>& kinds = m_problem.kinds;
+    const auto weightOf = [&](int k) {
+        return relaxed ? kinds[static_cast<std::size_t>(k)].relaxed
+                       : kinds[static_cast<std::size_t>(k)].weight;
+    };
     struct Pair {
         double value;
         std::int64_t room;
@@ -291,6 +350,7 @@ void Pricer::search(std::size_t k, std::int64_t room, double value) {
     for (int c = most; c >= 0; --c) {
         const std::int64_t left = room - c * m_weight[k];
         const double v = value + c * m_value[k];
+        m_nodes += BOUND_UNITS;
         if (v + bound(k + 1, left) <= m_best) {
             break;
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "problem.h"
+#include "work.h"
 
 namespace korvane::opt {
 
@@ -30,7 +31,19 @@ public:
     Priced best(const std::vector<double>& values, const std::vector<int>& limits, bool relaxed,
                 std::int64_t maxNodes, Work& work);
 
+    // The best bar for each of `capacities` (on the problem's grid, at most its capacity),
+    // from one table over the strict weights: the stock lengths of a plan on several lengths
+    // at once. Empty when that table would be too large.
+    std::vector<Priced> bestEach(const std::vector<double>& values, const std::vector<int>& limits,
+                                 const std::vector<std::int64_t>& capacities, Work& work);
+
 private:
+    std::int64_t prepare(const std::vector<double>& values, const std::vector<int>& limits, bool relaxed,
+                         std::int64_t capacity, std::int64_t maxNodes, Work& work, std::vector<int>& starts,
+                         std::vector<int>& ends);
+    void fillTable(std::int64_t capacity);
+    void pairsAt(const std::vector<double>& values, const std::vector<int>& starts,
+                 const std::vector<int>& ends, std::int64_t capacity, bool relaxed);
     void runSearch(const std::vector<double>& values, const std::vector<int>& starts,
                    const std::vector<int>& ends, std::int64_t capacity, bool relaxed);
     void runTable(const std::vector<double>& values, const std::vector<int>& starts,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <core/plan/plan.h>
+
 namespace korvane::opt {
 
 namespace {
@@ -45,6 +47,7 @@ Problem makeProblem(std::vector<Kind> kinds, double kerf, double stock) {
             k.weight = k.relaxed = units(k.length) + units(kerf);
         }
         pb.exactGrid = true;
+        pb.step = step;
     } else {
         // Lengths off every grid: strict weights are rounded up and loose ones down, with
         // room for the fit test's tolerance, so that a strict bar always passes the test
@@ -76,16 +79,11 @@ Problem makeProblem(std::vector<Kind> kinds, double kerf, double stock) {
     return pb;
 }
 
-bool cutsBefore(const PlanItem& a, const PlanItem& b) {
-    const int ra = a.sc ? 0 : a.ec ? 2 : 1;
-    const int rb = b.sc ? 0 : b.ec ? 2 : 1;
-    if (ra != rb) {
-        return ra < rb;
+std::int64_t capacityOn(const Problem& problem, double kerf, double stock) {
+    if (!problem.exactGrid || !onGrid(stock, problem.step)) {
+        return -1;
     }
-    if (a.length != b.length) {
-        return a.length > b.length;
-    }
-    return a.order < b.order;
+    return std::llround(stock / problem.step) + std::llround(kerf / problem.step);
 }
 
 } // namespace korvane::opt

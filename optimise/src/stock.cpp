@@ -1,7 +1,6 @@
 #include <optimise/stock.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -10,8 +9,13 @@
 #include <tuple>
 #include <utility>
 
+#include <core/plan/first_fit.h>
+
+#include "kinds.h"
 #include "pricing.h"
 #include "problem.h"
+#include "stock_columns.h"
+#include "work.h"
 
 namespace korvane {
 
@@ -28,12 +32,21 @@ constexpr std::int64_t RUN_LP_WORK = 100000000; // master solves times copies sq
 // Above this many copies a single master solve takes seconds: the packings alone decide.
 constexpr std::int64_t RUN_LP_COPIES = 5000;
 constexpr std::int64_t RUN_LP_PIVOTS = 20000; // per master solve
+// Each run may spend at most this share of the plan's work.
+constexpr std::int64_t RUN_WORK_SHARE = 4;
 // How many of the least filled new bars are packed again together, in turn.
 constexpr std::size_t TAIL_BARS[] = {2, 3, 4, 6};
 // Remnants filled by an exact search, whole plan; the others by first fit decreasing.
 constexpr std::int64_t REMNANT_PRICINGS = 100;
 // Bars looked at while idle remnants are given copies, whole plan.
 constexpr std::int64_t IDLE_BUDGET = 200000;
+
+// The work of the whole plan on offered stock, shared by its runs of the optimiser.
+struct StockWork {
+    std::int64_t left = 0; // units
+    bool limitReached = false;
+    const std::atomic<bool>* cancel = nullptr;
+};
 
 struct Offer {
     double length = 0;
@@ -50,71 +63,27 @@ void takeOne(Offer& o) {
     }
 }
 
-// The working record of one bar while copies are assigned, under the same rules as the
-// plan's automatic distribution.
-struct OpenBar {
-    std::vector<const PlanItem*> items;
-    double used = 0;
-    double length = 0;
-    bool remnant = false;
-    bool sc = false;
-    bool ec = false;
-    bool both = false;
+// One stock bar filled copy by copy under first fit's rules.
+class OneBar final {
+public:
+    OneBar(double length, double kerf)
+        : m_fit(kerf) {
+        m_fit.open(length);
+    }
+    bool accepts(const PlanItem& p) const { return m_fit.accepts(0, p.length, p.sc, p.ec); }
+    void put(const PlanItem& p) {
+        m_fit.put(0, static_cast<int>(m_items.size()), p.length, p.sc, p.ec);
+        m_items.push_back(&p);
+    }
+    const std::vector<const PlanItem*>& items() const { return m_items; }
+
+private:
+    FirstFit m_fit;
+    std::vector<const PlanItem*> m_items;
 };
 
-bool accepts(const OpenBar& bar, const PlanItem& p, double kerf) {
-    if (bar.items.empty()) {
-        return !(p.length > bar.length);
-    }
-    return fitsOnBar(bar.used, kerf, p.length, bar.length) && !bar.both && !(p.sc && p.ec) &&
-           !(p.sc && bar.sc) && !(p.ec && bar.ec);
-}
-
-// First fit: the first open bar that takes the copy, if any.
-OpenBar* firstAccepting(std::vector<OpenBar>& bars, const PlanItem& copy, double kerf) {
-    for (OpenBar& b : bars) {
-        if (accepts(b, copy, kerf)) {
-            return &b;
-        }
-    }
-    return nullptr;
-}
-
-void put(OpenBar& bar, const PlanItem& p, double kerf) {
-    bar.used = bar.items.empty() ? p.length : (bar.used + kerf) + p.length;
-    bar.items.push_back(&p);
-    bar.sc = bar.sc || p.sc;
-    bar.ec = bar.ec || p.ec;
-    bar.both = bar.both || (p.sc && p.ec);
-}
-
-// A bar's copies in cutting order: the start-cut copy, the plain copies longest first
-// (ties: sequence order), the end-cut copy.
-std::vector<PlanItem> cuttingOrder(const std::vector<const PlanItem*>& items) {
-    std::vector<PlanItem> g;
-    g.reserve(items.size());
-    for (const PlanItem* it : items) {
-        g.push_back(*it);
-    }
-    std::stable_sort(g.begin(), g.end(), opt::cutsBefore);
-    return g;
-}
-
-// Whether a stock bar of `length` holds the copies in this cutting order, tested copy by
-// copy exactly as the plan fills a bar: the first copy needs no kerf before it.
-bool holds(const std::vector<PlanItem>& g, double kerf, double length) {
-    if (g.empty() || g.front().length > length) {
-        return false;
-    }
-    double used = g.front().length;
-    for (std::size_t k = 1; k < g.size(); ++k) {
-        if (!fitsOnBar(used, kerf, g[k].length, length)) {
-            return false;
-        }
-        used = (used + kerf) + g[k].length;
-    }
-    return true;
-}
+using opt::holds;
+using opt::inCuttingOrder;
 
 // One way of cutting the job: bars in cutting order with their stock.
 struct Layout {
@@ -188,59 +157,106 @@ std::vector<const PlanItem*> decreasing(std::vector<const PlanItem*> copies) {
     return copies;
 }
 
-// The simple distribution and the bound of the search: first fit decreasing over the
-// bars opened so far; a copy no open bar takes opens the shortest remnant left that holds
-// it, otherwise a bar of the longest new length left that holds it. New bars are then
-// moved to the shortest length that holds them.
-Layout fallback(const std::vector<const PlanItem*>& copies, const std::vector<Offer>& remnants,
-                const std::vector<Offer>& news, double kerf) {
-    std::vector<Offer> rLeft = remnants; // shortest first
-    std::sort(rLeft.begin(), rLeft.end(), [](const Offer& a, const Offer& b) { return a.length < b.length; });
+// A simple distribution: first fit decreasing over the bars opened so far; a copy no open
+// bar takes opens the first remnant left that holds it (shortest or longest first),
+// otherwise a bar of `newLength` when it holds it, otherwise the longest new length left
+// that does. New bars are then moved to the shortest length that holds them.
+Layout simplePlan(const std::vector<const PlanItem*>& copies, const std::vector<Offer>& remnants,
+                  const std::vector<Offer>& news, double kerf, bool longestRemnantFirst, double newLength) {
+    std::vector<Offer> rLeft = remnants;
+    std::sort(rLeft.begin(), rLeft.end(), [&](const Offer& a, const Offer& b) {
+        return longestRemnantFirst ? a.length > b.length : a.length < b.length;
+    });
     std::vector<Offer> nLeft = news; // longest first
     std::sort(nLeft.begin(), nLeft.end(), [](const Offer& a, const Offer& b) { return a.length > b.length; });
-    std::vector<OpenBar> bars;
+    const std::vector<const PlanItem*> order = decreasing(copies);
+    FirstFit fit(kerf);
+    std::vector<bool> remnant; // per bar
     Layout out;
-    for (const PlanItem* p : decreasing(copies)) {
-        OpenBar* target = firstAccepting(bars, *p, kerf);
-        if (target == nullptr) {
-            for (std::vector<Offer>* list : {&rLeft, &nLeft}) {
-                for (Offer& o : *list) {
-                    if (available(o) && !(p->length > o.length)) {
-                        takeOne(o);
-                        target = &bars.emplace_back();
-                        target->length = o.length;
-                        target->remnant = list == &rLeft;
-                        break;
-                    }
-                }
-                if (target != nullptr) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const PlanItem& p = *order[i];
+        long found = fit.find(p.length, p.sc, p.ec);
+        if (found < 0) {
+            const auto holdsCopy = [&](const Offer& o) { return available(o) && !(p.length > o.length); };
+            Offer* offer = nullptr;
+            for (Offer& r : rLeft) {
+                if (holdsCopy(r)) {
+                    offer = &r;
                     break;
                 }
             }
+            const bool isRemnant = offer != nullptr;
+            for (Offer& n : nLeft) {
+                if (offer == nullptr && holdsCopy(n) && n.length == newLength) {
+                    offer = &n;
+                }
+            }
+            for (Offer& n : nLeft) {
+                if (offer == nullptr && holdsCopy(n)) {
+                    offer = &n;
+                }
+            }
+            if (offer == nullptr) {
+                ++out.unplaced;
+                continue;
+            }
+            takeOne(*offer);
+            found = static_cast<long>(fit.open(offer->length));
+            remnant.push_back(isRemnant);
         }
-        if (target == nullptr) {
-            ++out.unplaced;
-            continue;
-        }
-        put(*target, *p, kerf);
+        fit.put(static_cast<std::size_t>(found), static_cast<int>(i), p.length, p.sc, p.ec);
     }
     std::vector<std::vector<PlanItem>> fresh;
-    for (const OpenBar& b : bars) {
-        if (b.remnant) {
-            out.add(cuttingOrder(b.items), b.length, true);
+    std::vector<int> ids;
+    for (std::size_t b = 0; b < fit.bars(); ++b) {
+        ids.clear();
+        fit.cuttingOrder(b, ids);
+        std::vector<PlanItem> items;
+        for (int id : ids) {
+            items.push_back(*order[static_cast<std::size_t>(id)]);
+        }
+        if (remnant[b]) {
+            out.add(std::move(items), fit.stock(b), true);
         } else {
-            fresh.push_back(cuttingOrder(b.items));
+            fresh.push_back(std::move(items));
         }
     }
+    std::vector<std::vector<PlanItem>> kept = fresh;
     if (!addNewBars(out, std::move(fresh), news, kerf)) {
         // Never expected: the bars were opened on lengths that were left.
-        for (const OpenBar& b : bars) {
-            if (!b.remnant) {
-                out.add(cuttingOrder(b.items), b.length, false);
+        std::size_t k = 0;
+        for (std::size_t b = 0; b < fit.bars(); ++b) {
+            if (!remnant[b]) {
+                out.add(std::move(kept[k++]), fit.stock(b), false);
             }
         }
     }
     return out;
+}
+
+// Every simple distribution: remnants shortest and longest first, first fit decreasing on
+// each new length. The cheapest; the plan on offered stock never buys more new steel.
+Layout cheapestSimplePlan(const std::vector<const PlanItem*>& copies, const std::vector<Offer>& remnants,
+                          const std::vector<Offer>& news, double kerf) {
+    Layout best;
+    bool any = false;
+    for (const bool longestFirst : {false, true}) {
+        for (const Offer& n : news) {
+            Layout l = simplePlan(copies, remnants, news, kerf, longestFirst, n.length);
+            if (!any || l.unplaced < best.unplaced || (l.unplaced == best.unplaced && l.betterThan(best))) {
+                best = std::move(l);
+                any = true;
+            }
+        }
+        if (news.empty()) {
+            Layout l = simplePlan(copies, remnants, news, kerf, longestFirst, 0);
+            if (!any || l.unplaced < best.unplaced || (l.unplaced == best.unplaced && l.betterThan(best))) {
+                best = std::move(l);
+                any = true;
+            }
+        }
+    }
+    return best;
 }
 
 // Fills the remnants, longest first, each with the fullest set of copies left that it
@@ -249,29 +265,10 @@ Layout fallback(const std::vector<const PlanItem*>& copies, const std::vector<Of
 std::vector<const PlanItem*> fillRemnants(const std::vector<const PlanItem*>& copies,
                                           std::vector<Offer> remnants, double kerf,
                                           const OptimiseLimits& limits, opt::Work& work, Layout& into) {
-    // Kinds by (length, cuts), longest first, with their copies in sequence order.
-    std::map<std::tuple<double, opt::End>, std::vector<const PlanItem*>> byKind;
-    std::vector<const PlanItem*> both;
-    for (const PlanItem* p : decreasing(copies)) {
-        if (p->sc && p->ec) {
-            both.push_back(p);
-        } else {
-            byKind[{-p->length, p->sc   ? opt::End::Start
-                                : p->ec ? opt::End::End
-                                        : opt::End::Plain}]
-                .push_back(p);
-        }
-    }
-    std::vector<opt::Kind> kinds;
-    std::vector<std::vector<const PlanItem*>> kindCopies;
-    for (auto& [key, list] : byKind) {
-        opt::Kind k;
-        k.length = -std::get<0>(key);
-        k.end = std::get<1>(key);
-        k.demand = static_cast<int>(list.size());
-        kinds.push_back(k);
-        kindCopies.push_back(std::move(list));
-    }
+    opt::KindGroups groups = opt::groupKinds(decreasing(copies));
+    const std::vector<opt::Kind>& kinds = groups.kinds;
+    const std::vector<std::vector<const PlanItem*>>& kindCopies = groups.copies;
+    const std::vector<const PlanItem*>& both = groups.bothCuts;
     std::vector<int> left(kinds.size());
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         left[k] = kinds[k].demand;
@@ -284,7 +281,7 @@ std::vector<const PlanItem*> fillRemnants(const std::vector<const PlanItem*>& co
     bool anyLeft = !copies.empty();
     std::int64_t pricings = 0;
     for (Offer& r : remnants) {
-        if (!anyLeft || work.stoppedNow()) {
+        if (!anyLeft || work.stopped()) {
             break;
         }
         const opt::Problem problem = opt::makeProblem(kinds, kerf, r.length);
@@ -308,16 +305,15 @@ std::vector<const PlanItem*> fillRemnants(const std::vector<const PlanItem*>& co
                 priced = pricer.best(values, limit, false, limits.maxPricingNodes, work);
             } else {
                 // Past the budget, first fit decreasing fills the remnant.
-                OpenBar bar;
-                bar.length = r.length;
+                OneBar bar(r.length, kerf);
                 for (std::size_t k = 0; k < kinds.size(); ++k) {
                     int count = 0;
                     for (; count < limit[k]; ++count) {
                         const PlanItem& copy = *kindCopies[k][next[k] + static_cast<std::size_t>(count)];
-                        if (!accepts(bar, copy, kerf)) {
+                        if (!bar.accepts(copy)) {
                             break;
                         }
-                        put(bar, copy, kerf);
+                        bar.put(copy);
                     }
                     if (count > 0) {
                         priced.pattern.emplace_back(static_cast<int>(k), count);
@@ -333,7 +329,7 @@ std::vector<const PlanItem*> fillRemnants(const std::vector<const PlanItem*>& co
                     usedLength += kinds[static_cast<std::size_t>(kind)].length + kerf;
                 }
             }
-            std::vector<PlanItem> g = cuttingOrder(chosen);
+            std::vector<PlanItem> g = inCuttingOrder(chosen);
             if (!chosen.empty() && !holds(g, kerf, r.length)) {
                 chosen.clear(); // never expected: the strict grid keeps every bar within the fit test
                 g.clear();
@@ -343,7 +339,7 @@ std::vector<const PlanItem*> fillRemnants(const std::vector<const PlanItem*>& co
                 if (!bothTaken[i] && !(both[i]->length > r.length)) {
                     if (chosen.empty() || both[i]->length > usedLength) {
                         chosen = {both[i]};
-                        g = cuttingOrder(chosen);
+                        g = inCuttingOrder(chosen);
                         bothTaken[i] = true;
                         usedLength = both[i]->length;
                     }
@@ -388,29 +384,36 @@ std::vector<const PlanItem*> fillRemnants(const std::vector<const PlanItem*>& co
 }
 
 // The copies spread over bars of one length by the optimiser, starting from first fit on
-// that length. False when the caller cancelled or the safety clock is spent.
+// that length. False when the caller cancelled or the plan's work is spent.
 bool optimiseOn(const std::vector<const PlanItem*>& copies, double length, double kerf,
-                const OptimiseLimits& limits, std::chrono::steady_clock::time_point started,
-                const std::atomic<bool>* cancel, std::vector<std::vector<PlanItem>>& out) {
-    std::vector<OpenBar> bars;
-    for (const PlanItem* p : decreasing(copies)) {
-        OpenBar* target = firstAccepting(bars, *p, kerf);
-        if (target == nullptr) {
-            target = &bars.emplace_back();
-            target->length = length;
-        }
-        put(*target, *p, kerf);
+                const OptimiseLimits& limits, StockWork& sw, std::vector<std::vector<PlanItem>>& out) {
+    if (sw.left <= 0) {
+        sw.limitReached = true;
+        return false;
+    }
+    const std::vector<const PlanItem*> order = decreasing(copies);
+    FirstFit fit(kerf);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const PlanItem& p = *order[i];
+        const long found = fit.find(p.length, p.sc, p.ec);
+        fit.put(found < 0 ? fit.open(length) : static_cast<std::size_t>(found), static_cast<int>(i), p.length,
+                p.sc, p.ec);
     }
     std::vector<std::vector<PlanItem>> groups;
-    for (const OpenBar& b : bars) {
-        groups.push_back(cuttingOrder(b.items));
+    std::vector<int> ids;
+    for (std::size_t b = 0; b < fit.bars(); ++b) {
+        ids.clear();
+        fit.cuttingOrder(b, ids);
+        std::vector<PlanItem>& g = groups.emplace_back();
+        for (int id : ids) {
+            g.push_back(*order[static_cast<std::size_t>(id)]);
+        }
     }
     Plan ff;
     ff.kerf = kerf;
     ff.stock = length;
     ff.autoSplit = true;
     ff.bars = numberBars(std::move(groups), kerf);
-    // One safety clock for the whole plan, not one per run of the optimiser.
     OptimiseLimits lim = limits;
     lim.maxLpRounds = std::min(lim.maxLpRounds, RUN_LP_ROUNDS);
     lim.maxDives = std::min(lim.maxDives, RUN_DIVES);
@@ -418,11 +421,9 @@ bool optimiseOn(const std::vector<const PlanItem*>& copies, double length, doubl
     const auto n = std::max<std::int64_t>(1, static_cast<std::int64_t>(copies.size()));
     lim.maxLpRounds = n > RUN_LP_COPIES ? 0 : std::min(lim.maxLpRounds, RUN_LP_WORK / n / n);
     lim.maxLpPivots = std::min(lim.maxLpPivots, RUN_LP_PIVOTS);
-    lim.safetySeconds -= std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (lim.safetySeconds <= 0) {
-        return false;
-    }
-    const OptimiseOutcome o = optimisePlan(ff, lim, cancel);
+    lim.maxWork = std::min(sw.left, limits.maxWork / RUN_WORK_SHARE);
+    const OptimiseOutcome o = optimisePlan(ff, lim, sw.cancel);
+    sw.left -= o.work.units;
     if (o.status == OptimiseStatus::Cancelled) {
         return false;
     }
@@ -437,8 +438,7 @@ bool optimiseOn(const std::vector<const PlanItem*>& copies, double length, doubl
 // length alone, its bars then moved to the shortest lengths that hold them; the cheapest
 // way is added to `base`. False when no length gave a plan within the quantities.
 bool newBars(const Layout& base, const std::vector<const PlanItem*>& copies, const std::vector<Offer>& news,
-             const Plan& like, const OptimiseLimits& limits, std::chrono::steady_clock::time_point started,
-             const std::atomic<bool>* cancel, Layout& best, bool& found) {
+             const Plan& like, const OptimiseLimits& limits, StockWork& sw, Layout& best, bool& found) {
     if (copies.empty()) {
         if (!found || base.betterThan(best)) {
             best = base;
@@ -463,7 +463,7 @@ bool newBars(const Layout& base, const std::vector<const PlanItem*>& copies, con
     bool any = false;
     for (double length : lengths) {
         std::vector<std::vector<PlanItem>> optimised;
-        if (!optimiseOn(copies, length, like.kerf, limits, started, cancel, optimised)) {
+        if (!optimiseOn(copies, length, like.kerf, limits, sw, optimised)) {
             return any;
         }
         Layout candidate = base;
@@ -482,7 +482,7 @@ bool newBars(const Layout& base, const std::vector<const PlanItem*>& copies, con
 // copies: a few half-empty long bars may go onto fewer or shorter ones. Only with
 // unlimited lengths, where the other bars keep theirs.
 void repackTail(Layout& layout, const std::vector<Offer>& news, double kerf, const OptimiseLimits& limits,
-                std::chrono::steady_clock::time_point started, const std::atomic<bool>* cancel) {
+                StockWork& sw) {
     for (const Offer& o : news) {
         if (o.left >= 0) {
             return;
@@ -529,7 +529,7 @@ void repackTail(Layout& layout, const std::vector<Offer>& news, double kerf, con
         }
         for (double length : lengths) {
             std::vector<std::vector<PlanItem>> groups;
-            if (!optimiseOn(copies, length, kerf, limits, started, cancel, groups)) {
+            if (!optimiseOn(copies, length, kerf, limits, sw, groups)) {
                 return;
             }
             Layout packed;
@@ -608,8 +608,7 @@ void useIdleRemnants(Layout& layout, const std::vector<Offer>& remnants, const s
                     break;
                 }
                 const Layout::Cut& source = layout.bars[i];
-                OpenBar into;
-                into.length = r.length;
+                OneBar into(r.length, kerf);
                 std::vector<const PlanItem*> sorted;
                 for (const PlanItem& it : source.items) {
                     sorted.push_back(&it);
@@ -622,10 +621,10 @@ void useIdleRemnants(Layout& layout, const std::vector<Offer>& remnants, const s
                 double keptLength = 0; // of what stays, unlimited lengths
                 Layout kept;           // the whole layout, limited lengths
                 for (std::size_t k = 0; k < sorted.size() && !(moved && saving); ++k) {
-                    if (!accepts(into, *sorted[k], kerf)) {
+                    if (!into.accepts(*sorted[k])) {
                         continue;
                     }
-                    put(into, *sorted[k], kerf);
+                    into.put(*sorted[k]);
                     taken[k] = true;
                     std::vector<const PlanItem*> rest;
                     for (std::size_t m = 0; m < sorted.size(); ++m) {
@@ -633,11 +632,11 @@ void useIdleRemnants(Layout& layout, const std::vector<Offer>& remnants, const s
                             rest.push_back(sorted[m]);
                         }
                     }
-                    std::vector<PlanItem> onRemnant = cuttingOrder(into.items);
+                    std::vector<PlanItem> onRemnant = inCuttingOrder(into.items());
                     if (!holds(onRemnant, kerf, r.length)) {
                         break;
                     }
-                    std::vector<PlanItem> left = cuttingOrder(rest);
+                    std::vector<PlanItem> left = inCuttingOrder(rest);
                     if (!limited) {
                         // Unlimited lengths: only this bar changes, to the shortest length
                         // that holds what stays on it.
@@ -701,6 +700,98 @@ void useIdleRemnants(Layout& layout, const std::vector<Offer>& remnants, const s
     }
 }
 
+// The plan from the relaxation over every offered length and remnant: its whole bars, then
+// the copies left by the cheapest simple distribution on the stock left. `bound` receives
+// the least new steel any plan buys, rounded up to what the new lengths can make (0 when
+// none was proved). False when no plan came of it.
+bool relaxationPlan(const std::vector<const PlanItem*>& copies, const std::vector<Offer>& remnants,
+                    const std::vector<Offer>& news, const Plan& like, const Layout& start,
+                    const OptimiseLimits& limits, StockWork& sw, opt::Work& work, double& bound,
+                    Layout& out) {
+    const double kerf = like.kerf;
+    std::vector<opt::StockType> types;
+    for (const Offer& r : remnants) {
+        types.push_back({r.length, r.left, true});
+    }
+    for (const Offer& n : news) {
+        types.push_back({n.length, n.left, false});
+    }
+    std::map<int, const PlanItem*> byOrder;
+    for (const PlanItem* c : copies) {
+        byOrder[c->order] = c;
+    }
+    std::vector<std::vector<const PlanItem*>> startItems;
+    std::vector<std::size_t> startTypes;
+    for (const Layout::Cut& cut : start.bars) {
+        std::size_t t = 0;
+        while (t < types.size() && !(types[t].length == cut.stock && types[t].remnant == cut.remnant)) {
+            ++t;
+        }
+        if (t == types.size()) {
+            return false; // never expected: every bar is cut from an offered length
+        }
+        std::vector<const PlanItem*>& items = startItems.emplace_back();
+        for (const PlanItem& it : cut.items) {
+            items.push_back(byOrder.at(it.order));
+        }
+        startTypes.push_back(t);
+    }
+    const opt::StockBars relaxed =
+        opt::stockColumns(copies, types, kerf, startItems, startTypes, start.newStock, work);
+    bound = relaxed.newStockBound > 0 ? opt::roundUpToStock(relaxed.newStockBound, types) : 0;
+    if (work.cancelled()) {
+        return false;
+    }
+    std::vector<Offer> rLeft = remnants;
+    std::vector<Offer> nLeft = news;
+    std::vector<bool> placed(copies.size(), false);
+    std::map<int, std::size_t> index;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        index[copies[i]->order] = i;
+    }
+    out = Layout{};
+    for (std::size_t b = 0; b < relaxed.bars.size(); ++b) {
+        const std::size_t t = relaxed.types[b];
+        Offer& offer = t < rLeft.size() ? rLeft[t] : nLeft[t - rLeft.size()];
+        std::vector<PlanItem> g = inCuttingOrder(relaxed.bars[b]);
+        if (!available(offer) || !holds(g, kerf, offer.length)) {
+            continue; // never expected: the strict grid keeps every bar within the fit test
+        }
+        takeOne(offer);
+        for (const PlanItem* p : relaxed.bars[b]) {
+            placed[index.at(p->order)] = true;
+        }
+        out.add(std::move(g), offer.length, types[t].remnant);
+    }
+    std::vector<const PlanItem*> rest;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (!placed[i]) {
+            rest.push_back(copies[i]);
+        }
+    }
+    if (rest.empty()) {
+        return true;
+    }
+    // The copies left: the simple way, or the one-length optimiser on new bars (the
+    // remnants left then come in through the idle remnants' pass).
+    Layout rounded = out;
+    Layout tail = cheapestSimplePlan(rest, rLeft, nLeft, kerf);
+    const bool simple = tail.unplaced == 0;
+    if (simple) {
+        for (Layout::Cut& cut : tail.bars) {
+            out.add(std::move(cut.items), cut.stock, cut.remnant);
+        }
+    }
+    Layout optimised;
+    bool found = false;
+    newBars(rounded, rest, nLeft, like, limits, sw, optimised, found);
+    if (found && (!simple || optimised.betterThan(out))) {
+        out = std::move(optimised);
+        return true;
+    }
+    return simple;
+}
+
 std::string stockShortText(std::int64_t unplaced) {
     return "Stock insuffisant : " + std::to_string(unplaced) + " pièce(s) sans barre.";
 }
@@ -736,7 +827,6 @@ std::vector<StockOffer> mergeOffers(const std::vector<StockOffer>& offers) {
 StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergeParams& params,
                            const std::vector<StockOffer>& offers, Unit unit, const OptimiseLimits& limits,
                            const std::atomic<bool>* cancel) {
-    const auto started = std::chrono::steady_clock::now();
     StockOutcome out;
     const std::vector<StockOffer> merged = mergeOffers(offers);
     MergeParams p = params;
@@ -764,51 +854,71 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
         }
     }
 
-    Layout chosen = fallback(copies, remnants, news, base.kerf);
+    Layout chosen = cheapestSimplePlan(copies, remnants, news, base.kerf);
+    const Layout simplest = chosen;
     out.fallbackNewStock = chosen.newStock;
-    if (base.errors.empty() && chosen.unplaced == 0 && !copies.empty()) {
+    // Lengths the reader never yields (not a positive number) are placed by the simple plan
+    // alone: the search groups copies by length.
+    const bool usableLengths = std::all_of(copies.begin(), copies.end(), [](const PlanItem* p) {
+        return std::isfinite(p->length) && p->length > 0;
+    });
+    if (base.errors.empty() && chosen.unplaced == 0 && !copies.empty() && usableLengths) {
+        StockWork sw{limits.maxWork, false, cancel};
         opt::Work work(limits, cancel);
         Layout filled;
         const std::vector<const PlanItem*> rest =
             fillRemnants(copies, remnants, base.kerf, limits, work, filled);
+        sw.left -= work.units();
         bool found = false;
         Layout best;
-        bool cancelled = work.cancelled();
-        if (!cancelled) {
+        const auto isCancelled = [&] { return cancel != nullptr && cancel->load(); };
+        if (!isCancelled()) {
             // The remnants filled to the brim, and as the simple distribution filled them.
-            newBars(filled, rest, news, base, limits, started, cancel, best, found);
-            Layout asFallback;
-            std::vector<const PlanItem*> fallbackRest;
+            newBars(filled, rest, news, base, limits, sw, best, found);
+            Layout asSimple;
+            std::vector<const PlanItem*> simpleRest;
             std::map<int, const PlanItem*> byOrder;
             for (const PlanItem* c : copies) {
                 byOrder[c->order] = c;
             }
             for (const Layout::Cut& cut : chosen.bars) {
                 if (cut.remnant) {
-                    asFallback.add(cut.items, cut.stock, true);
+                    asSimple.add(cut.items, cut.stock, true);
                 } else {
                     for (const PlanItem& it : cut.items) {
-                        fallbackRest.push_back(byOrder.at(it.order));
+                        simpleRest.push_back(byOrder.at(it.order));
                     }
                 }
             }
-            if (!asFallback.bars.empty()) {
-                newBars(asFallback, fallbackRest, news, base, limits, started, cancel, best, found);
+            if (!asSimple.bars.empty()) {
+                newBars(asSimple, simpleRest, news, base, limits, sw, best, found);
             }
-            cancelled = cancel != nullptr && cancel->load();
         }
-        out.cancelled = cancelled;
-        out.searched = !cancelled;
-        if (!cancelled && found) {
-            repackTail(best, news, base.kerf, limits, started, cancel);
+        Layout fromRelaxation;
+        double bound = 0;
+        if (!isCancelled() &&
+            relaxationPlan(copies, remnants, news, base, chosen, limits, sw, work, bound, fromRelaxation) &&
+            (!found || fromRelaxation.betterThan(best))) {
+            best = std::move(fromRelaxation);
+            found = true;
         }
-        if (!cancelled && found && best.betterThan(chosen)) {
+        out.newStockLowerBound = bound;
+        if (!isCancelled() && found) {
+            repackTail(best, news, base.kerf, limits, sw);
+        }
+        if (!isCancelled() && found && best.betterThan(chosen)) {
             chosen = std::move(best);
         }
-        if (!cancelled) {
+        if (!isCancelled()) {
             std::int64_t budget = IDLE_BUDGET;
             useIdleRemnants(chosen, remnants, news, base.kerf, true, budget);
             useIdleRemnants(chosen, remnants, news, base.kerf, false, budget);
+        }
+        out.cancelled = isCancelled();
+        out.searched = !out.cancelled;
+        out.limitReached = sw.limitReached || work.limitReached();
+        if (out.cancelled || simplest.newStock < chosen.newStock) {
+            chosen = simplest;
         }
     }
 
@@ -863,6 +973,12 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
     return out;
 }
 
+bool stockAtBound(const StockOutcome& outcome) {
+    // The bound is a sum of new lengths added in another order than the plan's.
+    const double bound = outcome.newStockLowerBound;
+    return outcome.newStock == 0 || (bound > 0 && outcome.newStock <= bound + 1e-6 * bound);
+}
+
 std::string stockOkText(const StockOutcome& outcome, Unit unit) {
     if (!outcome.plan.errors.empty() || outcome.plan.bars.empty()) {
         return {};
@@ -871,8 +987,14 @@ std::string stockOkText(const StockOutcome& outcome, Unit unit) {
     if (outcome.remnantBars > 0) {
         text += " dont " + std::to_string(outcome.remnantBars) + " chute(s)";
     }
-    text += " ; neuf acheté : " + fmtLen(outcome.newStock, unit) + ".";
-    return text;
+    text += " ; neuf acheté : " + fmtLen(outcome.newStock, unit);
+    if (stockAtBound(outcome)) {
+        return text + ", le minimum possible.";
+    }
+    if (outcome.newStockLowerBound > 0) {
+        text += " ; minimum possible : " + fmtLen(outcome.newStockLowerBound, unit);
+    }
+    return text + (outcome.limitReached ? " (recherche limitée)." : ".");
 }
 
 } // namespace korvane

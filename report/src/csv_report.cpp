@@ -1,85 +1,91 @@
 #include <report/csv_report.h>
 
 #include <algorithm>
-#include <array>
 #include <string_view>
+#include <vector>
 
 #include <core/text/text.h>
 #include <core/units/units.h>
+
+#include "csv.h"
 
 namespace korvane {
 
 namespace {
 
-constexpr std::string_view CRLF = "\r\n";
-constexpr std::size_t CELLS = 12;
+using Row = std::vector<std::string>;
+using csv::dec;
 
-using Row = std::array<std::string, CELLS>;
+const Row HEADER{"Barre",         "Fichier barre",  "N°",       "Pièce",
+                 "Copie",         "Fichier source", "Profilé",  "Matériau",
+                 "Longueur (mm)", "Début (mm)",     "Fin (mm)", "Longueur (pi-po)"};
 
-// Millimetres with two decimals and a decimal comma, as spreadsheets in French expect.
-std::string dec(double v) {
-    std::string s = fixed(v, 2);
-    std::replace(s.begin(), s.end(), '.', ',');
-    return s;
-}
-
-// A cell holding the separator, a double quote or a line break is quoted with its quotes
-// doubled. A lone carriage return is quoted too: spreadsheet programs take it for the end
-// of a row, which would shift every cell after it.
-void appendCell(std::string& out, std::string_view cell) {
-    if (cell.find_first_of(";\"\n\r") == std::string_view::npos) {
-        out += cell;
-        return;
-    }
-    out += '"';
-    for (char c : cell) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
-void appendRow(std::string& out, const Row& row) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        if (i > 0)
-            out += ';';
-        appendCell(out, row[i]);
+void appendRow(std::string& out, const Row& row, const Row& extra) {
+    out += csv::ROW_END;
+    csv::appendRow(out, row);
+    for (const std::string& cell : extra) {
+        out += ';';
+        csv::appendCell(out, cell);
     }
 }
 
-} // namespace
-
-std::string csvReport(const MergeResult& result) {
-    std::string out = "\xEF\xBB\xBF"; // U+FEFF, so spreadsheet programs read the text as UTF-8
-    appendRow(out, Row{"Barre", "Fichier barre", "N°", "Pièce", "Copie", "Fichier source", "Profilé",
-                       "Matériau", "Longueur (mm)", "Début (mm)", "Fin (mm)", "Longueur (pi-po)"});
-
+// One row per piece copy, bars in order and items in bar order.
+void pieceRows(std::string& out, const MergeResult& result, const Row& extra) {
     for (std::size_t b = 0; b < result.bars.size(); ++b) {
         const MergedBar& bar = result.bars[b];
         for (const PlanItem& item : bar.items) {
-            out += CRLF;
-            appendRow(out, Row{std::to_string(b + 1), bar.fileName, std::to_string(item.num), item.name,
-                               std::to_string(item.copy), item.fileName,
-                               item.src ? item.src->profile : std::string(),
-                               item.src ? item.src->material : std::string(), dec(item.length),
-                               dec(item.start), dec(item.end), toFtIn(item.length)});
+            appendRow(out,
+                      Row{std::to_string(b + 1), bar.fileName, std::to_string(item.num), item.name,
+                          std::to_string(item.copy), item.fileName,
+                          item.src ? item.src->profile : std::string(),
+                          item.src ? item.src->material : std::string(), dec(item.length), dec(item.start),
+                          dec(item.end), toFtIn(item.length)},
+                      extra);
         }
     }
+}
 
-    out += CRLF; // the empty row between the pieces and the bar summaries
+// One summary row per bar.
+void summaryRows(std::string& out, const MergeResult& result, const Row& extra) {
     for (std::size_t b = 0; b < result.bars.size(); ++b) {
         const MergedBar& bar = result.bars[b];
-        out += CRLF;
         std::string waste;
         // Each bar's waste against the stock bar it is cut from.
         const double stock = bar.stock > 0 ? bar.stock : result.stock;
         if (stock > 0)
             waste = "chute " + dec(std::max(0.0, stock - bar.total));
-        appendRow(out, Row{"Barre " + std::to_string(b + 1), bar.fileName, "",
-                           std::to_string(bar.items.size()) + " pièce(s)", "", "", "", "", dec(bar.total), "",
-                           waste, toFtIn(bar.total)});
+        appendRow(out,
+                  Row{"Barre " + std::to_string(b + 1), bar.fileName, "",
+                      std::to_string(bar.items.size()) + " pièce(s)", "", "", "", "", dec(bar.total), "",
+                      waste, toFtIn(bar.total)},
+                  extra);
     }
+}
+
+// U+FEFF first, so spreadsheet programs read the text as UTF-8.
+constexpr std::string_view BOM = "\xEF\xBB\xBF";
+
+} // namespace
+
+std::string csvReport(const MergeResult& result) {
+    std::string out(BOM);
+    csv::appendRow(out, HEADER);
+    pieceRows(out, result, {});
+    out += csv::ROW_END; // the empty row between the pieces and the bar summaries
+    summaryRows(out, result, {});
+    return out;
+}
+
+std::string csvReport(const ProjectResult& result) {
+    std::string out(BOM);
+    Row header = HEADER;
+    header.insert(header.end(), {"Nuance", "Groupe"});
+    csv::appendRow(out, header);
+    for (const GroupResult& g : result.groups)
+        pieceRows(out, g.result, {g.material, g.folder});
+    out += csv::ROW_END;
+    for (const GroupResult& g : result.groups)
+        summaryRows(out, g.result, {g.material, g.folder});
     return out;
 }
 

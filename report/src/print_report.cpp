@@ -6,6 +6,8 @@
 #include <core/text/text.h>
 #include <core/units/units.h>
 
+#include "csv.h"
+
 namespace korvane {
 
 namespace {
@@ -69,20 +71,22 @@ PrintRow itemRow(const PlanItem& item) {
                     toFtIn(item.length),      fixed(item.start, 2), fixed(item.end, 2), std::string()};
 }
 
-} // namespace
-
-PrintReportContent printReportContent(const MergeResult& result, std::string_view dateText) {
-    PrintReportContent report;
-    report.title = "Rapport de Korvane";
-    report.date = std::string(dateText);
-    report.params = paramsLine(result);
-
+std::size_t pieceCount(const MergeResult& result) {
     std::size_t pieces = 0;
     for (const MergedBar& bar : result.bars)
         pieces += bar.items.size();
-    report.counts = std::to_string(result.bars.size()) + " barre(s), " + std::to_string(pieces) + " pièce(s)";
+    return pieces;
+}
 
-    report.bars.reserve(result.bars.size());
+std::string countsLine(const MergeResult& result) {
+    return std::to_string(result.bars.size()) + " barre(s), " + std::to_string(pieceCount(result)) +
+           " pièce(s)";
+}
+
+// `idPrefix` keeps the drawings' element ids apart when several groups share one document.
+std::vector<PrintBarSection> barSections(const MergeResult& result, const std::string& idPrefix) {
+    std::vector<PrintBarSection> sections;
+    sections.reserve(result.bars.size());
     for (std::size_t b = 0; b < result.bars.size(); ++b) {
         const MergedBar& bar = result.bars[b];
         PrintBarSection section;
@@ -92,22 +96,54 @@ PrintReportContent printReportContent(const MergeResult& result, std::string_vie
                 (bar.remnant ? " (chute de " : " (barre de ") + plainNumber(bar.stock) + " mm)";
         section.lengthLine = lengthLine(bar, bar.stock > 0 ? bar.stock : result.stock);
         section.drawing =
-            barLayout(bar, result.stock, "r" + std::to_string(b), PRINT_DRAWING_WIDTH, Unit::Mm);
+            barLayout(bar, result.stock, idPrefix + "r" + std::to_string(b), PRINT_DRAWING_WIDTH, Unit::Mm);
         section.rows.reserve(bar.items.size());
         for (const PlanItem& item : bar.items)
             section.rows.push_back(itemRow(item));
-        report.bars.push_back(std::move(section));
+        sections.push_back(std::move(section));
     }
+    return sections;
+}
+
+} // namespace
+
+PrintReportContent printReportContent(const MergeResult& result, std::string_view dateText) {
+    PrintReportContent report;
+    report.title = "Rapport de Korvane";
+    report.date = std::string(dateText);
+    report.params = paramsLine(result);
+    report.counts = countsLine(result);
+    report.bars = barSections(result, "");
+    report.purchase = purchasePrintRows(purchaseList(result));
+    return report;
+}
+
+PrintProjectContent printProjectContent(const ProjectResult& result, std::string_view dateText) {
+    PrintProjectContent report;
+    report.title = "Rapport de Korvane";
+    report.date = std::string(dateText);
+    std::size_t bars = 0;
+    std::size_t pieces = 0;
+    for (std::size_t g = 0; g < result.groups.size(); ++g) {
+        const GroupResult& group = result.groups[g];
+        bars += group.result.bars.size();
+        pieces += pieceCount(group.result);
+        PrintGroupSection section;
+        section.heading =
+            "Groupe " + std::to_string(g + 1) + " : " + group.label + " (dossier " + group.folder + ")";
+        section.params = paramsLine(group.result);
+        section.counts = countsLine(group.result);
+        section.bars = barSections(group.result, "g" + std::to_string(g));
+        report.groups.push_back(std::move(section));
+    }
+    report.counts = std::to_string(result.groups.size()) + " groupe(s), " + std::to_string(bars) +
+                    " barre(s), " + std::to_string(pieces) + " pièce(s)";
+    report.purchase = purchasePrintRows(purchaseList(result));
     return report;
 }
 
 std::string csvReportName(std::chrono::system_clock::time_point date) {
-    // The UTC calendar date: an evening run west of Greenwich may already carry tomorrow's date.
-    const std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(date)};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-    return "rapport_fusion_" + std::string(text) + ".csv";
+    return "rapport_fusion_" + utcDate(date) + ".csv";
 }
 
 } // namespace korvane

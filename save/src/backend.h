@@ -17,4 +17,8 @@ struct WriteFailure {
 // Throws WriteFailure.
 void replaceFile(const std::string& path, std::string_view content);
 
+// Creates `folder` and the folders above it that do not exist yet; an existing folder is
+// left as it is. Throws WriteFailure with the code of the first folder that cannot be made.
+void makeFolders(const std::string& folder);
+
 } // namespace korvane::save::detail

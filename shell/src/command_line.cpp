@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <save/folder.h>
 #include <workbench/workbench.h>
 
 namespace korvane::shell {
@@ -20,6 +21,16 @@ QStringList startupPaths(const std::vector<std::string>& arguments, const Folder
         else
             paths.append(path);
     }
+    return paths;
+}
+
+QStringList listFolderPieceFiles(const QString& folder) {
+    const save::FolderListing listing = save::listPieceFiles(QDir::toNativeSeparators(folder).toStdString());
+    if (listing.pieceFiles.empty())
+        return {folder};
+    QStringList paths;
+    for (const std::string& path : listing.pieceFiles)
+        paths.append(QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdString(path))));
     return paths;
 }
 

@@ -26,9 +26,13 @@ void openDialog(QFileDialog* dialog, QObject* context, Services::PathDone done) 
 
 } // namespace
 
-void ShellServices::callCommand(const QString& name, const QByteArray& jsonArgs, QObject* context,
-                                CommandDone done) {
-    m_commands.call(name, jsonArgs, context, std::move(done));
+void ShellServices::saveFile(FileToSave file, QObject* context, WriteDone done) {
+    m_saves.saveFile(std::move(file), context, std::move(done));
+}
+
+void ShellServices::saveInFolder(const QString& folder, std::vector<FileToSave> files, QObject* context,
+                                 WriteDone done) {
+    m_saves.saveInFolder(folder, std::move(files), context, std::move(done));
 }
 
 void ShellServices::saveFileDialog(const QString& proposedName, const QString& filterLabel,

@@ -3,7 +3,9 @@
 #include <cli/cli.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +68,10 @@ TEST(ParseArgs, DefaultsAreTheWindowsStartingValues) {
     EXPECT_EQ(o.barName, "");
     EXPECT_EQ(o.unit, Unit::Mm);
     EXPECT_FALSE(o.planOnly || o.json || o.outDir || o.csvPath || o.svgDir);
+    EXPECT_EQ(o.codePage, std::nullopt); // told from the files' words
+    EXPECT_EQ(parseArgs({"--encoding", "windows-1250", "a.nc1"}).codePage, TextEncoding::Windows1250);
+    EXPECT_EQ(parseArgs({"--encoding", "windows-1250", "--encoding", "automatique", "a.nc1"}).codePage,
+              std::nullopt);
     // The last of a repeated option wins.
     EXPECT_EQ(parseArgs({"--kerf", "1", "a.nc1", "--kerf", "2"}).params.kerf, "2");
 }
@@ -79,16 +85,26 @@ TEST(ParseArgs, UsageErrors) {
     const Case cases[] = {
         {"no file", {}, "aucun fichier .nc1 ou .nc"},
         {"options only", {"--plan", "--json"}, "aucun fichier .nc1 ou .nc"},
-        {"other extension", {"a.nc1", "piece.txt"}, "ni une option ni un fichier .nc1 ou .nc : piece.txt"},
-        {"extension not last", {"piece.nc1.bak"}, "ni une option ni un fichier .nc1 ou .nc : piece.nc1.bak"},
-        {"neither .nc1 nor .nc", {"piece.nc2"}, "ni une option ni un fichier .nc1 ou .nc : piece.nc2"},
-        {"single dash", {"-x", "a.nc1"}, "ni une option ni un fichier .nc1 ou .nc : -x"},
+        {"other extension",
+         {"a.nc1", "piece.txt"},
+         "ni une option, ni un fichier .nc1 ou .nc, ni un dossier : piece.txt"},
+        {"extension not last",
+         {"piece.nc1.bak"},
+         "ni une option, ni un fichier .nc1 ou .nc, ni un dossier : piece.nc1.bak"},
+        {"neither .nc1 nor .nc",
+         {"piece.nc2"},
+         "ni une option, ni un fichier .nc1 ou .nc, ni un dossier : piece.nc2"},
+        {"single dash", {"-x", "a.nc1"}, "ni une option, ni un fichier .nc1 ou .nc, ni un dossier : -x"},
         {"unknown option", {"--kerf=5", "a.nc1"}, "option inconnue : --kerf=5"},
         {"missing value", {"a.nc1", "--kerf"}, "valeur manquante après --kerf"},
         {"missing out", {"a.nc1", "--out"}, "valeur manquante après --out"},
         {"missing svg", {"a.nc1", "--svg"}, "valeur manquante après --svg"},
         {"qty without file", {"a.nc1", "--qty", "2"}, "--qty sans fichier après lui"},
         {"bad unit", {"--unit", "cm", "a.nc1"}, "--unit attend mm ou imp, pas « cm »"},
+        {"encoding outside the older code pages",
+         {"--encoding", "utf-8", "a.nc1"},
+         "--encoding attend automatique, windows-1252, windows-1251 ou windows-1250, pas « utf-8 »"},
+        {"missing encoding", {"a.nc1", "--encoding"}, "valeur manquante après --encoding"},
         {"optimise without auto", {"--optimise", "--stock", "6096", "a.nc1"}, "--optimise sans --auto"},
         {"empty length in a list", {"--stock", "12000,", "a.nc1"}, "--stock : longueur invalide «  »"},
         {"zero length", {"--stock", "0,6000", "a.nc1"}, "--stock : longueur invalide « 0 »"},
@@ -102,6 +118,14 @@ TEST(ParseArgs, UsageErrors) {
         {"negative remnant", {"--remnant", "-3500", "a.nc1"}, "--remnant : longueur invalide « -3500 »"},
         {"remnant count missing", {"--remnant", "3500x", "a.nc1"}, "--remnant : quantité invalide «  »"},
         {"remnant count signed", {"--remnant", "3500x+2", "a.nc1"}, "--remnant : quantité invalide « +2 »"},
+        {"zero remnant kept", {"--min-remnant", "0", "a.nc1"}, "--min-remnant : longueur invalide « 0 »"},
+        {"remnant length in words",
+         {"--min-remnant", "mille", "a.nc1"},
+         "--min-remnant : longueur invalide « mille »"},
+        {"remnants written with no length",
+         {"--remnants-out", "c.csv", "a.nc1"},
+         "--remnants-out sans --min-remnant"},
+        {"missing stock list", {"a.nc1", "--stock-list"}, "valeur manquante après --stock-list"},
         {"remnant with the plain stock unset",
          {"--remnant", "3500", "--stock", "x", "a.nc1"},
          "--stock : longueur invalide « x »"},
@@ -148,6 +172,39 @@ TEST(ParseArgs, StockListsAndRemnantsImplyTheOptimisedDistribution) {
         EXPECT_EQ(o.params.autoSplit, !c.want.empty());
         EXPECT_EQ(o.params.optimise, !c.want.empty());
     }
+}
+
+TEST(ParseArgs, ProjectOptions) {
+    const Options o = parseArgs({"--group", "a.nc1", "--purchase", "achat.csv", "--min-remnant", "1000",
+                                 "--remnants-out", "chutes.csv", "--stock-list", "stock.csv"});
+    EXPECT_TRUE(o.group);
+    EXPECT_EQ(o.purchasePath, "achat.csv");
+    EXPECT_EQ(o.params.minRemnant, "1000");
+    EXPECT_EQ(o.remnantsPath, "chutes.csv");
+    EXPECT_EQ(o.stockListPath, "stock.csv");
+    // A stock list is the optimiser's work, as several lengths are.
+    EXPECT_TRUE(o.params.autoSplit);
+    EXPECT_TRUE(o.params.optimise);
+    EXPECT_TRUE(o.stockOffers.empty());
+
+    const Options plain = parseArgs({"a.nc1"});
+    EXPECT_FALSE(plain.group || plain.purchasePath || plain.remnantsPath || plain.stockListPath);
+    EXPECT_EQ(plain.params.minRemnant, "");
+}
+
+TEST(ParseArgs, FoldersAmongTheFiles) {
+    korvane::test::TempDir dir;
+    std::filesystem::create_directory(dir.file("projet.nc")); // a folder whatever its name
+    const std::string projet = korvane::test::utf8(dir.path());
+    const Options o = parseArgs({"a.nc1", projet, "--qty", "2", "b.nc1"});
+    ASSERT_EQ(o.files.size(), 3u);
+    EXPECT_FALSE(o.files[0].folder);
+    EXPECT_TRUE(o.files[1].folder);
+    EXPECT_EQ(o.files[1].path, projet);
+    EXPECT_EQ(o.files[2].qtyText, "2");
+    // A name ending in .nc is a piece file, even when a folder holds that name.
+    EXPECT_FALSE(parseArgs({korvane::test::utf8(dir.file("projet.nc"))}).files[0].folder);
+    EXPECT_THROW_MSG(parseArgs({"--qty", "2", projet}), UsageError, "--qty avant un dossier : " + projet);
 }
 
 TEST(QuantityFromText, ReadAsTheListsQuantityField) {
@@ -230,7 +287,8 @@ TEST(Run, UsageErrorGoesToStderrWithTheUsage) {
     EXPECT_EQ(rc, EXIT_USAGE);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(),
-              "korvane-merge : ni une option ni un fichier .nc1 ou .nc : piece.txt\n\n" + std::string(USAGE));
+              "korvane-merge : ni une option, ni un fichier .nc1 ou .nc, ni un dossier : piece.txt\n\n" +
+                  std::string(USAGE));
     EXPECT_FALSE(clockRead);
 
     std::ostringstream helpOut;

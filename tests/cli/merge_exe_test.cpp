@@ -21,6 +21,7 @@ using korvane::test::PATH_SEP;
 using korvane::test::readFile;
 using korvane::test::TempDir;
 using korvane::test::utf8;
+using korvane::test::writeFile;
 
 struct Outcome {
     int rc = -1;
@@ -121,8 +122,8 @@ TEST_F(MergeExe, JsonOfAPlan) {
     const Outcome o = run({"--plan", "--json", in("A1.nc1"), "--qty", "1", in("B2.nc1"), "--out", outDir()});
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.out, "{\"files\":[{\"name\":\"A1.nc1\",\"qty\":1,\"error\":null},{\"name\":\"B2.nc1\","
-                     "\"qty\":1,\"error\":null}],"
+    EXPECT_EQ(o.out, "{\"files\":[{\"name\":\"A1.nc1\",\"qty\":1,\"encoding\":\"utf-8\",\"error\":null},"
+                     "{\"name\":\"B2.nc1\",\"qty\":1,\"encoding\":\"utf-8\",\"error\":null}],"
                      "\"plan\":{\"errors\":[],\"warnings\":[],\"kerf\":12.7,\"stock\":0,\"auto\":false,"
                      "\"bars\":[{\"total\":812.7,\"items\":["
                      "{\"num\":1,\"name\":\"A1\",\"copy\":1,\"fileIdx\":0,\"fileName\":\"A1.nc1\",\"length\":"
@@ -188,6 +189,46 @@ TEST_F(MergeExe, DotNcAndWindows1252FilesComeBackByteForByte) {
         << report;
 }
 
+TEST_F(MergeExe, CyrillicFilesShownInTheirLettersAndWrittenInTheirCodePage) {
+    // A1 and B2 as a Russian exporter writes them: "Уголок50X4" in Windows-1251.
+    const std::string angle = "\xD3\xE3\xEE\xEB\xEE\xEA"
+                              "50X4";
+    for (const auto& [from, to] : {std::pair{"A1.nc1", "A1r.nc1"}, std::pair{"B2.nc1", "B2r.nc1"}}) {
+        std::string bytes = readFile(m_dir.file(from));
+        bytes.replace(bytes.find("PL10*100"), 8, angle);
+        korvane::test::writeFile(m_dir.file(to), bytes);
+    }
+    struct Case {
+        std::string_view name;
+        std::vector<std::string> options;
+        std::string encoding;
+        std::string shown; // the profile in the JSON and the report
+    };
+    const Case cases[] = {
+        {"told from the words", {}, "windows-1251", "Уголок50X4"},
+        {"chosen", {"--encoding", "windows-1251"}, "windows-1251", "Уголок50X4"},
+        {"another code page chosen", {"--encoding", "windows-1252"}, "windows-1252", "Óãîëîê50X4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string csv = utf8(m_dir.file("rapport.csv"));
+        std::vector<std::string> args = {"--json",      "--qty", "1",      in("A1r.nc1"), "--qty", "1",
+                                         in("B2r.nc1"), "--out", outDir(), "--csv",       csv};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome o = run(args);
+        EXPECT_EQ(o.rc, 0) << o.err;
+        EXPECT_NE(o.out.find("{\"name\":\"A1r.nc1\",\"qty\":1,\"encoding\":\"" + c.encoding + "\""),
+                  std::string::npos)
+            << o.out;
+        EXPECT_NE(o.out.find("\"total\":812.7,\"encoding\":\"" + c.encoding + "\""), std::string::npos);
+        EXPECT_NE(o.out.find("\\r\\n  " + c.shown + "\\r\\n"), std::string::npos);
+        EXPECT_NE(readFile(fromUtf8(csv)).find(";" + c.shown + ";S355;"), std::string::npos);
+        // Whichever way it was shown, the bar file holds the source's bytes.
+        EXPECT_NE(readFile(fromUtf8(written("NEST_A1-B2.nc1"))).find("\r\n  " + angle + "\r\n"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(MergeExe, PlanErrorsStopTheRunAndWriteNothing) {
     // "12.7mm" is no number for the kerf field: the plan's kerf error comes first.
     const Outcome text = run({in("A1.nc1"), in("C3.nc1"), "--kerf", "12.7mm", "--out", outDir()});
@@ -217,9 +258,10 @@ TEST_F(MergeExe, UnreadableFilesBecomeEntries) {
     EXPECT_EQ(o.rc, 1);
     EXPECT_EQ(
         o.out.substr(0, o.out.find(",\"plan\"")),
-        "{\"files\":[{\"name\":\"broken.nc1\",\"qty\":1,\"error\":\"broken.nc1 : bloc ST attendu en "
-        "premier\"},"
-        "{\"name\":\"Manque.NC1\",\"qty\":4,\"error\":\"Manque.NC1 : lecture du fichier impossible\"}]");
+        "{\"files\":[{\"name\":\"broken.nc1\",\"qty\":1,\"encoding\":\"utf-8\",\"error\":\"broken.nc1 : "
+        "bloc ST attendu en premier\"},"
+        "{\"name\":\"Manque.NC1\",\"qty\":4,\"encoding\":\"utf-8\",\"error\":\"Manque.NC1 : lecture du "
+        "fichier impossible\"}]");
     EXPECT_NE(o.out.find("\"merge\":{\"ok\":false,\"error\":\"Aucune pièce lisible à fusionner.\"}"),
               std::string::npos);
 
@@ -249,6 +291,30 @@ TEST_F(MergeExe, AWriteFailureIsReportedAndStopsTheWrites) {
     EXPECT_EQ(text.rc, 1);
     EXPECT_EQ(text.err, "✕ " + message + "\n");
     EXPECT_EQ(text.out.find("Enregistré"), std::string::npos);
+    // The merge is not called a success when its files could not be written.
+    EXPECT_EQ(text.out.find("Fusion réussie"), std::string::npos) << text.out;
+}
+
+TEST_F(MergeExe, MissingOutputFoldersAreCreated) {
+    const std::string bars = utf8(m_dir.file("nouveau") / "barres");
+    const std::string svg = utf8(m_dir.file("nouveau") / "dessins" / "jour");
+    const Outcome o = run({in("A1.nc1"), "--out", bars, "--svg", svg});
+    EXPECT_EQ(o.rc, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(o.out.find("✓ Fusion réussie : 1 barre(s), 1 pièce(s)."), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("✓ Enregistré : " + bars + PATH_SEP + "NEST_A1.nc1\n"), std::string::npos) << o.out;
+    EXPECT_TRUE(fs::exists(fromUtf8(bars) / "NEST_A1.nc1"));
+    EXPECT_TRUE(fs::exists(fromUtf8(svg) / "NEST_A1_apercu.svg"));
+
+    // A file standing where the folder should be: nothing is written, nothing is called a success.
+    korvane::test::writeFile(m_dir.file("fichier"), "x");
+    const std::string blocked = utf8(m_dir.file("fichier") / "barres");
+    const Outcome refused = run({in("A1.nc1"), "--out", blocked});
+    EXPECT_EQ(refused.rc, 1);
+    EXPECT_EQ(refused.err, "✕ Création du dossier impossible (" + blocked + ") : " +
+                               korvane::save::systemErrorText(korvane::test::FILE_IN_THE_WAY) + "\n");
+    EXPECT_EQ(refused.out.find("Fusion réussie"), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.out.find("Enregistré"), std::string::npos) << refused.out;
 }
 
 TEST_F(MergeExe, DrawingsOfEachBarWrittenAsSvgDocuments) {
@@ -352,7 +418,8 @@ TEST_F(MergeExe, OptimisedDistributionInJsonAndText) {
     args.insert(args.end(), {"--optimise", "--plan", "--json"});
     const Outcome json = run(args);
     EXPECT_EQ(json.rc, 0);
-    EXPECT_NE(json.out.find("\"auto\":true,\"lowerBound\":2,\"optimal\":true,\"firstFitBars\":3,\"bars\":["),
+    EXPECT_NE(json.out.find("\"auto\":true,\"lowerBound\":2,\"optimal\":true,\"firstFitBars\":3,"
+                            "\"limitReached\":false,\"bars\":["),
               std::string::npos)
         << json.out;
     EXPECT_EQ(korvane::test::count(json.out, "\"total\":"), 2u);
@@ -387,7 +454,9 @@ TEST_F(MergeExe, SeveralStockLengthsAndRemnantsInJsonTextAndCsv) {
     args.insert(args.end(), {"--plan", "--json"});
     const Outcome json = run(args);
     EXPECT_EQ(json.rc, 0) << json.err;
-    EXPECT_NE(json.out.find("\"stock\":12000,\"auto\":true,\"newStock\":18000,\"bars\":["), std::string::npos)
+    EXPECT_NE(json.out.find("\"stock\":12000,\"auto\":true,\"newStock\":18000,\"newStockLowerBound\":18000,"
+                            "\"limitReached\":false,\"bars\":["),
+              std::string::npos)
         << json.out;
     for (const char* bar : {"{\"total\":2000,\"stock\":2000,\"remnant\":true,",
                             "{\"total\":10003,\"stock\":12000,\"remnant\":false,",
@@ -405,8 +474,8 @@ TEST_F(MergeExe, SeveralStockLengthsAndRemnantsInJsonTextAndCsv) {
     args.insert(args.end(), {"--out", outDir(), "--csv", m_dir.file("r.csv").string()});
     const Outcome text = run(args);
     EXPECT_EQ(text.rc, 0) << text.err;
-    EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
-              "Répartition sur stock : 4 barre(s) dont 2 chute(s) ; neuf acheté : 18000.0 mm.");
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "Répartition sur stock : 4 barre(s) dont 2 chute(s) ; "
+                                                       "neuf acheté : 18000.0 mm, le minimum possible.");
     EXPECT_NE(text.out.find("Barre 1 : chute de 2000.0 mm\nBarre 2 : chute de 2000.0 mm\nBarre 3 : barre de "
                             "12000.0 mm\nBarre 4 : barre de 6000.0 mm\n"),
               std::string::npos)
@@ -425,6 +494,205 @@ TEST_F(MergeExe, SeveralStockLengthsAndRemnantsInJsonTextAndCsv) {
         << shortOf.out;
 }
 
+// ---- Projects -------------------------------------------------------------------------------
+
+TEST_F(MergeExe, ProjectMergedAndSavedGroupByGroup) {
+    // A1 and B2 are PL10*100 S355, C3 is HEA200 S355; broken.nc1 belongs to no group.
+    const std::string csv = utf8(m_dir.file("r.csv"));
+    const std::string purchase = utf8(m_dir.file("achat.csv"));
+    const Outcome o =
+        run({"--group", "--json", in("A1.nc1"), in("B2.nc1"), in("C3.nc1"), in("broken.nc1"), "--stock",
+             "6096", "--auto", "--out", outDir(), "--csv", csv, "--purchase", purchase});
+    EXPECT_EQ(o.rc, 0) << o.err;
+    const std::string plate = outDir() + PATH_SEP + "PL10x100_S355" + PATH_SEP + "NEST_A1-B2-B2.nc1";
+    const std::string hea = outDir() + PATH_SEP + "HEA200_S355" + PATH_SEP + "NEST_C3.nc1";
+    for (const std::string& fragment : std::vector<std::string>{
+             std::string(
+                 "\"errors\":[],\"warnings\":[\"1 fichier(s) illisible(s), non compté(s) : broken.nc1\"],"
+                 "\"groups\":[{\"profile\":\"PL10*100\",\"material\":\"S355\",\"folder\":\"PL10x100_S355\","
+                 "\"plan\":{\"errors\":[],\"warnings\":[],\"kerf\":12.7,\"stock\":6096,\"auto\":true,"),
+             "\"path\":" + jsonString(plate) +
+                 "}]}},{\"profile\":\"HEA200\",\"material\":\"S355\","
+                 "\"folder\":\"HEA200_S355\",",
+             "{\"num\":1,\"name\":\"C3\",\"copy\":1,\"fileIdx\":2,",
+             "\"path\":" + jsonString(hea) + "}]}}],\"merge\":{\"ok\":true,\"status\":" +
+                 jsonString(
+                     "✓ Fusion réussie : 2 groupe(s), 2 barre(s), 4 pièce(s). Testez sur un bout de rebut "
+                     "avant production.") +
+                 ",\"warnings\":[\"1 fichier(s) illisible(s), non compté(s) : broken.nc1\"]},\"csv\":" +
+                 jsonString(csv) + ",\"purchase\":" + jsonString(purchase) + "}\n"}) {
+        EXPECT_NE(o.out.find(fragment), std::string::npos) << fragment << "\n" << o.out;
+    }
+
+    // Each group's bar is the one-profile run's bar, byte for byte.
+    const Outcome one = run({in("A1.nc1"), in("B2.nc1"), "--stock", "6096", "--auto", "--out", outDir()});
+    ASSERT_EQ(one.rc, 0);
+    EXPECT_EQ(readFile(fromUtf8(plate)), readFile(fromUtf8(written("NEST_A1-B2-B2.nc1"))));
+
+    const std::string report = readFile(fromUtf8(csv));
+    EXPECT_EQ(
+        report.substr(3, report.find("\r\n") - 3),
+        "Barre;Fichier barre;N°;Pièce;Copie;Fichier source;Profilé;Matériau;Longueur (mm);Début (mm);Fin "
+        "(mm);Longueur (pi-po);Nuance;Groupe");
+    EXPECT_NE(
+        report.find("\r\n1;NEST_C3.nc1;1;C3;1;C3.nc1;HEA200;S355;800,00;0,00;800,00;\"2' 7-1/2\"\"\";S355;"
+                    "HEA200_S355\r\n"),
+        std::string::npos)
+        << report;
+    EXPECT_EQ(readFile(fromUtf8(purchase)),
+              "\xEF\xBB\xBF"
+              "Profilé;Nuance;Longueur (mm);Barres neuves;Chutes utilisées;Longueur totale (m);Poids (kg)\r\n"
+              "PL10*100;S355;6096,00;1;0;6,096;47,9\r\n"
+              "HEA200;S355;6096,00;1;0;6,096;47,9\r\n"
+              "Total;;;2;0;12,192;95,7");
+}
+
+TEST_F(MergeExe, AGroupsErrorRefusesTheWholeProjectAndNamesTheGroup) {
+    // C3 (800 mm) is longer than the 700 mm stock; the plates fit.
+    const Outcome o = run(
+        {"--group", "--stock", "700", "--auto", in("A1.nc1"), in("B2.nc1"), in("C3.nc1"), "--out", outDir()});
+    EXPECT_EQ(o.rc, 1);
+    const std::string tooLong = "Pièce(s) plus longue(s) que la barre en stock (700.0 mm) : C3.";
+    EXPECT_NE(o.out.find("\nGroupe 2 : HEA200 S355 (dossier HEA200_S355)\n✕ " + tooLong + "\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(o.out.substr(o.out.rfind("\n\n")), "\n\n✕ HEA200 S355 : " + tooLong + "\n");
+    EXPECT_TRUE(outDirEmpty());
+
+    // Without --group the run is the one-profile run, refused as it always was.
+    const Outcome plain = run({in("A1.nc1"), in("C3.nc1"), "--plan"});
+    EXPECT_EQ(plain.rc, 1);
+    EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')),
+              "✕ Profilés différents (PL10*100, HEA200) : fusion refusée, même profilé requis.");
+}
+
+TEST_F(MergeExe, AProjectsWriteFailureKeepsWhatTheOtherGroupsWrote) {
+    // A folder stands where the HEA200 group's bar should go.
+    fs::create_directories(m_dir.file("sortie") / "HEA200_S355" / "NEST_C3.nc1");
+    const std::string bar = outDir() + PATH_SEP + "HEA200_S355" + PATH_SEP + "NEST_C3.nc1";
+    const std::string message = "Écriture impossible (" + bar +
+                                ") : " + korvane::save::systemErrorText(korvane::test::FOLDER_IN_THE_WAY);
+    const Outcome o = run({"--group", "--json", in("C3.nc1"), in("A1.nc1"), "--out", outDir()});
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_EQ(o.err, message + "\n");
+    const std::string plate = outDir() + PATH_SEP + "PL10x100_S355" + PATH_SEP + "NEST_A1.nc1";
+    EXPECT_TRUE(fs::exists(fromUtf8(plate)));
+    EXPECT_NE(o.out.find("\"path\":null}]}},{\"profile\":\"PL10*100\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\"path\":" + jsonString(plate) + "}]}}],"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find(",\"writeError\":" + jsonString(message) + "}\n"), std::string::npos) << o.out;
+}
+
+TEST_F(MergeExe, FoldersGivenAsArguments) {
+    const fs::path projet = m_dir.file("projet");
+    fs::create_directories(projet / "HEA200");
+    fs::copy_file(m_dir.file("C3.nc1"), projet / "HEA200" / "P10.nc1");
+    fs::copy_file(m_dir.file("B2.nc1"), projet / "HEA200" / "P9.NC");
+    fs::copy_file(m_dir.file("A1.nc1"), projet / "A1.nc1");
+    writeFile(projet / "HEA200" / "plan.pdf", "%PDF");
+    std::string problems;
+#ifndef _WIN32
+    fs::create_directory_symlink(projet, projet / "HEA200" / "retour");
+    problems = jsonString("Lien en boucle ignoré : " + utf8(projet / "HEA200" / "retour") +
+                          " mène à un dossier qui le contient.");
+#endif
+    const Outcome o = run({"--group", "--plan", "--json", utf8(projet), in("B2.nc1")});
+    EXPECT_EQ(o.rc, 0) << o.out;
+    // Natural order, sub-folders included; the quantities of the headers.
+    EXPECT_EQ(o.out.substr(0, o.out.find(",\"errors\"")),
+              "{\"files\":[{\"name\":\"A1.nc1\",\"qty\":1,\"encoding\":\"utf-8\",\"error\":null},"
+              "{\"name\":\"P9.NC\",\"qty\":2,\"encoding\":\"utf-8\",\"error\":null},"
+              "{\"name\":\"P10.nc1\",\"qty\":1,\"encoding\":\"utf-8\",\"error\":null},"
+              "{\"name\":\"B2.nc1\",\"qty\":2,\"encoding\":\"utf-8\",\"error\":null}],"
+              "\"folders\":{\"ignored\":[" +
+                  jsonString(std::string("HEA200") + PATH_SEP + "plan.pdf") + "],\"problems\":[" + problems +
+                  "]}");
+
+    const Outcome text = run({"--plan", utf8(projet / "HEA200")});
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "⚠ Fichier(s) ignoré(s), ni .nc1 ni .nc : plan.pdf");
+
+    fs::create_directory(m_dir.file("vide"));
+    const Outcome empty = run({utf8(m_dir.file("vide"))});
+    EXPECT_EQ(empty.rc, 1);
+    EXPECT_EQ(
+        empty.out,
+        "⚠ Aucun fichier .nc1 ou .nc dans le dossier " + utf8(m_dir.file("vide")) +
+            "\nN°\tPièce\tLongueur (mm)\tDébut (mm)\tFin (mm)\n\n✕ Aucune pièce lisible à fusionner.\n");
+}
+
+TEST_F(MergeExe, RemnantsWrittenThenOfferedToTheirProfileInTheNextJob) {
+    const std::string chutes = utf8(m_dir.file("chutes.csv"));
+    const Outcome first = run({"--group", "--stock", "6096", "--auto", in("A1.nc1"), in("B2.nc1"),
+                               in("C3.nc1"), "--min-remnant", "1000", "--remnants-out", chutes});
+    EXPECT_EQ(first.rc, 0) << first.err;
+    // 6096 - 1125.4 - 12.7 and 6096 - 800 - 12.7, rounded down.
+    EXPECT_NE(first.out.find("NEST_A1-B2-B2.nc1\n"), std::string::npos);
+    EXPECT_EQ(korvane::test::count(first.out, "Chute réutilisable : "), 2u);
+    EXPECT_NE(first.out.find("Chute réutilisable : 4957.0 mm\n"), std::string::npos) << first.out;
+    EXPECT_EQ(readFile(fromUtf8(chutes)), "\xEF\xBB\xBF"
+                                          "Longueur (mm);Quantité;Chute;Profilé\r\n"
+                                          "4957;1;oui;PL10*100\r\n"
+                                          "5283;1;oui;HEA200\r\n");
+
+    // Each group gets its own profile's remnant.
+    const Outcome next =
+        run({"--group", "--plan", "--json", "--stock-list", chutes, in("C3.nc1"), in("A1.nc1")});
+    EXPECT_EQ(next.rc, 0) << next.out;
+    EXPECT_NE(
+        next.out.find(
+            "\"folder\":\"HEA200_S355\",\"plan\":{\"errors\":[],\"warnings\":[],\"kerf\":12.7,"
+            "\"stock\":5283,\"auto\":true,\"newStock\":0,\"newStockLowerBound\":0,\"limitReached\":false,"
+            "\"bars\":[{\"total\":800,\"stock\":5283,"
+            "\"remnant\":true,"),
+        std::string::npos)
+        << next.out;
+    EXPECT_NE(next.out.find("\"bars\":[{\"total\":500,\"stock\":4957,\"remnant\":true,"), std::string::npos);
+    // One profile: the other profile's row is not offered.
+    const Outcome one = run({"--plan", "--stock-list", chutes, in("C3.nc1")});
+    EXPECT_NE(one.out.find("\nBarre 1 : chute de 5283.0 mm\n"), std::string::npos) << one.out;
+    const Outcome none = run({"--plan", "--stock-list", chutes, in("C3.nc1"), "--json", "--group"});
+    EXPECT_NE(
+        none.out.find("\"warnings\":[\"Longueurs en stock pour un profilé absent du projet : PL10*100.\"]"),
+        std::string::npos)
+        << none.out;
+
+    // With --json each bar says its reusable leftover.
+    const Outcome json = run({"--json", "--stock", "6096", "--auto", in("C3.nc1"), "--min-remnant", "5283"});
+    EXPECT_NE(json.out.find(",\"path\":null,\"reusableLeftover\":5283}"), std::string::npos) << json.out;
+    const Outcome above = run({"--json", "--stock", "6096", "--auto", in("C3.nc1"), "--min-remnant", "5284"});
+    EXPECT_NE(above.out.find(",\"path\":null,\"reusableLeftover\":null}"), std::string::npos) << above.out;
+}
+
+TEST_F(MergeExe, StockListFilesThatCannotBeUsed) {
+    struct Case {
+        const char* name;
+        std::string content; // empty: no file
+        std::string message;
+    };
+    const std::string path = utf8(m_dir.file("stock.csv"));
+    const Case cases[] = {
+        {"missing", "", "Impossible de lire la liste de longueurs : " + path},
+        {"wrong columns", "Longueur;Nombre\r\n12000;1\r\n",
+         "Colonnes inattendues dans « stock.csv » : « Longueur (mm);Quantité;Chute;Profilé » attendu."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(fromUtf8(path));
+        if (!c.content.empty())
+            writeFile(fromUtf8(path), c.content);
+        const Outcome o = run({"--stock-list", path, in("A1.nc1"), "--out", outDir()});
+        EXPECT_EQ(o.rc, 1);
+        EXPECT_EQ(o.out, "✕ " + c.message + "\n");
+        const Outcome json = run({"--stock-list", path, in("A1.nc1"), "--json"});
+        EXPECT_EQ(json.out, "{\"error\":" + jsonString(c.message) + "}\n");
+    }
+    // A row left out is an error of the plan, as in the window's list.
+    writeFile(fromUtf8(path), "Longueur (mm);Quantité;Chute;Profilé\r\n6000;;non;\r\n;;non;\r\n");
+    const Outcome o = run({"--stock-list", path, in("A1.nc1")});
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_EQ(o.out.substr(0, o.out.find('\n')), "✕ Longueur en stock invalide (ligne 2).");
+    EXPECT_TRUE(outDirEmpty());
+}
+
 TEST_F(MergeExe, UsageErrors) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                  {in("A1.nc1"), "notes.txt"},
@@ -438,8 +706,10 @@ TEST_F(MergeExe, UsageErrors) {
         EXPECT_EQ(o.rc, 2);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err.substr(0, 16), "korvane-merge : ");
-        EXPECT_NE(o.err.find("\nusage : korvane-merge [OPTIONS] [--qty N] FILE [[--qty N] FILE]...\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            o.err.find(
+                "\nusage : korvane-merge [OPTIONS] [--qty N] FILE|DOSSIER [[--qty N] FILE|DOSSIER]...\n"),
+            std::string::npos);
     }
     EXPECT_TRUE(outDirEmpty());
 }

@@ -172,6 +172,16 @@ void expectPointsInPlace(const MergedBar& bar) {
 constexpr std::string_view IGNORED_BLOCKS =
     "Blocs non pris en charge qui seront absents du fichier fusionné : ";
 
+// E2 is a real file damaged on purpose: its profile code reads Q, which no DSTV header holds.
+const std::string E2_HEADER =
+    "En-tête ST inhabituel dans E2.nc1 : code de profilé « Q » (ligne manquante ?).";
+
+// Only the plan's note about blocks the bar cannot carry may show, and what the reader says of E2.
+void expectOnlyKnownWarnings(const MergeOutcome& out) {
+    for (const std::string& w : out.warnings)
+        EXPECT_TRUE(w.rfind(IGNORED_BLOCKS, 0) == 0 || w == E2_HEADER) << w;
+}
+
 bool holesOutsideInSource(std::string_view name) {
     return name == "P1565.nc1" || name == "P1730.nc1";
 }
@@ -187,9 +197,9 @@ TEST_F(CorpusMerge, EveryFileInThreeCopies) {
         const MergeOutcome out = merge({e}, paramsFor({e}));
         ASSERT_TRUE(out.ok()) << out.error;
         ++merged;
-        // Only the plan's note about blocks the bar cannot carry may show.
-        for (const std::string& w : out.warnings)
-            EXPECT_EQ(w.rfind(IGNORED_BLOCKS, 0), 0u) << w;
+        expectOnlyKnownWarnings(out);
+        EXPECT_EQ(std::count(out.warnings.begin(), out.warnings.end(), E2_HEADER),
+                  f.name == "E2.nc1" ? 1 : 0);
         std::size_t pieces = 0;
         for (const MergedBar& bar : out.result->bars) {
             pieces += bar.items.size();
@@ -241,6 +251,65 @@ TEST_F(CorpusMerge, SourcesWithHolesAtNegativeX) {
     }
 }
 
+TEST_F(CorpusMerge, MicroJointsOnRealContours) {
+    // The real files whose first outline is square at both ends, wherever their lists start and
+    // whichever way they run, with the window (half of dim1, 5 mm wide) on those ends.
+    const std::vector<std::string_view> accepted = {
+        "Baseflow__DSTV.Net/product2.nc1", "Symple44__TOPSTEELCAD/572Z.nc1",
+        "Symple44__TOPSTEELCAD/P1.nc1",    "Symple44__TOPSTEELCAD/T1.nc1",
+        "Symple44__TOPSTEELCAD/U101.nc1",  "Symple44__TOPSTEELCAD/f5001.nc1",
+        "tluijken__dstv/0008-SE0008.nc1",  "tluijken__dstv/P465.nc1",
+        "tluijken__dstv/product2.nc1",     "tluijken__dstv/product3.nc1"};
+    MergeParams p;
+    p.kerfRaw = 12.7;
+    p.kerf = 12.7;
+    p.tab = TabOptions{true, 5};
+    for (const CorpusFile& f : *s_files) {
+        FileEntry e = makeFileEntry(1, f.name, f.bytes);
+        if (!e.parsed || e.parsed->hasStartCut || e.parsed->hasEndCut || holesOutsideInSource(f.name))
+            continue;
+        SCOPED_TRACE(f.key);
+        e.qty = 3; // the middle copy takes a notch at its start and a tab at its end
+        const MergeOutcome out = merge({e}, p);
+        const bool wanted = std::find(accepted.begin(), accepted.end(), f.key) != accepted.end();
+        if (!out.ok()) {
+            EXPECT_FALSE(wanted) << out.error;
+            EXPECT_EQ(out.error.rfind("Micro-joint impossible", 0), 0u) << out.error;
+            continue;
+        }
+        EXPECT_TRUE(wanted);
+        const MergedBar& bar = out.result->bars.at(0);
+        EXPECT_TRUE(bar.check.warns.empty()) << bar.check.warns.front();
+        // Each first outline gains its bridge points and keeps every point of its own, in order.
+        std::vector<std::vector<Point>> firsts;
+        for (const Block& b : bar.check.parsed.blocks) {
+            if (b.tag == "AK")
+                firsts.push_back(parseBlockPoints(b, "test"));
+        }
+        const Block* own = nullptr;
+        for (const Block& b : e.parsed->blocks) {
+            if (b.tag == "AK" && !own)
+                own = &b;
+        }
+        ASSERT_NE(own, nullptr);
+        const std::size_t n = own->lines.size();
+        const std::size_t perPiece = firsts.size() / 3;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::vector<Point>& got = firsts.at(k * perPiece);
+            EXPECT_EQ(got.size(), n + (k == 1 ? 8 : 4));
+            std::size_t matched = 0;
+            for (const Point& pt : got) {
+                if (matched == n)
+                    break;
+                const Point want = parsePoint(own->lines[matched], "", "t", true);
+                if (pt.rest == want.rest && std::fabs(pt.x - (want.x + bar.items[k].start)) < 0.005 + 1e-9)
+                    ++matched;
+            }
+            EXPECT_EQ(matched, n);
+        }
+    }
+}
+
 TEST_F(CorpusMerge, FilesSharingAProfile) {
     std::map<std::string, std::vector<FileEntry>> groups;
     int id = 0;
@@ -262,8 +331,7 @@ TEST_F(CorpusMerge, FilesSharingAProfile) {
                 std::reverse(entries.begin(), entries.end());
             const MergeOutcome out = merge(entries, paramsFor(entries));
             ASSERT_TRUE(out.ok()) << out.error;
-            for (const std::string& w : out.warnings)
-                EXPECT_EQ(w.rfind(IGNORED_BLOCKS, 0), 0u) << w;
+            expectOnlyKnownWarnings(out);
             std::size_t pieces = 0;
             for (const MergedBar& bar : out.result->bars) {
                 pieces += bar.items.size();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
@@ -171,17 +172,86 @@ TEST(DecodeText, EveryByteIsOneCharacterThatGoesBackToIt) {
     std::string all;
     for (int b = 0; b < 256; ++b)
         all.push_back(static_cast<char>(b));
-    const DecodedText d = decodeText(all);
-    EXPECT_EQ(d.encoding, TextEncoding::Windows1252);
-    EXPECT_EQ(d.text.find(R), std::string::npos);
-    EXPECT_EQ(encodeWindows1252(d.text), all);
-    for (int b = 0x80; b < 0x100; ++b) {
-        SCOPED_TRACE(b);
-        const std::string byte(1, static_cast<char>(b));
-        const std::string text = decodeWindows1252(byte);
-        EXPECT_EQ(utf16Length(text), 1u); // one character of the Basic Multilingual Plane
-        EXPECT_EQ(encodeWindows1252(text), byte);
+    for (const TextEncoding page :
+         {TextEncoding::Windows1252, TextEncoding::Windows1251, TextEncoding::Windows1250}) {
+        SCOPED_TRACE(std::string(encodingName(page)));
+        const DecodedText d = decodeText(all, page);
+        EXPECT_EQ(d.encoding, page);
+        EXPECT_EQ(d.text.find(R), std::string::npos);
+        EXPECT_EQ(encodeCodePage(d.text, page), all);
+        EXPECT_EQ(encodeText(d.text, page), all);
+        std::vector<std::string> seen;
+        for (int b = 0x80; b < 0x100; ++b) {
+            SCOPED_TRACE(b);
+            const std::string byte(1, static_cast<char>(b));
+            const std::string text = decodeCodePage(byte, page);
+            EXPECT_EQ(utf16Length(text), 1u); // one character of the Basic Multilingual Plane
+            EXPECT_EQ(encodeCodePage(text, page), byte);
+            seen.push_back(text);
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()); // no two bytes alike
     }
+    // Well-formed UTF-8 stays UTF-8 whatever code page the run reads older files in.
+    EXPECT_EQ(decodeText("Corni\xC3\xA8re", TextEncoding::Windows1251).encoding, TextEncoding::Utf8);
+    EXPECT_EQ(decodeText("\xFF\xFE"
+                         "a\0"s,
+                         TextEncoding::Windows1250)
+                  .encoding,
+              TextEncoding::Utf16Le);
+}
+
+TEST(DecodeText, CyrillicAndCentralEuropeanCodePages) {
+    struct Case {
+        std::string_view name;
+        std::string bytes;
+        TextEncoding page;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"angle in Russian",
+         "\xD3\xE3\xEE\xEB\xEE\xEA"
+         "50X4",
+         TextEncoding::Windows1251, "Уголок50X4"},
+        {"capitals, Ё and the numero sign", "\xD8\xC2\xC5\xCB\xCB\xC5\xD0 \xA8\xB8 \xB9",
+         TextEncoding::Windows1251, "ШВЕЛЛЕР Ёё №"},
+        {"Ukrainian letters", "\xB2\xB3\xAF\xBF\xAA\xBA\xA5\xB4", TextEncoding::Windows1251, "ІіЇїЄєҐґ"},
+        {"1251 leaves 98 unassigned", "\x98", TextEncoding::Windows1251, "\xC2\x98"},
+        {"Czech", "\xDAheln\xEDk P\xF8\xED\xE8n\xEDk \xB9", TextEncoding::Windows1250, "Úhelník Příčník ą"},
+        {"Polish",
+         "K\xB9townik P\xB3"
+         "askownik \x9C\x9F\xBF",
+         TextEncoding::Windows1250, "Kątownik Płaskownik śźż"},
+        {"1250 leaves 81, 83, 88, 90 and 98 unassigned", "\x81\x83\x88\x90\x98", TextEncoding::Windows1250,
+         "\xC2\x81\xC2\x83\xC2\x88\xC2\x90\xC2\x98"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decodeCodePage(c.bytes, c.page), c.want);
+        EXPECT_EQ(decodeText(c.bytes, c.page).text, c.want);
+        EXPECT_EQ(encodeCodePage(c.want, c.page), c.bytes);
+    }
+
+    std::string missing;
+    EXPECT_EQ(encodeCodePage("Corni\xC3\xA8re", TextEncoding::Windows1251, &missing), std::nullopt);
+    EXPECT_EQ(missing, "\xC3\xA8");
+    EXPECT_EQ(encodeCodePage("Уголок", TextEncoding::Windows1250, &missing), std::nullopt);
+    EXPECT_EQ(missing, "У");
+    EXPECT_EQ(encodeCodePage("œ", TextEncoding::Windows1250, &missing), std::nullopt);
+    EXPECT_EQ(missing, "œ");
+}
+
+TEST(EncodingNamed, NamesOfEveryEncodingReadBack) {
+    for (const TextEncoding e :
+         {TextEncoding::Utf8, TextEncoding::Utf16Le, TextEncoding::Utf16Be, TextEncoding::Windows1252,
+          TextEncoding::Windows1251, TextEncoding::Windows1250}) {
+        SCOPED_TRACE(std::string(encodingName(e)));
+        EXPECT_EQ(encodingNamed(encodingName(e)), e);
+        EXPECT_EQ(isCodePage(e), encodingName(e).starts_with("windows-"));
+    }
+    EXPECT_EQ(encodingNamed("WINDOWS-1251"), TextEncoding::Windows1251);
+    for (const std::string_view name : {"", "latin-1", "cp1251", "windows-1253", "utf8", "windows-1251 "})
+        EXPECT_EQ(encodingNamed(name), std::nullopt) << name;
 }
 
 TEST(EncodeWindows1252, CharactersWithoutAByteAreRefusedAndNamed) {

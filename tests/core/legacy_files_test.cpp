@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -138,23 +139,129 @@ TEST(LegacyFiles, EachBarTakesWindows1252OnlyWhenItCanAndHasSuchAPiece) {
     }
 }
 
-TEST(LegacyFiles, Windows1251ProfilesKeepTheirBytesAndTheirDifferences) {
+TEST(LegacyFiles, Windows1251ProfilesShownKeepTheirBytesAndTheirDifferences) {
     PieceBytes angle;
     angle.profile = "\xD3\xE3\xEE\xEB\xEE\xEA 50x5"; // "Уголок 50x5" in Windows-1251
     PieceBytes channel = angle;
     channel.profile = "\xD8\xE2\xE5\xEB\xEB\xE5\xF0 50x5"; // "Швеллер 50x5"
 
-    const MergeOutcome same = merge(entries({pieceBytes(angle), pieceBytes(angle)}));
+    const auto files = entries({pieceBytes(angle), pieceBytes(angle)});
+    ASSERT_EQ(files[0].encoding, TextEncoding::Windows1251);
+    EXPECT_EQ(files[0].parsed->profile, "Уголок 50x5");
+    const MergeOutcome same = merge(files);
     ASSERT_TRUE(same.ok()) << same.error;
-    EXPECT_EQ(same.result->bars[0].encoding, TextEncoding::Windows1252);
+    const MergedBar& bar = same.result->bars[0];
+    EXPECT_EQ(bar.encoding, TextEncoding::Windows1251);
+    EXPECT_TRUE(holds(bar.text, "  Уголок 50x5\r\n"));
     // A machine that reads Windows-1251 sees the profile its author wrote.
-    EXPECT_TRUE(holds(same.result->bars[0].bytes, "  \xD3\xE3\xEE\xEB\xEE\xEA 50x5\r\n"));
+    EXPECT_TRUE(holds(bar.bytes, "  \xD3\xE3\xEE\xEB\xEE\xEA 50x5\r\n"));
+    EXPECT_TRUE(bar.check.warns.empty()) << bar.check.warns.front();
 
     const MergeOutcome mixed = merge(entries({pieceBytes(angle), pieceBytes(channel)}));
     EXPECT_FALSE(mixed.ok());
-    EXPECT_EQ(mixed.error, "Profilés différents (\xC3\x93\xC3\xA3\xC3\xAE\xC3\xAB\xC3\xAE\xC3\xAA 50x5, "
-                           "\xC3\x98\xC3\xA2\xC3\xA5\xC3\xAB\xC3\xAB\xC3\xA5\xC3\xB0 50x5) : fusion refusée, "
-                           "même profilé requis.");
+    EXPECT_EQ(mixed.error,
+              "Profilés différents (Уголок 50x5, Швеллер 50x5) : fusion refusée, même profilé requis.");
+}
+
+TEST(LegacyFiles, OneCodePageForTheRunAutomaticOrChosen) {
+    PieceBytes russian;
+    russian.profile = "\xD3\xE3\xEE\xEB\xEE\xEA 50x5"; // "Уголок 50x5"
+    russian.pos = "\xC4\xE5\xF2\xE0\xEB\xFC";          // "Деталь"
+    PieceBytes grade = russian;
+    grade.pos = "P1";
+    grade.profile = "L50x5";
+    grade.comment = "** \xD1"
+                    "255"; // "С255": one Cyrillic letter, which says nothing on its own
+    PieceBytes czech;
+    czech.profile = "P\xF8\xED\xE8n\xEDk"; // "Příčník" in Windows-1250
+
+    std::vector<FileEntry> files = entries({pieceBytes(grade), pieceBytes(russian), pieceBytes(czech)});
+    files[0].qty = 7; // set by hand in the list
+    ASSERT_EQ(files[0].encoding, TextEncoding::Windows1252);
+    ASSERT_EQ(files[1].encoding, TextEncoding::Windows1251);
+    ASSERT_EQ(files[2].encoding, TextEncoding::Windows1250);
+    const auto profiles = [&] {
+        std::vector<std::string> out;
+        for (const FileEntry& f : files)
+            out.push_back(f.parsed->profile);
+        return out;
+    };
+
+    struct Step {
+        std::string_view name;
+        CodePageChoice choice;
+        bool changes;
+        TextEncoding page;
+        std::vector<std::string> profiles;
+    };
+    const Step steps[] = {
+        {"automatic: the Cyrillic words decide for the whole run",
+         std::nullopt,
+         true,
+         TextEncoding::Windows1251,
+         {"L50x5", "Уголок 50x5", "Pшниnнk"}},
+        {"the same again changes nothing",
+         std::nullopt,
+         false,
+         TextEncoding::Windows1251,
+         {"L50x5", "Уголок 50x5", "Pшниnнk"}},
+        {"Central European chosen",
+         TextEncoding::Windows1250,
+         true,
+         TextEncoding::Windows1250,
+         {"L50x5", "Óăîëîę 50x5", "Příčník"}},
+        {"Western European chosen",
+         TextEncoding::Windows1252,
+         true,
+         TextEncoding::Windows1252,
+         {"L50x5", "Óãîëîê 50x5", "Pøíèník"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(runCodePage(files, step.choice), step.page);
+        EXPECT_EQ(applyCodePage(files, step.choice), step.changes);
+        for (const FileEntry& f : files)
+            EXPECT_EQ(f.encoding, step.page);
+        EXPECT_EQ(profiles(), step.profiles);
+        EXPECT_EQ(files[0].qty, 7);
+        EXPECT_EQ(files[2].id, 3);
+        // Whatever the reading, the bytes merged back are the files' own.
+        EXPECT_EQ(encodeCodePage(files[2].content, step.page), pieceBytes(czech));
+    }
+    EXPECT_NE(files[0].content.find("** \xC3\x91"
+                                    "255"),
+              std::string::npos); // Ñ255 in Windows-1252
+
+    // UTF-8 files take no part and are never read again.
+    std::vector<FileEntry> utf8 = entries({"ST\r\n** \xD0\xA1"
+                                           "255\r\n"});
+    EXPECT_FALSE(applyCodePage(utf8, TextEncoding::Windows1251));
+    EXPECT_EQ(utf8[0].encoding, TextEncoding::Utf8);
+    EXPECT_TRUE(utf8[0].codePageBytes.empty());
+}
+
+TEST(LegacyFiles, CodePageChoiceNames) {
+    struct Case {
+        std::string_view text;
+        bool known;
+        CodePageChoice choice;
+    };
+    const Case cases[] = {
+        {"automatique", true, std::nullopt},
+        {"windows-1252", true, TextEncoding::Windows1252},
+        {"windows-1251", true, TextEncoding::Windows1251},
+        {"windows-1250", true, TextEncoding::Windows1250},
+        {"utf-8", false, std::nullopt},
+        {"Windows-1251", false, std::nullopt},
+        {"auto", false, std::nullopt},
+        {"", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        CodePageChoice choice = TextEncoding::Utf16Be; // left alone when the name is unknown
+        EXPECT_EQ(codePageChoiceNamed(c.text, choice), c.known);
+        EXPECT_EQ(choice, c.known ? c.choice : CodePageChoice(TextEncoding::Utf16Be));
+    }
 }
 
 TEST(LegacyFiles, BytesThatAlsoReadAsUtf8AreKeptAndTheCheckSaysSo) {

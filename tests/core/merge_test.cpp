@@ -310,6 +310,20 @@ TEST(RunMerge, WarningsInOrderWithVerificationSentenceLast) {
                                         "1 trou(s) hors de toute pièce."}));
 }
 
+TEST(RunMerge, GradesOfOneBarNamedAndTheHeaderTakesTheFirst) {
+    auto entries = entriesOf({{"G1", "1000", ""}, {"G2", "500", ""}});
+    std::string second = entries[1].content;
+    second.replace(second.find("S355"), 4, "S235JR");
+    entries[1].content = second;
+    entries[1].parsed = std::make_shared<const Piece>(parseNc1(entries[1].name, second));
+    const MergeOutcome out = run(entries, params(12.7));
+    ASSERT_TRUE(out.ok()) << out.error;
+    EXPECT_EQ(out.warnings,
+              std::vector<std::string>{"Nuances différentes (S355, S235JR) : chaque barre prend la "
+                                       "nuance de sa première pièce."});
+    EXPECT_EQ(out.result->bars[0].check.parsed.material, "S355");
+}
+
 TEST(RunMerge, NameStartingWithCommentMarkIsCaughtByTheReadBack) {
     // The typed name is written as is; the header then reads back one line off.
     const auto entries = entriesOf({{"A1", "1000", "BO\n  v 10 10 18\n"}, {"B2", "500", ""}});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -122,6 +124,57 @@ TEST(MicroJoint, MiddlePieceGetsNotchAndTab) {
     EXPECT_EQ(contours[3].size(), 9u);
 }
 
+TEST(MicroJoint, OrdersOnceRefusedCarryTheBridgeOnTheEdgeFoundByItsPlace) {
+    struct Case {
+        std::string_view name;
+        std::vector<XY> first;
+        std::vector<XY> want;
+    };
+    const Case cases[] = {
+        {"rectangle listed from its origin",
+         {{0, 0}, {1000, 0}, {1000, 150}, {0, 150}, {0, 0}},
+         {{0, 0},
+          {1000, 0},
+          {1000, 72.5},
+          {1010, 72.5},
+          {1010, 77.5},
+          {1000, 77.5},
+          {1000, 150},
+          {0, 150},
+          {0, 0}}},
+        {"rectangle listed the other way",
+         {{1000, 0}, {0, 0}, {0, 150}, {1000, 150}, {1000, 0}},
+         {{1000, 0},
+          {0, 0},
+          {0, 150},
+          {1000, 150},
+          {1000, 77.5},
+          {1010, 77.5},
+          {1010, 72.5},
+          {1000, 72.5},
+          {1000, 0}}},
+        {"end edge in two straight pieces, the window in the lower one",
+         {{1000, 150}, {0, 150}, {0, 0}, {1000, 0}, {1000, 100}, {1000, 150}},
+         {{1000, 150},
+          {0, 150},
+          {0, 0},
+          {1000, 0},
+          {1000, 72.5},
+          {1010, 72.5},
+          {1010, 77.5},
+          {1000, 77.5},
+          {1000, 100},
+          {1000, 150}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bar bar = layOut(
+            {piece("M1", "1000", akBlock(c.first)), piece("M2", "800", akBlock(rectangle(800, 150)))}, 10);
+        const auto contours = contoursOf(buildBar(bar, 10, "MJ", TabOptions{true, 5}).text);
+        EXPECT_EQ(contours.at(0), c.want);
+    }
+}
+
 TEST(MicroJoint, WindowCentredOnFirstPieceLeg) {
     // The second piece's own leg width does not move the bridge.
     const Bar bar = layOut({piece("M1", "1000", akBlock(rectangle(1000, 150))),
@@ -173,17 +226,24 @@ TEST(MicroJoint, Refusals) {
          "Micro-joint : le pont (5 mm) est plus large que l'aile (0 mm)."},
         {"angle cut at the end", akBlock({{1000, 150}, {0, 150}, {0, 0}, {990, 0}, {1000, 150}}), rect2, 10,
          5, "150", edgeError("pièce N° 1, bord de fin", straight)},
-        {"rectangle listed from its origin", akBlock({{0, 0}, {1000, 0}, {1000, 150}, {0, 150}, {0, 0}}),
-         rect2, 10, 5, "150", edgeError("pièce N° 1, bord de fin", straight)},
         {"edge leaning more than 0.05", akBlock({{1000, 150}, {0, 150}, {0, 0}, {1000, 0}, {1000.06, 150}}),
          rect2, 10, 5, "150", edgeError("pièce N° 1, bord de fin", straight)},
         {"edge 0.6 from the piece's end", akBlock(rectangle(999.4, 150)), rect2, 10, 5, "150",
          edgeError("pièce N° 1, bord de fin", straight)},
-        {"opposite direction", akBlock({{1000, 0}, {0, 0}, {0, 150}, {1000, 150}, {1000, 0}}), rect2, 10, 5,
-         "150", edgeError("pièce N° 1, bord de fin", "sens de parcours du contour inattendu")},
-        {"edge shorter than the window",
-         akBlock({{1000, 150}, {0, 150}, {0, 0}, {1000, 0}, {1000, 100}, {1000, 150}}), rect2, 10, 5, "150",
-         edgeError("pièce N° 1, bord de fin", "le pont est plus large que le bord")},
+        {"notch across the window at the end",
+         akBlock({{1000, 150},
+                  {0, 150},
+                  {0, 0},
+                  {1000, 0},
+                  {1000, 60},
+                  {980, 60},
+                  {980, 90},
+                  {1000, 90},
+                  {1000, 150}}),
+         rect2, 10, 5, "150", edgeError("pièce N° 1, bord de fin", "le pont est plus large que le bord")},
+        {"list starting inside the window on the start edge", rect1,
+         akBlock({{0, 75}, {0, 0}, {800, 0}, {800, 150}, {0, 150}, {0, 75}}), 10, 5, "150",
+         edgeError("pièce N° 2, bord de début", "le pont est plus large que le bord")},
         {"window touching the edge's end",
          akBlock({{1000, 150}, {0, 150}, {0, 0}, {1000, 72.5}, {1000, 150}}), rect2, 10, 5, "150",
          edgeError("pièce N° 1, bord de fin", "le pont est plus large que le bord")},
@@ -191,9 +251,6 @@ TEST(MicroJoint, Refusals) {
          edgeError("pièce N° 1, bord de fin", "contour AK trop simple")},
         {"empty contour", "AK\n", rect2, 10, 5, "150",
          edgeError("pièce N° 1, bord de fin", "contour AK trop simple")},
-        {"start edge of the next piece rising", rect1,
-         akBlock({{800, 0}, {0, 0}, {0, 150}, {800, 150}, {800, 0}}), 10, 5, "150",
-         edgeError("pièce N° 2, bord de début", "sens de parcours du contour inattendu")},
         {"second piece without contour", rect1, "BO\n  v 10 10 18\n", 10, 5, "150",
          "Micro-joint impossible : contour AK absent sur la pièce N° 2."},
         {"neither piece has a contour", "", "", 10, 5, "150",
@@ -253,14 +310,14 @@ TEST(MicroJoint, NoJointIsHalfApplied) {
         EXPECT_EQ(xyOf(lists[i][0]), xyOf(before[i][0]));
 }
 
-TEST(MicroJoint, TabAndNotchShapes) {
+TEST(MicroJoint, BridgePointsCopyTheLookOfTheEdgesFirstPoint) {
     Point face = pt(1000, 0, {"0.00"});
     face.hasFace = true;
     face.face = "v";
     face.xsuf = "u";
     const Contour c = {pt(1000, 150), pt(0, 150), pt(0, 0), face, pt(1000, 150)};
 
-    const Contour tab = addEndTab(c, 72.5, 77.5, 10);
+    const Contour tab = addBridge(c, 3, 72.5, 77.5, 10);
     EXPECT_EQ(xyOf(tab), (std::vector<XY>{{1000, 150},
                                           {0, 150},
                                           {0, 0},
@@ -270,10 +327,10 @@ TEST(MicroJoint, TabAndNotchShapes) {
                                           {1010, 77.5},
                                           {1000, 77.5},
                                           {1000, 150}}));
-    // Made from the last-but-one point: its face letter and X suffix, one column for one.
+    // Made from the edge's first point: its face letter and X suffix, one column for one.
     EXPECT_EQ(formatPoint(tab[5]), "  v  1010.00u  72.50  0.00");
 
-    const Contour notch = addStartNotch(c, 72.5, 77.5, 10);
+    const Contour notch = addBridge(c, 1, 72.5, 77.5, 10);
     EXPECT_EQ(xyOf(notch), (std::vector<XY>{{1000, 150},
                                             {0, 150},
                                             {0, 77.5},
@@ -287,8 +344,110 @@ TEST(MicroJoint, TabAndNotchShapes) {
 
     // The tab starts from the edge's actual position, not from where the piece should end.
     const Contour off = {pt(1000.3, 150), pt(0, 150), pt(0, 0), pt(1000.3, 0), pt(1000.3, 150)};
-    EXPECT_DOUBLE_EQ(addEndTab(off, 72.5, 77.5, 10)[5].x, 1010.3);
-    EXPECT_NO_THROW(checkEdge(off, 3, 4, 1000, true, 72.5, 77.5, "x"));
+    ASSERT_EQ(findBridgeEdge(off, 1000, 72.5, 77.5, "x"), 3u);
+    EXPECT_DOUBLE_EQ(addBridge(off, 3, 72.5, 77.5, 10)[5].x, 1010.3);
+}
+
+// Twice the signed area of a closed list of points (the last point closing on the first).
+double signedArea2(const std::vector<XY>& p) {
+    double a = 0;
+    for (std::size_t i = 0; i + 1 < p.size(); ++i)
+        a += p[i].first * p[i + 1].second - p[i + 1].first * p[i].second;
+    return a;
+}
+
+// Whether two segments share a point.
+bool touch(XY a, XY b, XY c, XY d) {
+    const auto cross = [](XY o, XY p, XY q) {
+        return (p.first - o.first) * (q.second - o.second) - (p.second - o.second) * (q.first - o.first);
+    };
+    const auto within = [](XY o, XY p, XY q) {
+        return std::min(o.first, p.first) <= q.first && q.first <= std::max(o.first, p.first) &&
+               std::min(o.second, p.second) <= q.second && q.second <= std::max(o.second, p.second);
+    };
+    const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    return (d1 == 0 && within(c, d, a)) || (d2 == 0 && within(c, d, b)) || (d3 == 0 && within(a, b, c)) ||
+           (d4 == 0 && within(a, b, d));
+}
+
+// A closed outline that crosses or touches itself nowhere but at its neighbouring segments' ends.
+bool isSimple(const std::vector<XY>& p) {
+    const std::size_t n = p.size() - 1; // segments
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const bool neighbours = j == i + 1 || (i == 0 && j == n - 1);
+            if (!neighbours && touch(p[i], p[i + 1], p[j], p[j + 1]))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A closed outline listed from its point `from`, one way or the other.
+std::vector<XY> listedFrom(std::vector<XY> ring, std::size_t from, bool reversed) {
+    ring.pop_back(); // the closing point repeats the first
+    if (reversed)
+        std::reverse(ring.begin(), ring.end());
+    std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(from % ring.size()), ring.end());
+    ring.push_back(ring.front());
+    return ring;
+}
+
+TEST(MicroJoint, EdgesFoundWhereverTheListStartsAndWhicheverWayItRuns) {
+    // Square-ended outlines of a piece 1000 long and 150 high (the window is 72.5 to 77.5): a
+    // rectangle, one with cut corners, one coped at the top of both ends, one with a notch in
+    // the middle of its bottom edge.
+    struct Shape {
+        std::string_view name;
+        std::vector<XY> ring; // counter-clockwise, closed
+    };
+    const Shape shapes[] = {
+        {"rectangle", {{0, 0}, {1000, 0}, {1000, 150}, {0, 150}, {0, 0}}},
+        {"chamfered corners",
+         {{10, 0}, {990, 0}, {1000, 10}, {1000, 140}, {990, 150}, {10, 150}, {0, 140}, {0, 10}, {10, 0}}},
+        {"coped ends",
+         {{0, 0}, {1000, 0}, {1000, 110}, {960, 110}, {960, 150}, {40, 150}, {40, 110}, {0, 110}, {0, 0}}},
+        {"notch in a long edge",
+         {{0, 0}, {400, 0}, {400, 20}, {600, 20}, {600, 0}, {1000, 0}, {1000, 150}, {0, 150}, {0, 0}}},
+    };
+    for (const Shape& shape : shapes) {
+        const std::size_t corners = shape.ring.size() - 1;
+        for (std::size_t from = 0; from < corners; ++from) {
+            for (const bool reversed : {false, true}) {
+                SCOPED_TRACE(std::string(shape.name) + " from point " + std::to_string(from) +
+                             (reversed ? ", clockwise" : ", counter-clockwise"));
+                const std::vector<XY> ring = listedFrom(shape.ring, from, reversed);
+                const Bar bar =
+                    layOut({piece("M1", "1000", akBlock(ring)), piece("M2", "1000", akBlock(ring)),
+                            piece("M3", "1000", akBlock(ring))},
+                           10);
+                const auto contours = contoursOf(buildBar(bar, 10, "MJ", TabOptions{true, 5}).text);
+                ASSERT_EQ(contours.size(), 3u);
+                const double area = signedArea2(ring);
+                const double bridge = 2 * 10 * 5; // twice the area of a 10 x 5 tab or notch
+                const double sign = area > 0 ? 1 : -1;
+                // The first piece gains its tab, the last loses its notch, the middle one both;
+                // each outline keeps its direction and stays simple.
+                const double want[] = {area + sign * bridge, area, area - sign * bridge};
+                for (std::size_t k = 0; k < 3; ++k) {
+                    SCOPED_TRACE("piece " + std::to_string(k + 1));
+                    const std::vector<XY>& c = contours[k];
+                    EXPECT_EQ(c.size(), ring.size() + (k == 1 ? 8 : 4));
+                    EXPECT_NEAR(signedArea2(c), want[k], 1e-6);
+                    EXPECT_TRUE(isSimple(c));
+                    EXPECT_EQ(c.front(), c.back());
+                }
+                // The tab of piece 1 reaches the start of piece 2, where its notch is.
+                const double start2 = 1010;
+                for (const XY& corner : {XY{start2, 72.5}, XY{start2, 77.5}}) {
+                    EXPECT_NE(std::find(contours[0].begin(), contours[0].end(), corner), contours[0].end());
+                    EXPECT_NE(std::find(contours[1].begin(), contours[1].end(), corner), contours[1].end());
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -272,6 +272,40 @@ TEST(ParseNc1, ShortHeaderTakesBlockLinesAsValues) {
     EXPECT_EQ(std::vector<std::string>{"  0 0"}, p.blocks[0].lines);
 }
 
+TEST(ParseNc1, HeaderOneLineShortIsCaughtByItsProfileCode) {
+    // A real IPE300 file whose header misses its piece line: every later value moves up one.
+    auto values = headerValues();
+    values.erase(values.begin() + 3);
+    values.push_back("");
+    values[7] = "6000.00";
+    values[8] = "300.00";
+    const Piece shifted = parseNc1("IPE300.nc1", fileWith(values));
+    EXPECT_EQ(shifted.pos_name, "S355J2");
+    EXPECT_EQ(shifted.profile, "I");
+    EXPECT_EQ(shifted.length, 300);
+    EXPECT_EQ(
+        shifted.warnings,
+        std::vector<std::string>{
+            "En-tête ST inhabituel dans IPE300.nc1 : code de profilé « 6000.00 » (ligne manquante ?)."});
+
+    struct Case {
+        std::string_view code;
+        bool usual;
+    };
+    const Case cases[] = {{"I", true},  {"l", true},    {"U", true},    {"b", true},    {"RU", true},
+                          {"Ro", true}, {"m", true},    {"C", true},    {"t", true},    {"SO", true},
+                          {"", true},   {"IPE", false}, {"Q", false},   {"R", false},   {"SOX", false},
+                          {"0", false}, {"É", false},   {"I I", false}, {"HEA", false}, {"FL", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code));
+        auto header = headerValues();
+        header[7] = std::string(c.code);
+        const Piece p = parseNc1("a.nc1", fileWith(header));
+        EXPECT_EQ(p.warnings.empty(), c.usual);
+        EXPECT_EQ(p.profile_letter, c.code); // kept as read either way
+    }
+}
+
 TEST(ParseNc1, PosNameDefaultsToTheFileName) {
     struct Case {
         std::string_view name;

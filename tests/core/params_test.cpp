@@ -149,6 +149,24 @@ TEST(Params, DefaultsOfTheControls) {
     EXPECT_FALSE(p.optimise);
     EXPECT_FALSE(p.tab.enabled);
     EXPECT_EQ(p.tab.width, 5);
+    EXPECT_EQ(p.minRemnant, 0);
+}
+
+TEST(Params, ReusableRemnantLength) {
+    struct Case {
+        std::string_view text;
+        double want; // 0: no remnant kept
+    };
+    const Case cases[] = {
+        {"", 0},     {"1000", 1000}, {"999.5", 999.5}, {"0", 0},
+        {"-500", 0}, {"1e999", 0},   {"abc", 0},       {"12mm", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ParamTexts t;
+        t.minRemnant = std::string(c.text);
+        EXPECT_EQ(paramsFromTexts(t).minRemnant, c.want);
+    }
 }
 
 } // namespace

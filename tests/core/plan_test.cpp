@@ -1,5 +1,7 @@
 #include <core/plan/plan.h>
 
+#include <core/plan/first_fit.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -392,6 +394,65 @@ TEST(Plan, ErrorsAndWarningsInStepOrder) {
     ASSERT_EQ(automatic.bars.size(), 1u);
 }
 
+TEST(Plan, GradesOfOneProfileAreNeverMixedSilently) {
+    const auto graded = [](std::string name, std::string material, std::string profile = "HEA 200") {
+        Piece p = makePiece(std::move(name), 1000);
+        p.material = std::move(material);
+        p.profile = std::move(profile);
+        return entryOf(std::move(p));
+    };
+    const std::string tail = " : chaque barre prend la nuance de sa première pièce.";
+    struct Case {
+        std::string_view name;
+        std::vector<FileEntry> files;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {"first-seen order, each grade once, texts compared exactly",
+         {graded("A", "S355"), graded("B", "S235"), graded("C", "S355"), graded("D", "s235"),
+          graded("E", "S235JR")},
+         {"Nuances différentes (S355, S235, s235, S235JR)" + tail}},
+        {"an empty grade is a grade",
+         {graded("A", "S235"), graded("B", "")},
+         {"Nuances différentes (S235, )" + tail}},
+        {"one grade", {graded("A", "S235"), graded("B", "S235")}, {}},
+        {"unreadable files take no part",
+         {graded("A", "S235"), unreadable("x.nc1"), graded("B", "S235")},
+         {"1 fichier(s) illisible(s), non compté(s) : x.nc1"}},
+        {"several profiles: refused already, no word of grades",
+         {graded("A", "S235"), graded("B", "S355", "IPE 200")},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool automatic : {false, true}) {
+            const Plan p = plan(c.files, params(10, 6096, automatic), Unit::Mm);
+            EXPECT_EQ(p.warnings, c.warnings);
+        }
+    }
+}
+
+TEST(Plan, ReaderFindingsComeAfterUnreadableFilesAndBeforeGrades) {
+    Piece shifted = makePiece("S235", 300);
+    shifted.material = "1";
+    shifted.warnings = {
+        "En-tête ST inhabituel dans B.nc1 : code de profilé « 6000.00 » (ligne manquante ?)."};
+    shifted.ignored = {"SC"};
+    Piece plain = makePiece("A", 500);
+    plain.material = "S235";
+    // The same file listed twice says its finding once.
+    const std::vector<FileEntry> files{entryOf(plain), unreadable("x.nc1"), entryOf(shifted, 1, "B.nc1"),
+                                       entryOf(shifted, 1, "B.nc1")};
+    EXPECT_EQ(
+        plan(files, params(10), Unit::Mm).warnings,
+        (std::vector<std::string>{
+            "1 fichier(s) illisible(s), non compté(s) : x.nc1",
+            "En-tête ST inhabituel dans B.nc1 : code de profilé « 6000.00 » (ligne manquante ?).",
+            "Nuances différentes (S235, 1) : chaque barre prend la nuance de sa première pièce.",
+            "Blocs non pris en charge qui seront absents du fichier fusionné : SC. Vérifiez ces opérations "
+            "sur la machine."}));
+}
+
 TEST(Plan, OneProfileGivesNoError) {
     const Plan p = plan({entry("A", 100), entry("B", 200)}, params(10), Unit::Mm);
     EXPECT_EQ(p.errors, NONE);
@@ -554,6 +615,83 @@ TEST(Plan, CopiesTheOptions) {
     EXPECT_TRUE(p.autoSplit);
     EXPECT_TRUE(p.tab.enabled);
     EXPECT_EQ(p.tab.width, 2.5);
+}
+
+// Bars of several stock lengths in one first fit (the plans on offered stock): a copy goes on
+// the earliest opened bar that takes it, whatever its length, and each bar is tested against
+// its own stock.
+TEST(FirstFit, TakesTheEarliestBarOfAnyLengthThatHoldsTheCopy) {
+    struct Copy {
+        double length;
+        bool sc = false, ec = false;
+    };
+    struct Put {
+        Copy copy;
+        long bar; // where it goes; -1: no open bar takes it
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, Copy>> bars; // stock and first copy of each bar, in opening order
+        std::vector<Put> puts;
+    };
+    const Case cases[] = {
+        {"the short bar first when it holds the copy",
+         {{3000, {2000}}, {12000, {2000}}},
+         {{{990}, 0}, {{10}, 1}, {{9990}, -1}}},
+        {"kerf counted against each bar's own stock",
+         {{3000, {1500}}, {6000, {1495}}},
+         {{{1490}, 0}, {{1491}, 1}}},
+        {"within the millionth on one length, not on the other",
+         {{2000, {1000}}, {2000.0000005, {1000}}},
+         {{{990.0000012}, 1}, {{990}, 0}}},
+        {"one start-cut and one end-cut copy per bar",
+         {{6000, {500, true, false}}, {6000, {500, false, true}}},
+         {{{500, true, false}, 1}, {{500, false, true}, 0}, {{500, true, false}, -1}, {{500}, 0}}},
+        {"a copy with both cuts never joins a bar", {{6000, {500}}}, {{{500, true, true}, -1}}},
+        {"a bar closed by a copy with both cuts takes nothing", {{6000, {500, true, true}}}, {{{10}, -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirstFit fit(10);
+        int id = 0;
+        for (const auto& [stock, copy] : c.bars) {
+            const std::size_t bar = fit.open(stock);
+            ASSERT_TRUE(fit.empty(bar));
+            ASSERT_TRUE(fit.accepts(bar, copy.length, copy.sc, copy.ec));
+            fit.put(bar, id++, copy.length, copy.sc, copy.ec);
+        }
+        for (const Put& p : c.puts) {
+            SCOPED_TRACE(p.copy.length);
+            EXPECT_EQ(fit.find(p.copy.length, p.copy.sc, p.copy.ec), p.bar);
+            // The same answer from the test on each bar.
+            const long before = p.bar < 0 ? static_cast<long>(fit.bars()) : p.bar;
+            for (long b = 0; b < before; ++b) {
+                EXPECT_FALSE(fit.accepts(static_cast<std::size_t>(b), p.copy.length, p.copy.sc, p.copy.ec))
+                    << b;
+            }
+            if (p.bar >= 0) {
+                EXPECT_TRUE(
+                    fit.accepts(static_cast<std::size_t>(p.bar), p.copy.length, p.copy.sc, p.copy.ec));
+            }
+            if (p.bar >= 0) {
+                fit.put(static_cast<std::size_t>(p.bar), id++, p.copy.length, p.copy.sc, p.copy.ec);
+            }
+        }
+    }
+}
+
+TEST(FirstFit, CuttingOrderPutsTheAngleCutsAtTheEnds) {
+    FirstFit fit(3);
+    const std::size_t bar = fit.open(12000);
+    fit.put(bar, 7, 1000, false, true); // end cut
+    fit.put(bar, 3, 900, false, false);
+    fit.put(bar, 5, 800, true, false); // start cut
+    fit.put(bar, 1, 700, false, false);
+    std::vector<int> order;
+    fit.cuttingOrder(bar, order);
+    EXPECT_EQ(order, (std::vector<int>{5, 3, 1, 7}));
+    EXPECT_EQ(fit.stock(bar), 12000);
+    EXPECT_FALSE(fit.empty(bar));
 }
 
 } // namespace

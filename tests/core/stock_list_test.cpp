@@ -48,6 +48,19 @@ TEST(StockList, RowsReadOrLeftOut) {
     }
 }
 
+TEST(StockList, ProfileOfARowReadTrimmedEmptyForAnyProfile) {
+    // The fourth row is left out, the fifth has no profile given.
+    const StockRows read = readStockRows({{"12000", "", false},
+                                          {"6000", "", false},
+                                          {"3500", "1", true},
+                                          {"", "", false},
+                                          {"2000", "", false}},
+                                         {" HEA200 ", "", "L50*5", "X"});
+    EXPECT_EQ(read.profiles, (std::vector<std::string>{"HEA200", "", "L50*5", ""}));
+    EXPECT_EQ(read.invalidRows, std::vector<int>{4});
+    EXPECT_EQ(readStockRows({{"12000", "", false}}).profiles, std::vector<std::string>{""});
+}
+
 TEST(StockList, InvalidRowsNumberedFromOne) {
     const StockRows read =
         readStockRows({{"12000", "", false}, {"", "", false}, {"6000", "", false}, {"3500", "", true}});
@@ -59,12 +72,17 @@ TEST(StockList, InvalidRowsNumberedFromOne) {
 TEST(StockList, CsvRoundTrip) {
     const std::vector<StockRowTexts> rows = {
         {"12000", "", false}, {"6000", "5", false}, {"3500", "2", true}, {"", "", false}, {"1e3", "x", true}};
-    const std::string csv = stockListCsv(rows);
+    const std::vector<std::string> profiles{"", "HEA200", "Tube 40;40", "UPN \"100\""};
+    const std::string csv = stockListCsv(rows, profiles);
     EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_EQ(csv.substr(3, csv.find("\r\n") - 3), STOCK_LIST_HEADER);
+    EXPECT_EQ(csv.substr(3, csv.find("\r\n") - 3), "Longueur (mm);Quantité;Chute;Profilé");
+    EXPECT_NE(csv.find("\r\n3500;2;oui;\"Tube 40;40\"\r\n;;non;\"UPN \"\"100\"\"\"\r\n1e3;x;oui;\r\n"),
+              std::string::npos)
+        << csv;
     const StockListFile back = readStockListCsv(csv, "stock.csv");
     ASSERT_FALSE(back.error) << *back.error;
     EXPECT_EQ(back.rows, rows);
+    EXPECT_EQ(back.profiles, (std::vector<std::string>{"", "HEA200", "Tube 40;40", "UPN \"100\"", ""}));
 }
 
 TEST(StockList, CsvFromSpreadsheets) {
@@ -73,6 +91,13 @@ TEST(StockList, CsvFromSpreadsheets) {
     ASSERT_FALSE(file.error) << *file.error;
     EXPECT_EQ(file.rows,
               (std::vector<StockRowTexts>{{"12000", "", false}, {"3500", "2", true}, {"6000", "", false}}));
+    EXPECT_EQ(file.profiles, (std::vector<std::string>{"", "", ""}));
+    // Four, the profile dropped by the spreadsheet where it is empty.
+    const StockListFile four = readStockListCsv(
+        "Longueur (mm);Quantité;Chute;Profilé\r\n12000;;non\r\n2400;1;oui;IPE 200\r\n", "b.csv");
+    ASSERT_FALSE(four.error) << *four.error;
+    EXPECT_EQ(four.rows, (std::vector<StockRowTexts>{{"12000", "", false}, {"2400", "1", true}}));
+    EXPECT_EQ(four.profiles, (std::vector<std::string>{"", "IPE 200"}));
 }
 
 TEST(StockList, BadCsvRefused) {
@@ -91,9 +116,9 @@ TEST(StockList, BadCsvRefused) {
         {"header only", "Longueur (mm);Quantité;Chute\r\n",
          "Liste vide : « l.csv » ne contient aucune longueur."},
         {"wrong columns", "Longueur;Nombre\r\n12000;1\r\n",
-         "Colonnes inattendues dans « l.csv » : « Longueur (mm);Quantité;Chute » attendu."},
+         "Colonnes inattendues dans « l.csv » : « Longueur (mm);Quantité;Chute;Profilé » attendu."},
         {"no header", "12000;;non\r\n",
-         "Colonnes inattendues dans « l.csv » : « Longueur (mm);Quantité;Chute » attendu."},
+         "Colonnes inattendues dans « l.csv » : « Longueur (mm);Quantité;Chute;Profilé » attendu."},
         {"binary", std::string("PK\x03\x04\x00\x00", 6),
          "Fichier illisible : « l.csv » n'est pas une liste de longueurs (CSV)."},
         {"Latin-1 bytes", "Longueur (mm);Quantit\xE9;Chute\r\n",
@@ -104,6 +129,10 @@ TEST(StockList, BadCsvRefused) {
          "Fichier illisible : « l.csv » n'est pas une liste de longueurs (CSV)."},
         {"extra column", "Longueur (mm);Quantité;Chute\r\n12000;;non;7\r\n",
          "Ligne 2 illisible dans « l.csv » : « 12000;;non;7 »."},
+        {"extra column after the profile", "Longueur (mm);Quantité;Chute;Profilé\r\n12000;;non;HEA200;7\r\n",
+         "Ligne 2 illisible dans « l.csv » : « 12000;;non;HEA200;7 »."},
+        {"fifth header column", "Longueur (mm);Quantité;Chute;Profilé;Nuance\r\n12000;;non;;\r\n",
+         "Colonnes inattendues dans « l.csv » : « Longueur (mm);Quantité;Chute;Profilé » attendu."},
         {"remnant column unreadable", "Longueur (mm);Quantité;Chute\r\n12000;;peut-être\r\n",
          "Ligne 2 illisible dans « l.csv » : « 12000;;peut-être »."},
         {"too many rows", manyRows, "Liste trop longue : « l.csv » compte plus de 1000 longueurs."},

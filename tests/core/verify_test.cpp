@@ -127,6 +127,49 @@ TEST(VerifyBar, OrphanBeyondTheBar) {
                                         "1 trou(s) hors de toute pièce."}));
 }
 
+TEST(VerifyBar, ContourAndMarkingPointsOutsideEveryPiece) {
+    const std::string rect500 = "AK\n  v 500 100 0\n  0 100 0\n  0 0 0\n  500 0 0\n  500 100 0\n";
+    const std::string rect300 = "AK\n  v 300 100 0\n  0 100 0\n  0 0 0\n  300 0 0\n  300 100 0\n";
+    struct Case {
+        std::string_view name;
+        std::vector<std::shared_ptr<const Piece>> pieces;
+        double kerf;
+        TabOptions tabs;
+        std::vector<std::string> want;
+    };
+    const std::vector<Case> cases = {
+        {"a contour point millions of millimetres away, as in a real file",
+         {piece("A1", "500", "AK\n  v 0 0 0\n  367253235.34 0 0\n  500 100 0\n  0 0 0\n")},
+         0,
+         {},
+         {"1 point(s) de contour hors de toute pièce."}},
+        {"inner contour and outer contour points in the kerf, 0.5 mm out still in",
+         {piece("A1", "500", "AK\n  v 500.5 0 0\n  505 0 0\n  0 0 0\nIK\n  v 506 10 0\n  -0.5 10 0\n"),
+          piece("B2", "300", "IK\n  v -1 10 0\n  300.51 10 0\n")},
+         12.7,
+         {},
+         {"4 point(s) de contour hors de toute pièce."}},
+        {"markings of every kind, after the holes' findings",
+         {piece("A1", "500",
+                holes({900}) + "SI\n  v -3 10 0 0 A\nPU\n  v 250 10\nKO\n  v 600 10\n  v 499 10\n")},
+         0,
+         {},
+         {"N° 1 (A1) : 1 trou(s) attendu(s), 0 trouvé(s) dans sa zone.", "1 trou(s) hors de toute pièce.",
+          "2 point(s) de marquage hors de toute pièce."}},
+        {"micro-joint tabs reach the next piece, no further",
+         {piece("A1", "500", rect500), piece("B2", "300", rect300), piece("C3", "300", rect300)},
+         12.7,
+         {true, 5},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bar bar = layOut(c.pieces, c.kerf);
+        const BuiltBar built = buildBar(bar, c.kerf, "BARRE1", c.tabs);
+        EXPECT_EQ(verifyBar("BARRE1.nc1", built.text, bar.total, bar.items, Unit::Mm).warns, c.want);
+    }
+}
+
 TEST(VerifyBar, NameTakenForACommentShiftsTheHeader) {
     // The name line reads back as a comment: the ninth value is then the leg width.
     const Bar bar = layOut({piece("A1", "500", holes({100})), piece("B2", "300", holes({100}))}, 12.7);

@@ -1,8 +1,9 @@
 // Bar file writer: header taken from the first piece, every carried block moved along the bar.
+// Whole bar files are checked byte for byte by the golden merges (tests/data/golden, run through
+// korvane-merge); here, the writer's warnings, refusals and edge cases.
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,15 +21,6 @@ namespace korvane {
 namespace {
 
 using test::layOut;
-
-std::string crlf(std::initializer_list<std::string_view> lines) {
-    std::string out;
-    for (std::string_view line : lines) {
-        out.append(line);
-        out.append("\r\n");
-    }
-    return out;
-}
 
 // A piece file with the angle's usual header; `body` holds the blocks (LF line ends).
 std::string pieceText(std::string_view posName, std::string_view length, std::string_view body,
@@ -52,136 +44,6 @@ const std::string A1_BODY = "BO\n"
                             "       500.00    102.00   0.00\n"
                             "         0.00    102.00   0.00\n"
                             "         0.00      0.00   0.00\n";
-
-TEST(BuildBar, TwoPiecesGoldenText) {
-    // B2 has its own header values; only its end cuts may reach the bar's header.
-    const std::string b2 =
-        "ST\r\n  1002\r\n  D-11\r\n  7\r\n  B2\r\n  S235\r\n  4\r\n  L102X102X9.5\r\n  L\r\n"
-        "  750.5\r\n  101.60\r\n  101.60\r\n  9.5\r\n  9.5\r\n  12.00\r\n  14.40\r\n  0.400\r\n"
-        "  0.000\r\n  45.000\r\n  0.000\r\n  45.000\r\n  angle with a mitre\r\n\r\n"
-        "SI\r\n  v  375.00o  30.00  0.00  10r B2\r\n"
-        "BO\r\n** a hole for the cleat\r\n  v    50.00s    50.00  22.00   0.00\r\n"
-        "AK\r\n  v      0.00u     0.00   0.00\r\n       750.50      0.00   0.00\r\n"
-        "       750.50    102.00   0.00\r\n         0.00    102.00   0.00\r\n"
-        "         0.00      0.00   0.00\r\n"
-        "SC\r\n  not a point line at all\r\nEN\r\n";
-    const Bar bar = layOut({piece("A1.nc1", pieceText("A1", "500", A1_BODY)), piece("B2.nc1", b2)}, 12.7);
-    ASSERT_EQ(bar.items[1].start, 512.7);
-    ASSERT_EQ(bar.total, 1263.2);
-
-    const BuiltBar built = buildBar(bar, 12.7, "BARRE1", TabOptions{});
-
-    const std::string want = crlf({"ST",
-                                   "  1001",
-                                   "  D-10",
-                                   "  1",
-                                   "  BARRE1",
-                                   "  S355",
-                                   "  1",
-                                   "  L102X102X9.5",
-                                   "  L",
-                                   "  1263.20",
-                                   "  102.00",
-                                   "  102.00",
-                                   "  9.50",
-                                   "  9.50",
-                                   "  13.00",
-                                   "  14.60",
-                                   "  0.401",
-                                   "  0.000",
-                                   "  45.000",
-                                   "  0.000",
-                                   "  45.000",
-                                   "",
-                                   "",
-                                   "",
-                                   "",
-                                   "SI",
-                                   "  v  887.70o  30.00  0.00  10r B2",
-                                   "BO",
-                                   "  v    100.00s    50.00  22.00   0.00",
-                                   "  v    400.00s    50.00  22.00   0.00",
-                                   "  v    562.70s    50.00  22.00   0.00",
-                                   "AK",
-                                   "  v      0.00u     0.00   0.00",
-                                   "       500.00      0.00   0.00",
-                                   "       500.00    102.00   0.00",
-                                   "         0.00    102.00   0.00",
-                                   "         0.00      0.00   0.00",
-                                   "AK",
-                                   "  v      512.70u     0.00   0.00",
-                                   "       1263.20      0.00   0.00",
-                                   "       1263.20    102.00   0.00",
-                                   "         512.70    102.00   0.00",
-                                   "         512.70      0.00   0.00",
-                                   "EN"});
-    EXPECT_EQ(built.text, want);
-    EXPECT_TRUE(built.warnings.empty());
-}
-
-TEST(BuildBar, SingleItemTakesBarNameQuantityAndAllItsCuts) {
-    const std::string body = "BO\n  o 100 20 17.5\n";
-    const auto p =
-        piece("S1.nc1", "ST\n  9\n  D\n  3\n  S1\n  S275\n  12\n  HEA200\n  I\n  1500.00\n  190\n  200\n"
-                        "  10\n  6.5\n  18\n  42.3\n  1.14\n  -30\n  15\n  -10\n  5\n" +
-                            body + "EN\n");
-    const BuiltBar built = buildBar(layOut({p}, 12.7), 12.7, "SEUL", TabOptions{});
-    EXPECT_EQ(built.text,
-              crlf({"ST",       "  9",    "  D",       "  3",   "  SEUL", "  S275", "  1",
-                    "  HEA200", "  I",    "  1500.00", "  190", "  200",  "  10",   "  6.5",
-                    "  18",     "  42.3", "  1.14",    "  -30", "  15",   "  -10",  "  5",
-                    "",         "",       "",          "",      "SI",     "BO",     "  o 100.00 20 17.5",
-                    "EN"}));
-}
-
-TEST(BuildBar, PiecesWithoutCarriedBlocksGiveHeaderAndEmptySiAndBo) {
-    const auto p = piece("N.nc1", pieceText("N", "800", "PR\n  anything 1 2\n"));
-    const BuiltBar built = buildBar(layOut({p, p}, 5), 5, "N", TabOptions{});
-    const std::string text = built.text;
-    const std::string tail = crlf({"", "", "", "", "SI", "BO", "EN"});
-    ASSERT_GE(text.size(), tail.size());
-    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
-    EXPECT_NE(text.find("  1605.00\r\n"), std::string::npos);
-}
-
-TEST(BuildBar, BlockOrderAndEmptyBlocks) {
-    // Two copies of one piece are moved independently; SI and BO of both run together,
-    // every other carried block stays a block of its own, grouped by tag.
-    const std::string body = "KO\n  v 10 5 0\n"
-                             "BO\n"
-                             "AK\n"
-                             "IK\n  v 20 10\n  40 10\n"
-                             "PU\n  h 30 0\n"
-                             "SI\n  v 60 5 0 0 1\n"
-                             "BO\n  v 70 8 18\n";
-    const auto p = piece("P.nc1", pieceText("P", "100", body));
-    const BuiltBar built = buildBar(layOut({p, p}, 10), 10, "P", TabOptions{});
-    const std::string blocks = built.text.substr(built.text.find("\r\nSI\r\n") + 2);
-    EXPECT_EQ(blocks, crlf({"SI",
-                            "  v 60.00 5 0 0 1",
-                            "  v 170.00 5 0 0 1",
-                            "BO",
-                            "  v 70.00 8 18",
-                            "  v 180.00 8 18",
-                            "AK",
-                            "AK",
-                            "IK",
-                            "  v 20.00 10",
-                            "  40.00 10",
-                            "IK",
-                            "  v 130.00 10",
-                            "  150.00 10",
-                            "PU",
-                            "  h 30.00 0",
-                            "PU",
-                            "  h 140.00 0",
-                            "KO",
-                            "  v 10.00 5 0",
-                            "KO",
-                            "  v 120.00 5 0",
-                            "EN"}));
-    EXPECT_TRUE(built.warnings.empty());
-}
 
 TEST(BuildBar, HolesOutsideTheirPieceWarnOncePerBlock) {
     struct Case {

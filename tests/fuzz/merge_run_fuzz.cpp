@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -79,21 +80,23 @@ void checkBar(const MergedBar& bar, const std::vector<FileEntry>& entries, bool 
     check(bar.fileName.ends_with(".nc1"), "file name ends in .nc1", bar.fileName);
     check(bar.text.ends_with("\r\nEN\r\n"), "the text ends with EN and CR LF");
 
-    // The bytes are the text in the bar's encoding: Windows-1252 exactly when a piece came
-    // from such a file and every character has a byte there.
-    bool legacyPiece = false;
-    for (const PlanItem& item : bar.items)
-        legacyPiece = legacyPiece ||
-                      entries[static_cast<std::size_t>(item.fileIdx)].encoding == TextEncoding::Windows1252;
-    const bool legacy = legacyPiece && encodeWindows1252(bar.text).has_value();
-    check(bar.encoding == (legacy ? TextEncoding::Windows1252 : TextEncoding::Utf8), "the bar's encoding");
+    // The bytes are the text in the bar's encoding: the code page of the first piece read from a
+    // file in a code page, exactly when every character has a byte there.
+    std::optional<TextEncoding> page;
+    for (const PlanItem& item : bar.items) {
+        const TextEncoding e = entries[static_cast<std::size_t>(item.fileIdx)].encoding;
+        if (!page && isCodePage(e))
+            page = e;
+    }
+    const bool legacy = page && encodeCodePage(bar.text, *page).has_value();
+    check(bar.encoding == (legacy ? *page : TextEncoding::Utf8), "the bar's encoding");
     check(encodeText(bar.text, bar.encoding) == bar.bytes, "the bytes are the text in its encoding");
     // The check read the bytes back; when they read otherwise, its first finding says so.
-    const bool asWritten = decodeText(bar.bytes).text == bar.text;
+    const bool asWritten = decodeText(bar.bytes, legacy ? *page : TextEncoding::Windows1252).text == bar.text;
     check(asWritten ||
               (!bar.check.warns.empty() && bar.check.warns.front().starts_with("Relu depuis ses octets")),
           "bytes that read back otherwise are reported");
-    check(asWritten || bar.encoding == TextEncoding::Windows1252, "UTF-8 always reads back as written");
+    check(asWritten || isCodePage(bar.encoding), "UTF-8 always reads back as written");
 
     const Piece& back = bar.check.parsed;
     if (!headerInPlace || !asWritten)

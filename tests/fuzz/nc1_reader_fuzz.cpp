@@ -132,9 +132,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DecodedText decoded = decodeText(bytes);
     const std::string& text = decoded.text;
     check(isValidUtf8(text), "decoded text is well-formed UTF-8");
-    // Text that is not UTF-8 and has no mark loses nothing: it goes back to the same bytes.
-    if (decoded.encoding == TextEncoding::Windows1252)
-        check(encodeWindows1252(text) == bytes, "single-byte text goes back to its bytes");
+    // Text that is not UTF-8 and has no mark loses nothing, in whichever code page it is read:
+    // it goes back to the same bytes.
+    if (isCodePage(decoded.encoding)) {
+        for (const TextEncoding page :
+             {TextEncoding::Windows1252, TextEncoding::Windows1251, TextEncoding::Windows1250}) {
+            const std::string inPage = decodeCodePage(bytes, page);
+            check(isValidUtf8(inPage), "text in a code page is well-formed UTF-8");
+            check(encodeCodePage(inPage, page) == bytes, "single-byte text goes back to its bytes");
+        }
+    }
     // Decoding is stable: well-formed UTF-8 without a byte-order mark comes out unchanged.
     if (!text.starts_with("\xEF\xBB\xBF"))
         check(decodeBytes(text) == text, "decoding decoded text changes nothing");
@@ -146,6 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FileEntry entry = makeFileEntry(1, "B12.nc1", bytes);
     check(entry.qty >= 1, "a list entry starts with a quantity of at least 1");
     check((entry.parsed != nullptr) != entry.parseErr.has_value(), "an entry is either read or refused");
-    check(entry.encoding == decoded.encoding && entry.content == text, "the entry holds the decoded text");
+    // The entry reads bytes that are not UTF-8 in the code page their words suggest.
+    const DecodedText same =
+        decodeText(bytes, isCodePage(entry.encoding) ? entry.encoding : TextEncoding::Windows1252);
+    check(entry.encoding == same.encoding && entry.content == same.text, "the entry holds the decoded text");
+    check(isCodePage(entry.encoding) == isCodePage(decoded.encoding),
+          "only bytes that are not UTF-8 take a code page");
+    check(entry.codePageBytes == (isCodePage(entry.encoding) ? bytes : std::string_view()),
+          "the bytes of a file in a code page are kept");
     return 0;
 }

@@ -20,13 +20,15 @@
 
 #include <report/check_svg.h>
 #include <report/preview_svg.h>
-#include <workbench/drawing.h>
-#include <workbench/drawing_view.h>
-#include <workbench/preview_panel.h>
-#include <workbench/qt_text.h>
-#include <workbench/result_panel.h>
-#include <workbench/rounded_box.h>
+#include "drawing/drawing.h"
+#include "drawing/drawing_view.h"
+#include "drawing/rounded_box.h"
 #include "gui_support.h"
+#include "kit/number_field.h"
+#include "kit/qt_text.h"
+#include "preview/preview_panel.h"
+#include "result/result_panel.h"
+#include "support/drawing_fixtures.h"
 
 using namespace korvane;
 
@@ -34,50 +36,11 @@ namespace {
 
 const QColor BOX_BG(0x15, 0x18, 0x1f);
 
-// A bar of pieces laid end to end, `kerf` apart.
+// Pieces 10 mm apart.
 Bar makeBar(const std::vector<double>& lengths, double kerf = 10) {
-    Bar bar;
-    double pos = 0;
-    for (std::size_t i = 0; i < lengths.size(); ++i) {
-        PlanItem it;
-        it.fileIdx = static_cast<int>(i % 8);
-        it.name = "P" + std::to_string(i + 1);
-        it.num = static_cast<int>(i + 1);
-        it.copy = 1;
-        it.length = lengths[i];
-        it.start = pos;
-        it.end = pos + lengths[i];
-        pos = it.end + kerf;
-        bar.items.push_back(it);
-    }
-    bar.total = lengths.empty() ? 0 : pos - kerf;
-    return bar;
+    return test::drawnBar(lengths, kerf);
 }
-
-// A merged bar of pieces laid end to end without kerf, read back with `blocks`.
-MergedBar makeMerged(const std::vector<double>& lengths, std::vector<Block> blocks) {
-    auto src = std::make_shared<Piece>();
-    src->dim1 = "200";
-    src->dim2 = "100";
-    MergedBar bar;
-    double pos = 0;
-    for (std::size_t i = 0; i < lengths.size(); ++i) {
-        PlanItem it;
-        it.fileIdx = static_cast<int>(i);
-        it.name = "P" + std::to_string(i + 1);
-        it.num = static_cast<int>(i + 1);
-        it.copy = 1;
-        it.length = lengths[i];
-        it.start = pos;
-        it.end = pos + lengths[i];
-        it.src = src;
-        pos = it.end;
-        bar.items.push_back(it);
-    }
-    bar.total = pos;
-    bar.check.parsed.blocks = std::move(blocks);
-    return bar;
-}
+using test::drawnMergedBar;
 
 // The part `visible` of a drawing painted at `scale` device pixels per unit, over the box's ground.
 QImage painted(const Drawing& drawing, const QRectF& visible, double scale = 1, PaintCount* count = nullptr) {
@@ -372,10 +335,10 @@ void DrawingTest::bar_unitsFollowThePainterScale() {
 
 void DrawingTest::check_bandsLanesHolesAndDashedSeparators() {
     // Three pieces over 392 mm at base width 816: two units per millimetre along the bar.
-    const MergedBar bar =
-        makeMerged({98, 196, 98}, {{"AK", {"  v  0.00  0", "  392.00  0", "  392.00  200", "  0.00  200"}},
-                                   {"IK", {"  v  150.00  50", "  250.00  50", "  250.00  150"}},
-                                   {"BO", {"  v  50.00  100  20", "  v  340.00  100  40"}}});
+    const MergedBar bar = drawnMergedBar(
+        {98, 196, 98}, {{"AK", {"  v  0.00  0", "  392.00  0", "  392.00  200", "  0.00  200"}},
+                        {"IK", {"  v  150.00  50", "  250.00  50", "  250.00  150"}},
+                        {"BO", {"  v  50.00  100  20", "  v  340.00  100  40"}}});
     const CheckLayout layout = checkLayout(bar, 816, 1);
     QCOMPARE(layout.lanes.size(), std::size_t{1});
     const QImage image = painted(*checkDrawing(layout), QRectF(0, 0, layout.width, layout.height));
@@ -506,7 +469,7 @@ void DrawingTest::badInput_farCoordinatesKeepTheirVisiblePart() {
     // A read-back contour with a point at X 10^300 and one far below its lane, holes at
     // unreadable, infinite and far positions, at zoom 8.
     const std::string far = "1" + std::string(300, '0') + ".00";
-    const MergedBar bar = makeMerged(
+    const MergedBar bar = drawnMergedBar(
         {50, 50},
         {{"AK", {"  v  0.00  0", "  50.00  100", "  " + far + "  100", "  50.00  -1e300", "  0.00  0"}},
          {"BO",
@@ -549,7 +512,7 @@ void DrawingTest::window_badInputPaintsWithoutADialog() {
         bar->setScrollX(bar->maxScrollX() / 2);
         QVERIFY(!bar->grab().isNull());
         QVERIFY(bar->lastPaintCount().texts > 0);
-        w.find<QLineEdit>("kerf")->setText(QStringLiteral("3"));
+        w.find<NumberField>("kerf")->setText(QStringLiteral("3"));
         QVERIFY(!w.wb.grab().isNull());
         QCOMPARE(w.wb.findChildren<QDialog*>().size(), 0);
     }

@@ -8,30 +8,34 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFocusFrame>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <fstream>
 
 #include <report/theme.h>
-#include <workbench/drop_zone.h>
-#include <workbench/file_list_delegate.h>
-#include <workbench/file_list_model.h>
-#include <workbench/file_list_view.h>
-#include <workbench/file_panel.h>
-#include <workbench/message_box.h>
-#include <workbench/number_field.h>
-#include <workbench/style.h>
 #include <workbench/workbench.h>
+#include "file_list/drop_zone.h"
+#include "file_list/file_list_delegate.h"
+#include "file_list/file_list_model.h"
+#include "file_list/file_list_view.h"
+#include "file_list/file_panel.h"
 #include "gui_support.h"
+#include "kit/inline_message.h"
+#include "kit/number_field.h"
+#include "kit/style.h"
+#include "kit/window_style.h"
 
 using namespace korvane;
 using korvane::test::clickPart;
@@ -150,6 +154,7 @@ private slots:
     void quantity_paintedFieldMatchesEditor_data();
     void quantity_paintedFieldMatchesEditor();
     void narrowWindow_buttonsGoUnder();
+    void listShowsAllItsRows_theWheelScrollsTheColumn();
     void rows_quickHeightsMatchLaidOutRows();
 };
 
@@ -176,7 +181,7 @@ void FileListTest::extensions_nc1AndNcAnyCase() {
 void FileListTest::batch_landsWholeInGivenOrder() {
     Window w;
     HeldReader reader;
-    w.wb.setReader(reader.fn());
+    w.wb.loader()->setReader(reader.fn());
     QSignalSpy list(&w.wb, &Workbench::listRendered);
     w.wb.handleFiles({QStringLiteral("/p/A.nc1"), QStringLiteral("/p/B.nc1"), QStringLiteral("/p/C.nc1")});
     QCOMPARE(reader.pending(), 3); // every read starts at once
@@ -199,7 +204,7 @@ void FileListTest::batch_landsWholeInGivenOrder() {
 void FileListTest::batches_landEachOnItsOwn() {
     Window w;
     HeldReader reader;
-    w.wb.setReader(reader.fn());
+    w.wb.loader()->setReader(reader.fn());
     w.wb.handleFiles({QStringLiteral("/p/A.nc1"), QStringLiteral("/p/B.nc1")});
     w.wb.handleFiles({QStringLiteral("/p/C.nc1")});
     QVERIFY(reader.complete(QStringLiteral("C.nc1"), pieceText("C")));
@@ -395,8 +400,6 @@ void FileListTest::keyboard_tabOrderKeysAndRing() {
     w.load({"A.nc1", "B.nc1", "C.nc1"});
     QVERIFY(QTest::qWaitForWindowActive(&w.wb));
     FileListView* view = w.view();
-    auto* ring = w.wb.findChild<QWidget*>(QStringLiteral("focusRing"));
-    QVERIFY(ring);
     // Where the keyboard focus is: a part of the list (row, part), or another control.
     const auto where = [&]() -> QString {
         QWidget* focus = QApplication::focusWidget();
@@ -428,11 +431,13 @@ void FileListTest::keyboard_tabOrderKeysAndRing() {
         QCOMPARE(where(), want);
         // The list draws the ring around a focused button, the window's ring goes round the
         // quantity field, never round the whole list.
+        QFocusFrame* ring = WindowStyle::focusRing();
         if (QApplication::focusWidget() == view) {
             QVERIFY(view->keyboardFocus());
-            QVERIFY(!ring->isVisible());
+            QVERIFY(!ring);
         } else if (want.endsWith(QLatin1String("qty"))) {
-            QVERIFY(ring->isVisible());
+            QVERIFY(ring && ring->isVisible());
+            QCOMPARE(ring->widget(), view->openEditor());
             QCOMPARE(ring->geometry().center(),
                      view->openEditor()->mapTo(ring->parentWidget(), view->openEditor()->rect().center()));
         }
@@ -572,7 +577,7 @@ void FileListTest::accessible_namesStatesAndActions() {
     const Case cases[] = {
         {1, 0, QStringLiteral("Monter"), QAccessible::Button, false},
         {1, 1, QStringLiteral("Descendre"), QAccessible::Button, true},
-        {1, 2, QStringLiteral("Quantité"), QAccessible::EditableText, false},
+        {1, 2, QStringLiteral("Quantité"), QAccessible::SpinBox, false},
         {1, 3, QStringLiteral("Retirer cut.nc1"), QAccessible::Button, false},
         {0, 0, QStringLiteral("Monter"), QAccessible::Button, true},
         {0, 3, QStringLiteral("Retirer A.nc1"), QAccessible::Button, false},
@@ -763,7 +768,7 @@ void FileListTest::quantity_commits() {
     QFETCH(qint64, qty);
     Window w;
     w.load({"A.nc1", "B.nc1"});
-    showMessages(w.wb.findChild<MessageBox*>(QStringLiteral("saveMsg")), {}, {}, "✓ Enregistré : x");
+    showMessages(w.wb.findChild<InlineMessage*>(QStringLiteral("saveMsg")), {}, {}, "✓ Enregistré : x");
     QSignalSpy list(&w.wb, &Workbench::listRendered);
     QSignalSpy preview(&w.wb, &Workbench::previewRendered);
     QSignalSpy discard(&w.wb, &Workbench::resultDiscarded);
@@ -829,9 +834,8 @@ void FileListTest::quantity_focusOutAndArrows() {
     QCOMPARE(discard.count(), 5);
     // Once open, the field's own arrows take the clicks.
     const QPoint lower = view->openEditor()->mapFrom(view->viewport(), arrows.center() + QPoint(0, 3));
-    QWidget* arrowsWidget = view->openEditor()->childAt(lower);
-    QVERIFY(arrowsWidget);
-    QTest::mouseClick(arrowsWidget, Qt::LeftButton, {}, arrowsWidget->mapFrom(view->openEditor(), lower));
+    QCOMPARE(view->openEditor()->childAt(lower), nullptr);
+    QTest::mouseClick(view->openEditor(), Qt::LeftButton, {}, lower);
     QCOMPARE(w.wb.files()[0].qty, std::int64_t(5));
     QCOMPARE(discard.count(), 6);
     QCOMPARE(names(w.wb.files()), (QStringList{"A.nc1", "B.nc1"}));
@@ -896,6 +900,29 @@ void FileListTest::narrowWindow_buttonsGoUnder() {
     QTRY_VERIFY(!below());
 }
 
+void FileListTest::listShowsAllItsRows_theWheelScrollsTheColumn() {
+    Window w;
+    QStringList files;
+    for (int i = 0; i < 30; ++i)
+        files.append(QStringLiteral("P%1.nc1").arg(i));
+    w.load(files);
+    for (const int width : {1000, 500}) {
+        w.wb.resize(width, 600);
+        w.settle();
+        FileListView* view = w.view();
+        // As tall as its rows: nothing to scroll inside the list.
+        QCOMPARE(view->height(), view->viewport()->mapTo(view, view->rowRect(29).bottomLeft()).y() + 1);
+        QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+        // A wheel turn over the rows goes on to the window's column.
+        const QPoint at = view->rowRect(3).center();
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->viewport(), &wheel);
+        QVERIFY(!wheel.isAccepted());
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+    }
+}
+
 // The list measures thousands of rows without laying their texts out where it can tell
 // their wrapping from their characters' widths; the heights must be the laid-out ones at
 // every width, in both layouts, for texts with kerned pairs, ligatures, hyphens, slashes,
@@ -932,9 +959,8 @@ void FileListTest::rows_quickHeightsMatchLaidOutRows() {
         delegate.setNarrow(narrow);
         for (int row = 0; row < model.rowCount(); ++row) {
             const QModelIndex index = model.index(row, 0);
-            const RowMeasure measure = delegate.measure(index);
             for (int width = 150; width <= 900; ++width) {
-                const int quick = delegate.rowHeight(index, width, measure);
+                const int quick = delegate.rowHeight(index, width);
                 const int laidOut = delegate.geometry(index, width).height;
                 if (quick != laidOut)
                     QFAIL(qPrintable(QStringLiteral("row %1 (%2), width %3, %4: %5 instead of %6")

@@ -23,8 +23,8 @@
 #include <shell/application.h>
 #include <shell/main_window.h>
 #include <shell/shell_services.h>
-#include <workbench/file_panel.h>
 #include <workbench/workbench.h>
+#include "file_list/file_panel.h"
 #include "gui_support.h"
 
 using namespace korvane;

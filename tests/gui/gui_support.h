@@ -4,7 +4,6 @@
 
 #include <QFuture>
 #include <QHash>
-#include <QJsonValue>
 #include <QPromise>
 #include <QString>
 #include <QStringList>
@@ -17,18 +16,21 @@
 #include <vector>
 
 #include <core/plan/file_entry.h>
-#include <workbench/file_list_view.h>
-#include <workbench/file_loader.h>
-#include <workbench/file_panel.h>
 #include <workbench/services.h>
 #include <workbench/workbench.h>
+#include "file_list/file_list_view.h"
+#include "file_list/file_loader.h"
+#include "file_list/file_panel.h"
 
 namespace korvane::test {
 
 class FakeServices final : public Services {
 public:
-    void callCommand(const QString& name, const QByteArray&, QObject*, CommandDone) override {
-        calls.append(name);
+    void saveFile(FileToSave file, QObject*, WriteDone) override {
+        calls.append(QStringLiteral("saveFile:") + file.name);
+    }
+    void saveInFolder(const QString& folder, std::vector<FileToSave>, QObject*, WriteDone) override {
+        calls.append(QStringLiteral("saveInFolder:") + folder);
     }
     void saveFileDialog(const QString& name, const QString&, const QString&, QObject*, PathDone) override {
         calls.append(QStringLiteral("saveFileDialog:") + name);
@@ -131,7 +133,7 @@ struct ShownWindow {
     TextReader reader;
 
     ShownWindow() {
-        wb.setReader(reader.fn());
+        wb.loader()->setReader(reader.fn());
         wb.resize(1000, 860);
         wb.show();
     }

@@ -18,13 +18,13 @@
 #include <core/merge/merge.h>
 #include <core/plan/plan.h>
 #include <optimise/optimise.h>
-#include <workbench/message_box.h>
-#include <workbench/number_field.h>
-#include <workbench/params_panel.h>
-#include <workbench/plan_source.h>
-#include <workbench/preview_panel.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
+#include "kit/inline_message.h"
+#include "kit/number_field.h"
+#include "params/params_panel.h"
+#include "plan_source.h"
+#include "preview/preview_panel.h"
 
 using namespace korvane;
 using korvane::test::pieceText;
@@ -73,7 +73,7 @@ struct Window : korvane::test::ShownWindow<> {
     }
     QCheckBox* autoSplit() const { return find<QCheckBox>("autoSplit"); }
     QCheckBox* optimise() const { return find<QCheckBox>("optimise"); }
-    MessageBox* previewMsg() const { return find<MessageBox>("previewMsg"); }
+    InlineMessage* previewMsg() const { return find<InlineMessage>("previewMsg"); }
     int previewBars() const { return wb.previewPanel()->barCount(); }
 };
 
@@ -169,23 +169,23 @@ void OptimiseTest::previewMsg_texts_data() {
     QTest::addColumn<int>("look");
     QTest::addColumn<QString>("lead");
     QTest::addColumn<int>("bars");
-    QTest::addRow("proven, fewer bars") << "crowded" << int(MessageBox::Look::Ok) << TWO_BARS << 2;
+    QTest::addRow("proven, fewer bars") << "crowded" << int(InlineMessage::Look::Ok) << TWO_BARS << 2;
     QTest::addRow("proven, as many bars")
-        << "short" << int(MessageBox::Look::Ok)
+        << "short" << int(InlineMessage::Look::Ok)
         << QStringLiteral("Répartition optimisée : 1 barre(s), le minimum possible.") << 1;
     QTest::addRow("not proven")
-        << "unproven" << int(MessageBox::Look::Ok)
+        << "unproven" << int(InlineMessage::Look::Ok)
         << QStringLiteral("Répartition optimisée : 2 barre(s) ; minimum possible : 1. 1 barre(s) de moins "
                           "qu'en répartition simple.")
         << 2;
     QTest::addRow("with a warning")
-        << "unreadable" << int(MessageBox::Look::Warning)
+        << "unreadable" << int(InlineMessage::Look::Warning)
         << TWO_BARS + QStringLiteral("\n⚠ 1 fichier(s) illisible(s), non compté(s) : absent.nc1") << 2;
     QTest::addRow("too many pieces")
-        << "large" << int(MessageBox::Look::Ok)
+        << "large" << int(InlineMessage::Look::Ok)
         << QStringLiteral("Répartition optimisée indisponible pour 4 pièces : répartition simple.") << 3;
     QTest::addRow("plan errors, no optimisation")
-        << "too long" << int(MessageBox::Look::Error)
+        << "too long" << int(InlineMessage::Look::Error)
         << QStringLiteral("✕ Pièce(s) plus longue(s) que la barre en stock (12000.0 mm) : L.") << 3;
 }
 
@@ -241,7 +241,7 @@ void OptimiseTest::worker_planReplacesFirstFit() {
     QSignalSpy previews(&w.wb, &Workbench::previewRendered);
     w.optimise()->setChecked(true);
     QCOMPARE(previews.count(), 1);
-    QCOMPARE(w.previewMsg()->look(), MessageBox::Look::Ok);
+    QCOMPARE(w.previewMsg()->look(), InlineMessage::Look::Ok);
     QCOMPARE(w.previewMsg()->lead(), OPTIMISING);
     QCOMPARE(w.previewBars(), 3);
     QVERIFY(w.wb.planSource()->view().pending);
@@ -322,7 +322,7 @@ void OptimiseTest::merge_waitsAndWritesThePlanShown() {
     // The run waited for the optimiser, showed its plan, and wrote exactly those bars.
     QCOMPARE(previews.count(), 1);
     QCOMPARE(w.previewMsg()->lead(), TWO_BARS);
-    QVERIFY2(w.wb.result(), qPrintable(w.find<MessageBox>("status")->plainText()));
+    QVERIFY2(w.wb.result(), qPrintable(w.find<InlineMessage>("status")->plainText()));
     const Plan& shown = w.wb.planSource()->view().plan;
     const MergeResult& result = *w.wb.result();
     QVERIFY(result.optimised);
@@ -336,7 +336,7 @@ void OptimiseTest::merge_waitsAndWritesThePlanShown() {
         }
         QVERIFY(result.bars[b].check.warns.empty());
     }
-    QCOMPARE(w.find<MessageBox>("status")->lead(),
+    QCOMPARE(w.find<InlineMessage>("status")->lead(),
              QStringLiteral(
                  "✓ Fusion réussie : 2 barre(s), 4 pièce(s). Testez sur un bout de rebut avant production."));
     // The worker's own delivery comes afterwards and changes nothing.
@@ -361,7 +361,7 @@ void OptimiseTest::optionOff_previewAndMergeAsBefore() {
         }
     }
     QVERIFY(!shown.optimised);
-    QCOMPARE(w.previewMsg()->look(), MessageBox::Look::Hidden);
+    QCOMPARE(w.previewMsg()->look(), InlineMessage::Look::Hidden);
 
     const auto date = [] { return std::chrono::system_clock::time_point{}; };
     w.wb.setClock(date);

@@ -1,8 +1,10 @@
 // Pictures of the preview and the result panel, made by hand (not a test) to look at them as a
 // user would: real piece files are loaded into the window, the parameters set, and the
 // panels grabbed to PNG files. Run under a display (xvfb-run) or offscreen:
-//   korvane-gui-preview-shots [output folder] [stock]   (default: ./korvane-shots; "stock":
-//   only the pictures of the stock list)
+//   korvane-gui-preview-shots [output folder] [stock|look]   (default: ./korvane-shots;
+//   "stock": only the pictures of the stock list; "look": the whole window at its usual and
+//   its smallest size, scrolled through, with the keyboard focus on each kind of control, to
+//   compare two builds picture for picture)
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -20,14 +23,15 @@
 #include <shell/application.h>
 #include <shell/main_window.h>
 #include <shell/shell_services.h>
-#include <workbench/drawing_view.h>
-#include <workbench/file_panel.h>
-#include <workbench/number_field.h>
-#include <workbench/preview_panel.h>
-#include <workbench/print_report.h>
-#include <workbench/result_panel.h>
-#include <workbench/stock_list.h>
 #include <workbench/workbench.h>
+#include "drawing/drawing_view.h"
+#include "file_list/drop_zone.h"
+#include "file_list/file_panel.h"
+#include "kit/number_field.h"
+#include "params/stock_list.h"
+#include "preview/preview_panel.h"
+#include "print/print_report.h"
+#include "result/result_panel.h"
 
 #include "support/test_support.h"
 
@@ -113,6 +117,19 @@ public:
         settle();
     }
 
+    // Presses Tab as the user does, from the control that has the focus.
+    QWidget* tab() {
+        QWidget* from = QApplication::focusWidget();
+        QTest::keyClick(from ? from : m_window.get(), Qt::Key_Tab);
+        settle();
+        return QApplication::focusWidget();
+    }
+    QWidget* window() const { return m_window.get(); }
+    void scrollTop() {
+        wb()->verticalScrollBar()->setValue(0);
+        settle();
+    }
+
     void scrollTo(QWidget* w) {
         wb()->ensureWidgetVisible(w, 0, 0);
         wb()->verticalScrollBar()->setValue(w->mapTo(wb()->widget(), QPoint(0, 0)).y() - 20);
@@ -154,6 +171,53 @@ void stockShots(Shots& s, const QString& out) {
     }
 }
 
+// The whole window as the user sees it, at 1000 × 860 and at 420 × 500: a remnant plan over a
+// stock list, the keyboard focus going through the controls, and a merge result.
+void lookShots(Shots& s, int width, int height) {
+    const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
+    const auto shot = [&](const QString& name) {
+        s.saveWindow(QStringLiteral("look-%1-%2").arg(size, name));
+    };
+    s.open({s.fixture(QStringLiteral("A1.nc1")), s.fixture(QStringLiteral("B2.nc1")),
+            s.fixture(QStringLiteral("broken.nc1"))},
+           width, height);
+    s.setQty(0, 12);
+    s.setQty(1, 10);
+    s.setStockRows({{"12000", "", false}, {"6000", "", false}, {"3500", "2", true}});
+    s.pause(1500); // the planner works on the worker
+    if (!QTest::qWaitForWindowActive(s.window()))
+        std::printf("the window did not become active\n");
+    s.scrollTop();
+    shot(QStringLiteral("01-top"));
+    s.scrollTo(s.wb()->previewPanel());
+    shot(QStringLiteral("02-preview"));
+    s.scrollTo(s.find<QWidget>("paramsPanel"));
+    shot(QStringLiteral("03-params"));
+    // Tab from the drop zone through the list and the parameters; one picture per kind.
+    s.scrollTop();
+    s.wb()->filePanel()->dropZone()->setFocus(Qt::MouseFocusReason);
+    QStringList seen;
+    for (int i = 0; i < 40; ++i) {
+        QWidget* focus = s.tab();
+        if (!focus)
+            break;
+        QString kind = focus->objectName();
+        if (kind.isEmpty())
+            kind = QString::fromLatin1(focus->metaObject()->className()).section(QLatin1String("::"), -1);
+        const QString name = QStringLiteral("04-tab%1-%2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(kind);
+        if (i < 3 || !seen.contains(kind))
+            shot(name);
+        seen.append(kind);
+        if (kind == QLatin1String("btnMerge"))
+            break;
+    }
+    s.wb()->mergeRun();
+    s.settle();
+    s.scrollTo(s.wb()->resultPanel());
+    shot(QStringLiteral("05-result"));
+    s.saveResult(QStringLiteral("look-%1-06-result-panel").arg(size));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +230,11 @@ int main(int argc, char** argv) {
     Shots s(files, out);
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("stock")) {
         stockShots(s, out);
+        return 0;
+    }
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("look")) {
+        lookShots(s, 1000, 860);
+        lookShots(s, 420, 500);
         return 0;
     }
 

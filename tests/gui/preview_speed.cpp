@@ -23,13 +23,13 @@
 #include <shell/application.h>
 #include <shell/main_window.h>
 #include <shell/shell_services.h>
-#include <workbench/drawing_view.h>
-#include <workbench/number_field.h>
-#include <workbench/plan_source.h>
-#include <workbench/preview_panel.h>
-#include <workbench/stock_list.h>
 #include <workbench/workbench.h>
+#include "drawing/drawing_view.h"
 #include "gui_support.h"
+#include "kit/number_field.h"
+#include "params/stock_list.h"
+#include "plan_source.h"
+#include "preview/preview_panel.h"
 
 using namespace korvane;
 
@@ -115,7 +115,7 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
         reader.add(name, korvane::test::pieceText(p));
         paths.append(QStringLiteral("/speed/") + name);
     }
-    wb->setReader(reader.fn());
+    wb->loader()->setReader(reader.fn());
     window.resize(1000, 860);
     window.show();
     wait(100);

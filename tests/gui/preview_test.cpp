@@ -14,17 +14,18 @@
 #include <vector>
 
 #include <core/plan/plan.h>
-#include <report/preview_svg.h>
-#include <workbench/bar_header.h>
-#include <workbench/drawing_view.h>
-#include <workbench/message_box.h>
-#include <workbench/painted_text.h>
-#include <workbench/piece_table.h>
-#include <workbench/piece_table_model.h>
-#include <workbench/preview_panel.h>
-#include <workbench/stat_box.h>
+#include <report/bar_layout.h>
+#include <report/preview_stats.h>
 #include <workbench/workbench.h>
+#include "drawing/bar_header.h"
+#include "drawing/drawing_view.h"
 #include "gui_support.h"
+#include "kit/inline_message.h"
+#include "kit/painted_text.h"
+#include "preview/piece_table.h"
+#include "preview/piece_table_model.h"
+#include "preview/preview_panel.h"
+#include "preview/stat_box.h"
 
 using namespace korvane;
 using korvane::test::FakeServices;
@@ -164,7 +165,7 @@ void PreviewTest::allUnreadable_headerAlone() {
     QCOMPARE(statText(panel, "stBarsSub"), QStringLiteral("barre"));
     QCOMPARE(statText(panel, "stLen"), QStringLiteral("0.0 mm"));
     QVERIFY(panel.wasteBox()->isHidden());
-    QCOMPARE(panel.previewMsg()->look(), MessageBox::Look::Warning);
+    QCOMPARE(panel.previewMsg()->look(), InlineMessage::Look::Warning);
     QVERIFY(panel.previewMsg()->lead().startsWith(QStringLiteral("⚠ 3 fichier(s) illisible(s)")));
     QCOMPARE(panel.barCount(), 0);
     for (const DrawingView* view : panel.findChildren<DrawingView*>())
@@ -190,7 +191,7 @@ void PreviewTest::planErrors_barsStillDrawn() {
     const Plan p = plan(files, params(), Unit::Mm);
     QVERIFY(!p.errors.empty());
     panel.showPlan(p, files, Unit::Mm);
-    QCOMPARE(panel.previewMsg()->look(), MessageBox::Look::Error);
+    QCOMPARE(panel.previewMsg()->look(), InlineMessage::Look::Error);
     QCOMPARE(panel.barCount(), static_cast<int>(p.bars.size()));
     QVERIFY(panel.barCount() > 0);
     QVERIFY(panel.barView(0)->drawing());
@@ -411,7 +412,7 @@ void PreviewTest::baseWidth_followsBarArea() {
     Workbench wb(services);
     TextReader reader;
     reader.add(QStringLiteral("A.nc1"), pieceText("A1", "1000"));
-    wb.setReader(reader.fn());
+    wb.loader()->setReader(reader.fn());
     // Not shown yet: the bar area has no width.
     wb.handleFiles({QStringLiteral("/x/A.nc1")});
     QTRY_COMPARE(wb.files().size(), std::size_t{1});

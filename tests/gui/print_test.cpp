@@ -17,10 +17,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include <report/preview_svg.h>
-#include <workbench/print_report.h>
+#include <report/bar_layout.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
+#include "print/print_report.h"
 
 using namespace korvane;
 using korvane::test::FakeServices;

@@ -13,16 +13,16 @@
 
 #include <core/merge/merge.h>
 #include <report/check_svg.h>
-#include <report/preview_svg.h>
+#include <report/preview_stats.h>
 #include <report/result_texts.h>
-#include <workbench/bar_header.h>
-#include <workbench/drawing_view.h>
-#include <workbench/message_box.h>
-#include <workbench/painted_text.h>
-#include <workbench/result_panel.h>
-#include <workbench/row_button.h>
 #include <workbench/workbench.h>
+#include "drawing/bar_header.h"
+#include "drawing/drawing_view.h"
 #include "gui_support.h"
+#include "kit/inline_message.h"
+#include "kit/painted_text.h"
+#include "kit/row_button.h"
+#include "result/result_panel.h"
 
 using namespace korvane;
 using korvane::test::FakeServices;
@@ -106,7 +106,7 @@ void ResultTest::blocks_headerSummaryAndOkBox() {
                               QString::fromStdString(barMeta(bar, 1500, Unit::Mm))}));
         QCOMPARE(panel.saveButton(i)->text(), QStringLiteral("Enregistrer"));
         QCOMPARE(panel.summary(i)->text(), QString::fromStdString(barSummary(bar, r.kerf, Unit::Mm)));
-        QCOMPARE(panel.verification(i)->look(), MessageBox::Look::Ok);
+        QCOMPARE(panel.verification(i)->look(), InlineMessage::Look::Ok);
         QCOMPARE(panel.verification(i)->lead(), QString::fromStdString(bar.check.ok));
         QVERIFY(panel.verification(i)->items().isEmpty());
         QVERIFY(panel.faceView(i)->drawing());
@@ -124,8 +124,8 @@ void ResultTest::verification_warningLookWithList() {
     QCOMPARE(r.bars[0].check.warns.size(), std::size_t{2}); // its piece misses a hole; one hole in no piece
     ResultPanel panel;
     panel.showResult(r, Unit::Mm);
-    MessageBox* box = panel.verification(0);
-    QCOMPARE(box->look(), MessageBox::Look::Warning);
+    InlineMessage* box = panel.verification(0);
+    QCOMPARE(box->look(), InlineMessage::Look::Warning);
     QCOMPARE(box->lead(), QStringLiteral("⚠ Vérification :"));
     QCOMPARE(box->items(), toQt(r.bars[0].check.warns));
     // A single finding is still a list item under the heading.
@@ -243,7 +243,7 @@ void ResultTest::workbench_redrawsAtAreaWidthAndZoom() {
     Workbench wb(services);
     TextReader reader;
     reader.add(QStringLiteral("A.nc1"), faces("A1"));
-    wb.setReader(reader.fn());
+    wb.loader()->setReader(reader.fn());
     wb.resize(1000, 860);
     wb.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wb));

@@ -1,4 +1,4 @@
-// Saving from the window: the dialogs are stand-ins answered by the test, the commands are the
+// Saving from the window: the dialogs are stand-ins answered by the test, the saves are the
 // shell's own, writing into a real temporary folder.
 
 #include <QCheckBox>
@@ -13,23 +13,23 @@
 #include <QTest>
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include <report/csv_report.h>
 #include <save/save.h>
-#include <shell/command_handler.h>
-#include <workbench/message_box.h>
-#include <workbench/result_panel.h>
-#include <workbench/row_button.h>
-#include <workbench/save_flow.h>
+#include <shell/save_runner.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
+#include "kit/inline_message.h"
+#include "kit/row_button.h"
+#include "result/result_panel.h"
+#include "save_flow.h"
 #include "support/test_support.h"
 
 using namespace korvane;
@@ -38,7 +38,7 @@ using korvane::test::TextReader;
 
 namespace {
 
-// Dialogs stay open until the test answers them; commands run in the shell.
+// Dialogs stay open until the test answers them; the saves run in the shell.
 class DialogServices final : public Services {
 public:
     struct Dialog {
@@ -49,10 +49,14 @@ public:
         PathDone done;
     };
 
-    void callCommand(const QString& name, const QByteArray& jsonArgs, QObject* context,
-                     CommandDone done) override {
-        commands.append(name);
-        runner.call(name, jsonArgs, context, std::move(done));
+    void saveFile(FileToSave file, QObject* context, WriteDone done) override {
+        writes.append(QStringLiteral("saveFile"));
+        runner.saveFile(std::move(file), context, std::move(done));
+    }
+    void saveInFolder(const QString& folder, std::vector<FileToSave> files, QObject* context,
+                      WriteDone done) override {
+        writes.append(QStringLiteral("saveInFolder"));
+        runner.saveInFolder(folder, std::move(files), context, std::move(done));
     }
     void saveFileDialog(const QString& name, const QString& label, const QString& ext, QObject* context,
                         PathDone done) override {
@@ -72,7 +76,7 @@ public:
     }
 
     QList<Dialog> dialogs;
-    QStringList commands;
+    QStringList writes;
     // Called on the worker thread before a file is written: a test makes the disk slow here.
     std::function<void(std::string_view path)> beforeWrite;
 
@@ -84,18 +88,17 @@ private:
         };
     }
 
-    // The shell's commands, writing through the saving stage after beforeWrite.
-    shell::CommandRunner runner{
-        shell::Writer{[this](std::string_view path, std::string_view content) {
-                          if (beforeWrite)
-                              beforeWrite(path);
-                          save::saveFile(path, content);
-                      },
-                      [this](std::string_view folder, const shell::NamedTexts& files) {
-                          if (beforeWrite)
-                              beforeWrite(folder);
-                          return save::saveInFolder(folder, files);
-                      }}};
+    // The shell's saves, writing through the saving stage after beforeWrite.
+    shell::SaveRunner runner{shell::Writer{[this](std::string_view path, std::string_view content) {
+                                               if (beforeWrite)
+                                                   beforeWrite(path);
+                                               save::saveFile(path, content);
+                                           },
+                                           [this](std::string_view folder, const shell::NamedBytes& files) {
+                                               if (beforeWrite)
+                                                   beforeWrite(folder);
+                                               return save::saveInFolder(folder, files);
+                                           }}};
 };
 
 QByteArray bytesOf(const QString& path) {
@@ -116,7 +119,7 @@ QByteArray bytes(const std::string& s) {
 struct Window : korvane::test::ShownWindow<DialogServices> {
     QTemporaryDir dir;
 
-    MessageBox* saveMsg() const { return find<MessageBox>("saveMsg"); }
+    InlineMessage* saveMsg() const { return find<InlineMessage>("saveMsg"); }
     QString path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)); }
     const MergedBar& bar(int i) const { return wb.result()->bars[std::size_t(i)]; }
 
@@ -137,7 +140,7 @@ struct Window : korvane::test::ShownWindow<DialogServices> {
             find<QCheckBox>("autoSplit")->setChecked(true);
         }
         wb.mergeRun();
-        QVERIFY2(wb.result(), qPrintable(find<MessageBox>("status")->plainText()));
+        QVERIFY2(wb.result(), qPrintable(find<InlineMessage>("status")->plainText()));
         QCOMPARE(wb.result()->bars.size(), std::size_t(count));
     }
     void press(const char* id) { find<QPushButton>(id)->click(); }
@@ -148,6 +151,35 @@ struct Window : korvane::test::ShownWindow<DialogServices> {
         QVERIFY(find<QPushButton>("btnDownload")->isEnabled());
         QVERIFY(find<QWidget>("summaryPanel")->isVisible());
     }
+};
+
+// A disk that keeps a write waiting until it is opened. Opened at the latest when it goes, so
+// that a failed test never leaves a save waiting forever.
+class DiskGate {
+public:
+    ~DiskGate() { open(); }
+    void wait() {
+        std::unique_lock lock(m_mutex);
+        m_waiting = true;
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void open() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    bool waiting() {
+        const std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_waiting = false;
+    bool m_open = false;
 };
 
 QString okLine(const QStringList& paths) {
@@ -190,9 +222,9 @@ void SaveTest::oneBar_replacesLongerFileByteForByte() {
     QCOMPARE(d.ext, QStringLiteral("nc1"));
     w.services.answer(0, target);
 
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
-    QCOMPARE(w.services.commands, QStringList{QStringLiteral("enregistrer_fichier")});
+    QCOMPARE(w.services.writes, QStringList{QStringLiteral("saveFile")});
     // The merged text's CR LF line ends, byte for byte, and nothing of the older file.
     QVERIFY(bar.text.find("\r\n") != std::string::npos);
     QCOMPARE(bytesOf(target), bytes(bar.text));
@@ -211,10 +243,10 @@ void SaveTest::severalBars_savedIntoFolderInOrder() {
     // A folder given with its separator gets no second one.
     w.services.answer(0, w.dir.path() + QLatin1Char('/'));
 
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     const QStringList paths{w.path(w.bar(0).fileName), w.path(w.bar(1).fileName)};
     QCOMPARE(w.saveMsg()->plainText(), okLine(paths));
-    QCOMPARE(w.services.commands, QStringList{QStringLiteral("enregistrer_dans_dossier")});
+    QCOMPARE(w.services.writes, QStringList{QStringLiteral("saveInFolder")});
     for (int i = 0; i < 2; ++i)
         QCOMPARE(bytesOf(paths[i]), bytes(w.bar(i).text));
 }
@@ -230,7 +262,7 @@ void SaveTest::severalBars_secondFails_firstKeptThirdNotWritten() {
     w.press("btnDownload");
     w.services.answer(0, w.dir.path());
 
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Error);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Error);
     QCOMPARE(w.saveMsg()->plainText(),
              QStringLiteral("✕ Écriture impossible (%1) : %2")
                  .arg(second, QString::fromStdString(save::systemErrorText(test::FOLDER_IN_THE_WAY))));
@@ -248,7 +280,7 @@ void SaveTest::cancel_keepsEarlierOutcome() {
     const QString target = w.path(w.bar(0).fileName);
     w.press("btnDownload");
     w.services.answer(0, target);
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
 
     QVERIFY(QFile::remove(target));
     w.press("btnDownload");
@@ -256,9 +288,9 @@ void SaveTest::cancel_keepsEarlierOutcome() {
     w.press("btnDownload");
     w.services.answer(0, QString());
     QTest::qWait(20);
-    QCOMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QCOMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
-    QCOMPARE(w.services.commands.size(), 1);
+    QCOMPARE(w.services.writes.size(), 1);
     QVERIFY(!QFileInfo::exists(target));
 }
 
@@ -270,7 +302,7 @@ void SaveTest::missingFolder_systemErrorAndResultKept() {
     w.press("btnDownload");
     w.services.answer(0, target);
 
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Error);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Error);
     QCOMPARE(w.saveMsg()->plainText(),
              QStringLiteral("✕ Écriture impossible (%1) : %2")
                  .arg(target, QString::fromStdString(save::systemErrorText(test::NO_SUCH_FOLDER))));
@@ -280,7 +312,7 @@ void SaveTest::missingFolder_systemErrorAndResultKept() {
     // The user can try again.
     w.press("btnDownload");
     w.services.answer(0, w.path(w.bar(0).fileName));
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
 }
 
 void SaveTest::folderNames_finalComponentOrRefused_data() {
@@ -309,12 +341,12 @@ void SaveTest::folderNames_finalComponentOrRefused() {
     QFETCH(QString, written);
     DialogServices services;
     QWidget host;
-    MessageBox box(QStringLiteral("saveMsg"), &host);
+    InlineMessage box(QStringLiteral("saveMsg"), &host);
     QTemporaryDir dir;
-    saveMany(services, &host, {{name, QStringLiteral("T\r\n")}}, saveFeedback(&box));
+    saveMany(services, &host, {FileToSave{name, "T\r\n"}}, saveFeedback(&box));
     services.answer(0, dir.path());
 
-    QTRY_VERIFY(box.look() != MessageBox::Look::Hidden);
+    QTRY_VERIFY(box.look() != InlineMessage::Look::Hidden);
     if (written.isEmpty()) {
         QCOMPARE(box.plainText(), QStringLiteral("✕ Nom de fichier invalide : ") + name);
         QVERIFY(QDir(dir.path()).isEmpty());
@@ -343,7 +375,7 @@ void SaveTest::csvReport_proposedNameAndBytes() {
     const QString target = w.dir.filePath(d.name);
     w.services.answer(0, target);
 
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
     const QByteArray written = bytesOf(target);
     QVERIFY(written.startsWith("\xEF\xBB\xBF"));
@@ -360,7 +392,7 @@ void SaveTest::textOfThePress_savedAfterResultDiscarded() {
     // While the dialog is open, the result is discarded and a different one is made.
     w.find<QLineEdit>("outname")->setText(QStringLiteral("AUTRE"));
     QVERIFY(!w.wb.result());
-    QCOMPARE(w.saveMsg()->look(), MessageBox::Look::Hidden);
+    QCOMPARE(w.saveMsg()->look(), InlineMessage::Look::Hidden);
     w.wb.mergeRun();
     QVERIFY(w.wb.result());
     QVERIFY(w.bar(0).text != pressed.text);
@@ -368,7 +400,7 @@ void SaveTest::textOfThePress_savedAfterResultDiscarded() {
 
     const QString target = w.path(pressed.fileName);
     w.services.answer(0, target);
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     QVERIFY(w.saveMsg()->isVisible());
     QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
     QCOMPARE(bytesOf(target), bytes(pressed.text));
@@ -384,10 +416,10 @@ void SaveTest::outcomes_shownInCompletionOrder() {
     // The second save completes first; the first, completing last, stays on view.
     const QString good = w.path(w.bar(0).fileName);
     w.services.answer(1, good);
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     const QString bad = w.dir.filePath(QStringLiteral("absent/x.nc1"));
     w.services.answer(0, bad);
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Error);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Error);
     QVERIFY(w.saveMsg()->plainText().startsWith(QStringLiteral("✕ Écriture impossible (") + bad +
                                                 QStringLiteral(") : ")));
 }
@@ -408,7 +440,7 @@ void SaveTest::barButton_savesThatBar() {
     QCOMPARE(d.ext, QStringLiteral("nc1"));
     const QString target = w.path(w.bar(1).fileName);
     w.services.answer(0, target);
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     QCOMPARE(w.saveMsg()->plainText(), okLine({target}));
     QCOMPARE(bytesOf(target), bytes(w.bar(1).text));
 }
@@ -418,37 +450,36 @@ void SaveTest::slowDisk_windowKeepsWorkingAndASecondSaveGoesThrough() {
     w.mergeBars(1);
     const QString slow = w.dir.filePath(QStringLiteral("lent.nc1"));
     const QString fast = w.path(w.bar(0).fileName);
-    // Writing to the slow file takes three seconds, as to a far network drive.
-    auto slowDone = std::make_shared<std::atomic<bool>>(false);
-    w.services.beforeWrite = [slowDone](std::string_view path) {
-        if (path.size() >= 8 && path.substr(path.size() - 8) == "lent.nc1") {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
-            *slowDone = true;
-        }
+    // Writing the slow file waits until the test lets the disk answer, as a far network drive
+    // keeps a save waiting.
+    DiskGate gate;
+    w.services.beforeWrite = [&gate](std::string_view path) {
+        if (path.size() >= 8 && path.substr(path.size() - 8) == "lent.nc1")
+            gate.wait();
     };
 
     w.press("btnDownload");
     w.services.answer(0, slow);
-    // While that save runs, the window handles its events: a timer fires, a field is edited.
+    QTRY_VERIFY(gate.waiting());
+    // While that save waits, the window handles its events: a timer fires.
     bool ticked = false;
-    QTimer::singleShot(50, &w.wb, [&ticked] { ticked = true; });
+    QTimer::singleShot(0, &w.wb, [&ticked] { ticked = true; });
     QTRY_VERIFY(ticked);
-    QVERIFY(!*slowDone);
-    QCOMPARE(w.saveMsg()->look(), MessageBox::Look::Hidden);
+    QCOMPARE(w.saveMsg()->look(), InlineMessage::Look::Hidden);
 
     // A second save, pressed meanwhile, completes first and shows its outcome.
     w.press("btnDownload");
     QCOMPARE(w.services.dialogs.size(), 1);
     w.services.answer(0, fast);
     QTRY_COMPARE(w.saveMsg()->plainText(), okLine({fast}));
-    QVERIFY(!*slowDone);
+    QVERIFY(!QFileInfo::exists(slow));
     QCOMPARE(bytesOf(fast), bytes(w.bar(0).text));
 
     // The slow one completes last, and its outcome stays on view.
-    QTRY_COMPARE_WITH_TIMEOUT(w.saveMsg()->plainText(), okLine({slow}), 15000);
-    QVERIFY(*slowDone);
+    gate.open();
+    QTRY_COMPARE(w.saveMsg()->plainText(), okLine({slow}));
     QCOMPARE(bytesOf(slow), bytes(w.bar(0).text));
-    QCOMPARE(w.services.commands.size(), 2);
+    QCOMPARE(w.services.writes.size(), 2);
 }
 
 void SaveTest::legacyBars_savedInTheirOwnBytes() {
@@ -480,7 +511,7 @@ void SaveTest::legacyBars_savedInTheirOwnBytes() {
 
     w.press("btnDownload");
     w.services.answer(0, w.dir.path());
-    QTRY_COMPARE(w.saveMsg()->look(), MessageBox::Look::Ok);
+    QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     for (int i = 0; i < 2; ++i)
         QCOMPARE(bytesOf(w.path(w.bar(i).fileName)), bytes(w.bar(i).bytes));
 

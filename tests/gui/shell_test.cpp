@@ -1,12 +1,9 @@
-// The shell: the main window's configuration and the command handler's calling contract.
+// The shell: the main window's configuration and the saves it runs for the window.
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,11 +15,11 @@
 
 #include <support/test_support.h>
 #include <shell/application.h>
-#include <shell/command_handler.h>
 #include <shell/command_line.h>
 #include <shell/main_window.h>
-#include <workbench/drop_zone.h>
+#include <shell/save_runner.h>
 #include <workbench/workbench.h>
+#include "file_list/drop_zone.h"
 #include "gui_support.h"
 
 using namespace korvane;
@@ -30,13 +27,9 @@ using namespace korvane::shell;
 
 namespace {
 
-QByteArray json(const QJsonObject& o) {
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
-QString argRefusal(const char* kind, const char* arg, const char* command) {
-    return QStringLiteral("Argument « %1 » %2 pour la commande « %3 »")
-        .arg(QLatin1String(arg), QLatin1String(kind), QLatin1String(command));
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(absent)");
 }
 
 } // namespace
@@ -45,17 +38,16 @@ class ShellTest final : public QObject {
     Q_OBJECT
 private slots:
     void mainWindow_configuration();
-    void commands_refusals_data();
-    void commands_refusals();
-    void commands_runWithGoodArguments();
-    void commands_writerFailureIsText();
-    void call_writesOnAWorkerThreadAndRepliesOnTheCaller();
-    void commands_writeWindows1252WhenAsked();
-    void commands_textWithoutWindows1252BytesWritesNothing();
-    void call_isAsynchronousAndNeedsItsContext();
+    void saves_writeAFileAndAFolder();
+    void saves_writerFailureIsText();
+    void saves_writeTheBytesOfEachFilesCodePage();
+    void saves_textWithoutWindows1252BytesWritesNothing();
+    void runner_isAsynchronousAndNeedsItsContext();
+    void runner_writesOnAWorkerThreadAndRepliesOnTheCaller();
     void translations_dialogsSpeakFrench();
     void startupPaths_data();
     void startupPaths();
+    void startupPaths_folderOfTheSavingCode();
     void startupFiles_openTheWindowWithTheirEntries();
 };
 
@@ -74,227 +66,116 @@ void ShellTest::mainWindow_configuration() {
     QVERIFY(!window.acceptDrops()); // drops go to the workbench's drop zone
 }
 
-void ShellTest::commands_refusals_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("args");
-    QTest::addColumn<QString>("refusal");
-    const QByteArray good = json({{"chemin", "/tmp/x"}, {"contenu", "ST"}});
-    QTest::addRow("unknown name") << "supprimer" << good << "Commande inconnue : supprimer";
-    QTest::addRow("name in other case")
-        << "Enregistrer_fichier" << good << "Commande inconnue : Enregistrer_fichier";
-    QTest::addRow("name with a space")
-        << "enregistrer_fichier " << good << "Commande inconnue : enregistrer_fichier ";
-    QTest::addRow("unknown name, unreadable arguments")
-        << "autre" << QByteArray("{") << "Commande inconnue : autre";
-    QTest::addRow("arguments not an object")
-        << "enregistrer_fichier" << QByteArray("[1]")
-        << "Arguments illisibles pour la commande « enregistrer_fichier » : objet "
-           "JSON attendu";
-    QTest::addRow("chemin missing") << "enregistrer_fichier" << json({{"contenu", "x"}})
-                                    << argRefusal("manquant", "chemin", SAVE_FILE);
-    QTest::addRow("chemin a number") << "enregistrer_fichier" << json({{"chemin", 3}, {"contenu", "x"}})
-                                     << argRefusal("invalide", "chemin", SAVE_FILE) + " : texte attendu";
-    QTest::addRow("chemin null") << "enregistrer_fichier"
-                                 << json({{"chemin", QJsonValue()}, {"contenu", "x"}})
-                                 << argRefusal("invalide", "chemin", SAVE_FILE) + " : texte attendu";
-    QTest::addRow("both missing, chemin first")
-        << "enregistrer_fichier" << json({}) << argRefusal("manquant", "chemin", SAVE_FILE);
-    QTest::addRow("contenu missing") << "enregistrer_fichier" << json({{"chemin", "/tmp/x"}})
-                                     << argRefusal("manquant", "contenu", SAVE_FILE);
-    QTest::addRow("contenu a list") << "enregistrer_fichier"
-                                    << json({{"chemin", "/tmp/x"}, {"contenu", QJsonArray{"a"}}})
-                                    << argRefusal("invalide", "contenu", SAVE_FILE) + " : texte attendu";
-    QTest::addRow("dossier missing") << "enregistrer_dans_dossier" << json({{"fichiers", QJsonArray{}}})
-                                     << argRefusal("manquant", "dossier", SAVE_IN_FOLDER);
-    QTest::addRow("fichiers missing") << "enregistrer_dans_dossier" << json({{"dossier", "/tmp"}})
-                                      << argRefusal("manquant", "fichiers", SAVE_IN_FOLDER);
-    const QString pairs =
-        argRefusal("invalide", "fichiers", SAVE_IN_FOLDER) + " : liste de paires [nom, contenu] attendu";
-    QTest::addRow("fichiers a text") << "enregistrer_dans_dossier"
-                                     << json({{"dossier", "/tmp"}, {"fichiers", "a"}}) << pairs;
-    QTest::addRow("pair of one") << "enregistrer_dans_dossier"
-                                 << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a"}}}})
-                                 << pairs;
-    QTest::addRow("pair of three") << "enregistrer_dans_dossier"
-                                   << json({{"dossier", "/tmp"},
-                                            {"fichiers", QJsonArray{QJsonArray{"a", "b", "c"}}}})
-                                   << pairs;
-    QTest::addRow("content a number")
-        << "enregistrer_dans_dossier"
-        << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a", 1}}}}) << pairs;
-    const QString oneEncoding =
-        argRefusal("invalide", "encodage", SAVE_FILE) + " : « utf-8 » ou « windows-1252 » attendu";
-    QTest::addRow("encodage unknown")
-        << "enregistrer_fichier" << json({{"chemin", "/tmp/x"}, {"contenu", "x"}, {"encodage", "latin-1"}})
-        << oneEncoding;
-    QTest::addRow("encodage in capitals")
-        << "enregistrer_fichier"
-        << json({{"chemin", "/tmp/x"}, {"contenu", "x"}, {"encodage", "WINDOWS-1252"}}) << oneEncoding;
-    QTest::addRow("encodage a list for one file")
-        << "enregistrer_fichier"
-        << json({{"chemin", "/tmp/x"}, {"contenu", "x"}, {"encodage", QJsonArray{"windows-1252"}}})
-        << oneEncoding;
-    const QString eachEncoding =
-        argRefusal("invalide", "encodage", SAVE_IN_FOLDER) +
-        " : « utf-8 », « windows-1252 » ou une liste d'encodages (un par fichier) attendu";
-    QTest::addRow("encodage list too short")
-        << "enregistrer_dans_dossier"
-        << json({{"dossier", "/tmp"},
-                 {"fichiers", QJsonArray{QJsonArray{"a", "x"}, QJsonArray{"b", "y"}}},
-                 {"encodage", QJsonArray{"windows-1252"}}})
-        << eachEncoding;
-    QTest::addRow("encodage list with an unknown name")
-        << "enregistrer_dans_dossier"
-        << json({{"dossier", "/tmp"},
-                 {"fichiers", QJsonArray{QJsonArray{"a", "x"}}},
-                 {"encodage", QJsonArray{"cp1252"}}})
-        << eachEncoding;
-    QTest::addRow("encodage null") << "enregistrer_dans_dossier"
-                                   << json({{"dossier", "/tmp"},
-                                            {"fichiers", QJsonArray{}},
-                                            {"encodage", QJsonValue()}})
-                                   << eachEncoding;
-    QTest::addRow("second pair bad")
-        << "enregistrer_dans_dossier"
-        << json({{"dossier", "/tmp"}, {"fichiers", QJsonArray{QJsonArray{"a", "x"}, QJsonArray{"b"}}}})
-        << pairs;
-}
-
-void ShellTest::commands_refusals() {
-    QFETCH(QString, name);
-    QFETCH(QByteArray, args);
-    QFETCH(QString, refusal);
-    // A refused call writes nothing: its folder stays empty.
-    QTemporaryDir dir;
-    args.replace("/tmp", dir.path().toUtf8());
-    const CommandOutcome outcome = callCommandNow(name, args);
-    QVERIFY(!outcome.ok);
-    QCOMPARE(outcome.error, refusal);
-    QVERIFY(outcome.value.isNull() || outcome.value.isUndefined());
-    QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
-    // The handler itself reports names it does not know, without replying.
-    bool replied = false;
-    const bool handled =
-        handleCommand(name, QJsonObject{}, [&replied](const CommandOutcome&) { replied = true; });
-    QCOMPARE(handled, name == QLatin1String(SAVE_FILE) || name == QLatin1String(SAVE_IN_FOLDER));
-    QCOMPARE(replied, handled);
-}
-
-void ShellTest::commands_runWithGoodArguments() {
+void ShellTest::saves_writeAFileAndAFolder() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.nc1"));
-    CommandOutcome one =
-        callCommandNow(QLatin1String(SAVE_FILE), json({{"chemin", path}, {"contenu", "ST\r\nÉ"}}));
-    QVERIFY2(one.ok, qPrintable(one.error));
-    QVERIFY(one.value.isNull());
-    QFile written(path);
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), QByteArray("ST\r\n\xC3\x89"));
+    const WriteOutcome one = writeFile({path, "ST\r\nÉ"});
+    QVERIFY2(!one.error, qPrintable(one.error.value_or(QString())));
+    QCOMPARE(one.paths, QStringList{path});
+    QCOMPARE(bytesOf(path), QByteArray("ST\r\n\xC3\x89"));
 
-    const QJsonArray files{QJsonArray{"b.nc1", "B"}, QJsonArray{"c.nc1", "C"}};
-    CommandOutcome many =
-        callCommandNow(QLatin1String(SAVE_IN_FOLDER), json({{"dossier", dir.path()}, {"fichiers", files}}));
-    QVERIFY2(many.ok, qPrintable(many.error));
-    QVERIFY(many.value.isArray());
-    const QJsonArray paths = many.value.toArray();
-    QCOMPARE(paths.size(), 2);
-    QVERIFY(paths[0].toString().endsWith(QStringLiteral("b.nc1")));
-    QVERIFY(QFile::exists(paths[1].toString()));
+    const WriteOutcome many =
+        writeInFolder(dir.path(), {{QStringLiteral("b.nc1"), "B"}, {QStringLiteral("c.nc1"), "C"}});
+    QVERIFY2(!many.error, qPrintable(many.error.value_or(QString())));
+    QCOMPARE(many.paths.size(), 2);
+    QVERIFY(many.paths[0].endsWith(QStringLiteral("b.nc1")));
+    QCOMPARE(bytesOf(many.paths[1]), QByteArray("C"));
 
-    CommandOutcome none = callCommandNow(QLatin1String(SAVE_IN_FOLDER),
-                                         json({{"dossier", dir.path()}, {"fichiers", QJsonArray{}}}));
-    QVERIFY(none.ok);
-    QCOMPARE(none.value.toArray().size(), 0);
+    const WriteOutcome none = writeInFolder(dir.path(), {});
+    QVERIFY(!none.error);
+    QVERIFY(none.paths.isEmpty());
 }
 
-void ShellTest::commands_writerFailureIsText() {
+void ShellTest::saves_writerFailureIsText() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("absent/a.nc1"));
-    const CommandOutcome outcome =
-        callCommandNow(QLatin1String(SAVE_FILE), json({{"chemin", path}, {"contenu", "x"}}));
-    QVERIFY(!outcome.ok);
-    QVERIFY2(outcome.error.startsWith(QStringLiteral("Écriture impossible (%1) : ").arg(path)),
-             qPrintable(outcome.error));
+    const WriteOutcome outcome = writeFile({path, "x"});
+    QVERIFY(outcome.error);
+    QVERIFY2(outcome.error->startsWith(QStringLiteral("Écriture impossible (%1) : ").arg(path)),
+             qPrintable(*outcome.error));
+    QVERIFY(outcome.paths.isEmpty());
 }
 
-void ShellTest::commands_writeWindows1252WhenAsked() {
+void ShellTest::saves_writeTheBytesOfEachFilesCodePage() {
     QTemporaryDir dir;
-    const QString text = QStringLiteral("ST\r\n  Cornière €\r\n");
+    const std::string text = "ST\r\n  Cornière €\r\n";
     const QByteArray legacy("ST\r\n  Corni\xE8re \x80\r\n");
-    const auto bytesOf = [](const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(absent)");
-    };
+    const QByteArray utf8 = QByteArray::fromStdString(text);
     const QString one = dir.filePath(QStringLiteral("un.nc1"));
-    for (const auto& [encoding, want] :
-         {std::pair{"windows-1252", legacy}, std::pair{"utf-8", text.toUtf8()}}) {
-        const CommandOutcome o = callCommandNow(
-            QLatin1String(SAVE_FILE), json({{"chemin", one}, {"contenu", text}, {"encodage", encoding}}));
-        QVERIFY2(o.ok, qPrintable(o.error));
+    for (const auto& [codePage, want] :
+         {std::pair{TextEncoding::Windows1252, legacy}, std::pair{TextEncoding::Utf8, utf8}}) {
+        const WriteOutcome o = writeFile({one, text, codePage});
+        QVERIFY2(!o.error, qPrintable(o.error.value_or(QString())));
         QCOMPARE(bytesOf(one), want);
     }
 
-    // One encoding for every file, or one per file.
-    const QJsonArray files{QJsonArray{"a.nc1", text}, QJsonArray{"b.nc1", text}};
-    CommandOutcome all =
-        callCommandNow(QLatin1String(SAVE_IN_FOLDER),
-                       json({{"dossier", dir.path()}, {"fichiers", files}, {"encodage", "windows-1252"}}));
-    QVERIFY2(all.ok, qPrintable(all.error));
-    QCOMPARE(bytesOf(dir.filePath("a.nc1")), legacy);
+    // Bars saved together keep each its own code page.
+    const WriteOutcome each =
+        writeInFolder(dir.path(), {{QStringLiteral("a.nc1"), text, TextEncoding::Utf8},
+                                   {QStringLiteral("b.nc1"), text, TextEncoding::Windows1252}});
+    QVERIFY2(!each.error, qPrintable(each.error.value_or(QString())));
+    QCOMPARE(bytesOf(dir.filePath("a.nc1")), utf8);
     QCOMPARE(bytesOf(dir.filePath("b.nc1")), legacy);
-    CommandOutcome each = callCommandNow(QLatin1String(SAVE_IN_FOLDER),
-                                         json({{"dossier", dir.path()},
-                                               {"fichiers", files},
-                                               {"encodage", QJsonArray{"utf-8", "windows-1252"}}}));
-    QVERIFY2(each.ok, qPrintable(each.error));
-    QCOMPARE(bytesOf(dir.filePath("a.nc1")), text.toUtf8());
-    QCOMPARE(bytesOf(dir.filePath("b.nc1")), legacy);
+
+    // Cyrillic and Central European files are saved in their own code pages too.
+    const WriteOutcome pages =
+        writeInFolder(dir.path(), {{QStringLiteral("c.nc1"), "Уголок", TextEncoding::Windows1251},
+                                   {QStringLiteral("d.nc1"), "Úhelník", TextEncoding::Windows1250}});
+    QVERIFY2(!pages.error, qPrintable(pages.error.value_or(QString())));
+    QCOMPARE(bytesOf(dir.filePath("c.nc1")), QByteArray("\xD3\xE3\xEE\xEB\xEE\xEA"));
+    QCOMPARE(bytesOf(dir.filePath("d.nc1")), QByteArray("\xDAheln\xEDk"));
 }
 
-void ShellTest::commands_textWithoutWindows1252BytesWritesNothing() {
+void ShellTest::saves_textWithoutWindows1252BytesWritesNothing() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.nc1"));
-    const CommandOutcome one =
-        callCommandNow(QLatin1String(SAVE_FILE),
-                       json({{"chemin", path}, {"contenu", "Уголок"}, {"encodage", "windows-1252"}}));
-    QVERIFY(!one.ok);
-    QCOMPARE(one.error,
+    const WriteOutcome one = writeFile({path, "Уголок", TextEncoding::Windows1252});
+    QVERIFY(one.error);
+    QCOMPARE(*one.error,
              QStringLiteral("Impossible d'écrire %1 en windows-1252 : le caractère « У » n'y existe pas")
                  .arg(path));
     QVERIFY(!QFile::exists(path));
 
     // Every text is checked before the first file is written.
-    const QJsonArray files{QJsonArray{"a.nc1", "Cornière"}, QJsonArray{"b.nc1", "Швеллер"}};
-    const CommandOutcome many =
-        callCommandNow(QLatin1String(SAVE_IN_FOLDER),
-                       json({{"dossier", dir.path()}, {"fichiers", files}, {"encodage", "windows-1252"}}));
-    QVERIFY(!many.ok);
-    QCOMPARE(many.error,
+    const WriteOutcome many =
+        writeInFolder(dir.path(), {{QStringLiteral("a.nc1"), "Cornière", TextEncoding::Windows1252},
+                                   {QStringLiteral("b.nc1"), "Швеллер", TextEncoding::Windows1252}});
+    QVERIFY(many.error);
+    QCOMPARE(*many.error,
              QStringLiteral("Impossible d'écrire b.nc1 en windows-1252 : le caractère « Ш » n'y existe pas"));
     QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
-void ShellTest::call_isAsynchronousAndNeedsItsContext() {
+void ShellTest::runner_isAsynchronousAndNeedsItsContext() {
+    QTemporaryDir dir;
+    const QString absent = dir.filePath(QStringLiteral("absent/a.nc1"));
     int replies = 0;
-    CommandOutcome last;
+    WriteOutcome last;
     QObject context;
-    CommandRunner runner;
-    runner.call(QStringLiteral("inconnue"), "{}", &context, [&](const CommandOutcome& o) {
+    SaveRunner runner;
+    runner.saveFile({absent, "x"}, &context, [&](const WriteOutcome& o) {
         ++replies;
         last = o;
     });
     QCOMPARE(replies, 0); // the answer comes later, from the event loop
     QTRY_COMPARE(replies, 1);
-    QCOMPARE(last.error, QStringLiteral("Commande inconnue : inconnue"));
+    QVERIFY(last.error && last.error->startsWith(QStringLiteral("Écriture impossible (")));
 
     auto gone = std::make_unique<QObject>();
-    runner.call(QStringLiteral("inconnue"), "{}", gone.get(), [&](const CommandOutcome&) { ++replies; });
+    bool done = false;
+    runner.saveInFolder(dir.path(), {{QStringLiteral("b.nc1"), "B"}}, gone.get(),
+                        [&](const WriteOutcome&) { ++replies; });
     gone.reset();
-    QTest::qWait(20);
+    // The save itself still runs to its end; only its reply is dropped.
+    runner.saveFile({dir.filePath(QStringLiteral("c.nc1")), "C"}, &context,
+                    [&](const WriteOutcome&) { done = true; });
+    QTRY_VERIFY(done);
+    QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("b.nc1"))));
+    QCoreApplication::processEvents();
     QCOMPARE(replies, 1);
 }
 
-void ShellTest::call_writesOnAWorkerThreadAndRepliesOnTheCaller() {
+void ShellTest::runner_writesOnAWorkerThreadAndRepliesOnTheCaller() {
     // The writer notes the thread it runs on; the reply must come back on this one.
     std::atomic<QThread*> writerThread = nullptr;
     Writer writer = systemWriter();
@@ -302,18 +183,17 @@ void ShellTest::call_writesOnAWorkerThreadAndRepliesOnTheCaller() {
         writerThread = QThread::currentThread();
     };
     QThread* replyThread = nullptr;
-    CommandOutcome outcome;
+    WriteOutcome outcome;
     QObject context;
     {
-        CommandRunner runner(writer);
-        runner.call(QLatin1String(SAVE_FILE), json({{"chemin", "x.nc1"}, {"contenu", "x"}}), &context,
-                    [&](const CommandOutcome& o) {
-                        replyThread = QThread::currentThread();
-                        outcome = o;
-                    });
+        SaveRunner runner(writer);
+        runner.saveFile({QStringLiteral("x.nc1"), "x"}, &context, [&](const WriteOutcome& o) {
+            replyThread = QThread::currentThread();
+            outcome = o;
+        });
         QTRY_VERIFY(replyThread);
     }
-    QVERIFY2(outcome.ok, qPrintable(outcome.error));
+    QVERIFY2(!outcome.error, qPrintable(outcome.error.value_or(QString())));
     QVERIFY(writerThread.load());
     QVERIFY(writerThread.load() != QThread::currentThread());
     QCOMPARE(replyThread, QThread::currentThread());
@@ -409,6 +289,26 @@ void ShellTest::startupPaths() {
     QCOMPARE(got, full);
     QCOMPARE(listed, lister && arguments.contains(QStringLiteral("pieces/")) ? QStringList{root + "/pieces"}
                                                                              : QStringList());
+}
+
+void ShellTest::startupPaths_folderOfTheSavingCode() {
+    // The lister korvane starts with: a folder's piece files, sub-folders included, in natural
+    // order; a folder without any stays itself (the window names it among the ignored files).
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    QVERIFY(QDir(root).mkpath(QStringLiteral("projet/sous-dossier")));
+    QVERIFY(QDir(root).mkpath(QStringLiteral("vide")));
+    for (const char* name :
+         {"projet/P10.nc1", "projet/P2.nc1", "projet/notes.txt", "projet/sous-dossier/A.nc"}) {
+        QFile f(root + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList got = shell::startupPaths(
+        {(root + QStringLiteral("/projet")).toStdString(), (root + QStringLiteral("/vide/")).toStdString()},
+        listFolderPieceFiles);
+    QCOMPARE(got, (QStringList{root + "/projet/P2.nc1", root + "/projet/P10.nc1",
+                               root + "/projet/sous-dossier/A.nc", root + "/vide"}));
 }
 
 void ShellTest::startupFiles_openTheWindowWithTheirEntries() {

@@ -4,8 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -22,18 +20,18 @@
 #include <core/plan/stock_list.h>
 #include <core/units/units.h>
 #include <optimise/stock.h>
-#include <workbench/bar_header.h>
-#include <workbench/message_box.h>
-#include <workbench/number_field.h>
-#include <workbench/painted_text.h>
-#include <workbench/params_panel.h>
-#include <workbench/plan_source.h>
-#include <workbench/preview_panel.h>
-#include <workbench/row_button.h>
-#include <workbench/stat_box.h>
-#include <workbench/stock_list.h>
 #include <workbench/workbench.h>
+#include "drawing/bar_header.h"
 #include "gui_support.h"
+#include "kit/inline_message.h"
+#include "kit/number_field.h"
+#include "kit/painted_text.h"
+#include "kit/row_button.h"
+#include "params/params_panel.h"
+#include "params/stock_list.h"
+#include "plan_source.h"
+#include "preview/preview_panel.h"
+#include "preview/stat_box.h"
 
 using namespace korvane;
 using korvane::test::pieceText;
@@ -42,14 +40,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Dialogs answered at once with the paths the test set; the save command keeps the text it
-// was asked to write instead of writing it.
+// Dialogs answered at once with the paths the test set; a save keeps the text it was asked to
+// write instead of writing it.
 class ListServices final : public Services {
 public:
-    void callCommand(const QString&, const QByteArray& jsonArgs, QObject*, CommandDone done) override {
-        saved = QJsonDocument::fromJson(jsonArgs).object().value(QStringLiteral("contenu")).toString();
-        done({true, {}, {}});
+    void saveFile(FileToSave file, QObject*, WriteDone done) override {
+        saved = file.text;
+        done({{file.name}, std::nullopt});
     }
+    void saveInFolder(const QString&, std::vector<FileToSave>, QObject*, WriteDone) override {}
     void saveFileDialog(const QString& name, const QString&, const QString& ext, QObject*,
                         PathDone done) override {
         proposed = name;
@@ -65,7 +64,7 @@ public:
     std::optional<QString> openPath;
     QString proposed;
     QString saveExt;
-    QString saved;
+    std::string saved; // UTF-8
 };
 
 struct Window : korvane::test::ShownWindow<ListServices> {
@@ -92,7 +91,7 @@ struct Window : korvane::test::ShownWindow<ListServices> {
         list()->quantityField(r)->setText(QString::fromStdString(row.quantity));
         list()->remnantBox(r)->setChecked(row.remnant);
     }
-    QString previewMsg() const { return find<MessageBox>("previewMsg")->plainText(); }
+    QString previewMsg() const { return find<InlineMessage>("previewMsg")->plainText(); }
     QString header(int bar) const {
         return wb.previewPanel()->barHeader(bar)->texts().join(QLatin1Char('|'));
     }
@@ -187,7 +186,7 @@ void StockListTest::invalidRow_markedAndNamed() {
     // The valid row is still planned on, and a merge run refuses the list as it stands.
     QCOMPARE(w.wb.previewPanel()->barCount(), 1);
     w.find<QPushButton>("btnMerge")->click();
-    QCOMPARE(w.find<MessageBox>("status")->plainText(),
+    QCOMPARE(w.find<InlineMessage>("status")->plainText(),
              QStringLiteral("✕ Longueur en stock invalide (ligne 2)."));
 
     // Mended, the row counts and both marks go.
@@ -227,8 +226,8 @@ void StockListTest::plan_eachBarOnItsOwnStock() {
 
     // The merge run writes the bars shown, each with its own stock.
     w.find<QPushButton>("btnMerge")->click();
-    QVERIFY2(w.find<MessageBox>("status")->plainText().startsWith(QStringLiteral("✓")),
-             qPrintable(w.find<MessageBox>("status")->plainText()));
+    QVERIFY2(w.find<InlineMessage>("status")->plainText().startsWith(QStringLiteral("✓")),
+             qPrintable(w.find<InlineMessage>("status")->plainText()));
 
     // Outside the list, the preview is as it always was: one stock length, no new-steel box.
     auto* sel = w.find<QComboBox>("stockSel");
@@ -334,10 +333,12 @@ void StockListTest::csv_exportThenImport_roundTrip() {
     QCOMPARE(w.services.saveExt, QStringLiteral("csv"));
     QCOMPARE(
         w.services.saved,
-        QStringLiteral("\uFEFFLongueur (mm);Quantité;Chute\r\n12000;5;non\r\n6000;;non\r\n3500;2;oui\r\n"));
+        QStringLiteral(
+            "\uFEFFLongueur (mm);Quantité;Chute;Profilé\r\n12000;5;non;\r\n6000;;non;\r\n3500;2;oui;\r\n")
+            .toStdString());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(w.services.saved.toUtf8());
+    file.write(w.services.saved.data(), qint64(w.services.saved.size()));
     file.close();
 
     // Another list, then the saved one read back in its place, with one recomputation.
@@ -354,7 +355,7 @@ void StockListTest::csv_exportThenImport_roundTrip() {
     empty.close();
     w.services.openPath = empty.fileName();
     w.find<QPushButton>("stockImport")->click();
-    QCOMPARE(w.find<MessageBox>("saveMsg")->plainText(),
+    QCOMPARE(w.find<InlineMessage>("saveMsg")->plainText(),
              QStringLiteral("✕ Liste vide : « vide.csv » ne contient aucune longueur."));
     QCOMPARE(w.list()->rows(), rows);
 }
@@ -365,7 +366,7 @@ void StockListTest::csv_bad_listUnchanged_data() {
     QTest::addRow("empty") << QByteArray() << "✕ Liste vide : « l.csv » ne contient aucune longueur.";
     QTest::addRow("wrong columns")
         << QByteArray("Longueur;Nombre\n12000;3\n")
-        << "✕ Colonnes inattendues dans « l.csv » : « Longueur (mm);Quantité;Chute » attendu.";
+        << "✕ Colonnes inattendues dans « l.csv » : « Longueur (mm);Quantité;Chute;Profilé » attendu.";
     QTest::addRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
                             << "✕ Fichier illisible : « l.csv » n'est pas une liste de longueurs (CSV).";
 }

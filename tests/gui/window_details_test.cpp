@@ -1,6 +1,7 @@
 // Details of the window a user sees or feels: the drop zone's painted outline and its fade,
 // the line about ignored files, the open-file dialog's filter, the pointer over disabled
-// buttons, the panel titles' letter spacing and the space under the statistic boxes.
+// buttons, the panel titles' letter spacing, the space under the statistic boxes, the keyboard
+// focus ring and the number fields' keys and wheel.
 
 #include <QCursor>
 #include <QDir>
@@ -9,29 +10,36 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFocusFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <cmath>
 
 #include <report/theme.h>
-#include <workbench/bar_header.h>
-#include <workbench/drop_zone.h>
-#include <workbench/file_panel.h>
-#include <workbench/message_box.h>
-#include <workbench/params_panel.h>
-#include <workbench/preview_panel.h>
-#include <workbench/stat_box.h>
-#include <workbench/style.h>
 #include <workbench/workbench.h>
+#include "drawing/bar_header.h"
+#include "file_list/drop_zone.h"
+#include "file_list/file_panel.h"
 #include "gui_support.h"
+#include "kit/check_box.h"
+#include "kit/inline_message.h"
+#include "kit/number_field.h"
+#include "kit/style.h"
+#include "kit/window_style.h"
+#include "params/params_panel.h"
+#include "preview/preview_panel.h"
+#include "preview/stat_box.h"
 
 using namespace korvane;
 using korvane::test::names;
@@ -85,6 +93,8 @@ private slots:
     void disabledButtons_showNotAllowedPointer();
     void panelTitles_absoluteLetterSpacing();
     void statBoxes_spaceBelowIsTheLargerMargin();
+    void focusRing_keyboardOnlyAroundTheControl();
+    void numberField_keysAndWheel();
 };
 
 void WindowDetailsTest::ignoredFiles_lineReplacedAtEachDropClearedWhenListChanges() {
@@ -291,6 +301,108 @@ void WindowDetailsTest::statBoxes_spaceBelowIsTheLargerMargin() {
     auto* frame = panel->findChild<QWidget*>(QStringLiteral("previewMsgBody"));
     QVERIFY(frame);
     QTRY_COMPARE(frame->mapTo(panel, QPoint(0, 0)).y() - bottom(stats, panel), 12);
+}
+
+void WindowDetailsTest::focusRing_keyboardOnlyAroundTheControl() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.wb));
+    auto* kerf = w.find<NumberField>("kerf");
+    auto* outname = w.find<QWidget>("outname");
+    const auto ringAround = [&w](const QWidget* target, QRect inner) {
+        QFocusFrame* ring = WindowStyle::focusRing();
+        if (!ring || !ring->isVisible() || ring->widget() != target)
+            return false;
+        // 2 px of accent, 2 px outside the control's edge (its box for a check box).
+        const QImage image = w.wb.grab().toImage();
+        const QPoint edge = target->mapTo(&w.wb, QPoint(inner.left() - 4, inner.center().y()));
+        return image.pixelColor(edge) == themeColor(theme::ACCENT) &&
+               image.pixelColor(edge + QPoint(2, 0)) != themeColor(theme::ACCENT);
+    };
+    // Tab from a field to the next: the ring goes round it, and follows it when the column
+    // scrolls.
+    kerf->setFocus(Qt::MouseFocusReason);
+    QVERIFY(!WindowStyle::focusRing());
+    QTest::keyClick(kerf, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), outname);
+    QVERIFY(ringAround(outname, outname->rect()));
+    w.wb.resize(1000, 400);
+    w.wb.ensureWidgetVisible(w.find<QWidget>("btnMerge"));
+    QTRY_VERIFY(ringAround(outname, outname->rect()));
+    // A click focuses without a ring; Shift+Tab brings it back, on the number field.
+    QTest::mouseClick(kerf, Qt::LeftButton, {}, QPoint(20, kerf->height() / 2));
+    QCOMPARE(QApplication::focusWidget(), kerf);
+    QVERIFY(!WindowStyle::focusRing());
+    QTest::keyClick(kerf, Qt::Key_Tab);
+    QTest::keyClick(outname, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), kerf);
+    QVERIFY(ringAround(kerf, kerf->rect()));
+    // A check box: round its box, not its label.
+    auto* tabEnable = w.find<CheckBox>("tabEnable");
+    tabEnable->setFocus(Qt::TabFocusReason);
+    QVERIFY(ringAround(tabEnable, tabEnable->indicatorRect()));
+    // The file list draws its own ring round its buttons.
+    w.load({"A.nc1", "B.nc1"});
+    w.wb.filePanel()->view()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), w.wb.filePanel()->view());
+    QVERIFY(!WindowStyle::focusRing());
+    // Controls out of the window's column (a dialog's) get none.
+    QWidget other;
+    auto* field = new QLineEdit(&other);
+    other.show();
+    field->setFocus(Qt::TabFocusReason);
+    QVERIFY(!WindowStyle::focusRing());
+}
+
+void WindowDetailsTest::numberField_keysAndWheel() {
+    Window w;
+    w.wb.resize(1000, 300);
+    auto* kerf = w.find<NumberField>("kerf");
+    auto* column = w.wb.verticalScrollBar();
+    QTRY_VERIFY(column->maximum() > 100);
+    column->setValue(column->maximum() / 2);
+    kerf->setFocus();
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString after;
+        int scrolled; // the column: -1 up, 0 still, 1 down
+    };
+    const Case cases[] = {
+        {"up steps on the grid", Qt::Key_Up, {}, "12.8", 0},
+        {"down steps back", Qt::Key_Down, {}, "12.7", 0},
+        {"ctrl+up steps once", Qt::Key_Up, Qt::ControlModifier, "12.8", 0},
+        {"page down scrolls the column", Qt::Key_PageDown, {}, "12.8", 1},
+        {"page up scrolls the column", Qt::Key_PageUp, {}, "12.8", -1},
+        {"enter keeps the text", Qt::Key_Return, {}, "12.8", 0},
+    };
+    QSignalSpy stepped(kerf, &NumberField::stepped);
+    QSignalSpy entered(kerf, &NumberField::returnPressed);
+    for (const Case& c : cases) {
+        const int before = column->value();
+        QTest::keyClick(kerf, Qt::Key(c.key), c.modifiers);
+        QVERIFY2(kerf->text() == c.after, c.name);
+        const int moved = column->value() - before;
+        QVERIFY2((moved > 0) - (moved < 0) == c.scrolled, c.name);
+    }
+    QCOMPARE(stepped.count(), 3);
+    QCOMPARE(entered.count(), 1);
+    QVERIFY2(!kerf->findChild<QLineEdit*>()->hasSelectedText(), "enter selects nothing");
+    // The wheel never changes the value: the field leaves it to the column.
+    QWheelEvent wheel(QPointF(5, 5), kerf->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(kerf, &wheel);
+    QVERIFY(!wheel.isAccepted());
+    QCOMPARE(kerf->text(), QStringLiteral("12.8"));
+    // Typed text is never refused; the arrows under the pointer step it.
+    kerf->setText(QStringLiteral("abc"));
+    QCOMPARE(kerf->text(), QStringLiteral("abc"));
+    const QRect arrows = NumberField::arrowsRect(kerf->rect());
+    kerf->setText(QStringLiteral("1"));
+    QTest::mouseClick(kerf, Qt::LeftButton, {}, arrows.center() - QPoint(0, 4));
+    QCOMPARE(kerf->text(), QStringLiteral("1.1"));
+    QTest::mouseClick(kerf, Qt::LeftButton, {}, arrows.center() + QPoint(0, 4));
+    QCOMPARE(kerf->text(), QStringLiteral("1"));
 }
 
 QTEST_MAIN(WindowDetailsTest)

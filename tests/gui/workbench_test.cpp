@@ -12,13 +12,13 @@
 
 #include <core/plan/plan.h>
 #include <report/theme.h>
-#include <workbench/file_list_view.h>
-#include <workbench/file_panel.h>
-#include <workbench/message_box.h>
-#include <workbench/number_field.h>
-#include <workbench/params_panel.h>
 #include <workbench/workbench.h>
+#include "file_list/file_list_view.h"
+#include "file_list/file_panel.h"
 #include "gui_support.h"
+#include "kit/inline_message.h"
+#include "kit/number_field.h"
+#include "params/params_panel.h"
 
 using namespace korvane;
 using korvane::test::clickPart;
@@ -36,7 +36,7 @@ struct Window : korvane::test::ShownWindow<> {
         wb.handleFiles({QStringLiteral("/x/A.nc1"), QStringLiteral("/x/B.nc1")});
         QTRY_COMPARE(wb.files().size(), std::size_t{2});
     }
-    MessageBox* box(const char* id) const { return find<MessageBox>(id); }
+    InlineMessage* box(const char* id) const { return find<InlineMessage>(id); }
 };
 
 QStringList comboValues(QComboBox* box) {
@@ -124,7 +124,7 @@ void WorkbenchTest::initialState_everyControl() {
     QVERIFY(!download->isEnabled());
     for (const char* id : {"status", "saveMsg"}) {
         QVERIFY2(!w.box(id)->isVisible(), id);
-        QCOMPARE(w.box(id)->look(), MessageBox::Look::Hidden);
+        QCOMPARE(w.box(id)->look(), InlineMessage::Look::Hidden);
     }
     QVERIFY(!w.find<QWidget>("previewPanel")->isVisible());
     QVERIFY(!w.find<QWidget>("summaryPanel")->isVisible());
@@ -282,16 +282,16 @@ void WorkbenchTest::kerf_invalidLookFollowsPlan() {
     w.loadTwo();
     auto* kerf = w.find<NumberField>("kerf");
     auto* previewMsg = w.box("previewMsg");
-    QCOMPARE(previewMsg->look(), MessageBox::Look::Hidden);
+    QCOMPARE(previewMsg->look(), InlineMessage::Look::Hidden);
     kerf->clear();
     QVERIFY(kerf->property("invalid").toBool());
     const Plan expected = plan(w.wb.files(), w.wb.getParams(), Unit::Mm);
     QCOMPARE(expected.errors.size(), std::size_t{1});
-    QCOMPARE(previewMsg->look(), MessageBox::Look::Error);
+    QCOMPARE(previewMsg->look(), InlineMessage::Look::Error);
     QCOMPARE(previewMsg->lead(), QStringLiteral("✕ ") + QString::fromStdString(expected.errors.front()));
     QTest::keyClicks(kerf, QStringLiteral("12.7"));
     QVERIFY(!kerf->property("invalid").toBool());
-    QCOMPARE(previewMsg->look(), MessageBox::Look::Hidden);
+    QCOMPARE(previewMsg->look(), InlineMessage::Look::Hidden);
 }
 
 void WorkbenchTest::showMessages_looks_data() {
@@ -301,8 +301,8 @@ void WorkbenchTest::showMessages_looks_data() {
     QTest::addColumn<int>("look");
     QTest::addColumn<QString>("lead");
     QTest::addColumn<QStringList>("items");
-    const int hidden = int(MessageBox::Look::Hidden), okLook = int(MessageBox::Look::Ok),
-              warn = int(MessageBox::Look::Warning), err = int(MessageBox::Look::Error);
+    const int hidden = int(InlineMessage::Look::Hidden), okLook = int(InlineMessage::Look::Ok),
+              warn = int(InlineMessage::Look::Warning), err = int(InlineMessage::Look::Error);
     QTest::addRow("one error, warnings and ok text")
         << QStringList{"e1"} << QStringList{"w1", "w2"} << "ok" << err << "✕ e1" << QStringList{};
     QTest::addRow("two errors") << QStringList{"e1", "e2"} << QStringList{} << "" << err << "✕ "
@@ -332,7 +332,7 @@ void WorkbenchTest::showMessages_looks() {
         return v;
     };
     QWidget host;
-    MessageBox box(QStringLiteral("status"), &host);
+    InlineMessage box(QStringLiteral("status"), &host);
     host.show();
     // Whatever the box showed before is replaced.
     showMessages(&box, {"ancien"}, {}, {});
@@ -340,15 +340,15 @@ void WorkbenchTest::showMessages_looks() {
     QCOMPARE(int(box.look()), look);
     QCOMPARE(box.lead(), lead);
     QCOMPARE(box.items(), items);
-    QCOMPARE(box.isVisible(), look != int(MessageBox::Look::Hidden));
+    QCOMPARE(box.isVisible(), look != int(InlineMessage::Look::Hidden));
     const QList<QLabel*> labels = box.findChildren<QLabel*>();
     const bool list = !items.isEmpty();
-    QCOMPARE(labels.size(), look == int(MessageBox::Look::Hidden) ? 0 : 1 + (list ? 2 * items.size() : 0));
+    QCOMPARE(labels.size(), look == int(InlineMessage::Look::Hidden) ? 0 : 1 + (list ? 2 * items.size() : 0));
 }
 
 void WorkbenchTest::showMessages_textsStayPlain() {
     QWidget host;
-    MessageBox box(QStringLiteral("saveMsg"), &host);
+    InlineMessage box(QStringLiteral("saveMsg"), &host);
     showMessages(&box, {"<b>C:\\a&b</b>"}, {}, {});
     const auto labels = box.findChildren<QLabel*>();
     QCOMPARE(labels.size(), 1);
@@ -398,9 +398,9 @@ void WorkbenchTest::wiring() {
     QSignalSpy resultSpy(&w.wb, &Workbench::resultRendered);
     QSignalSpy discardSpy(&w.wb, &Workbench::resultDiscarded);
     if (action == QLatin1String("kerf"))
-        QTest::keyClick(w.find<QLineEdit>("kerf"), Qt::Key_Backspace);
+        QTest::keyClick(w.find<NumberField>("kerf"), Qt::Key_Backspace);
     else if (action == QLatin1String("stockCustom"))
-        QTest::keyClick(w.find<QLineEdit>("stockCustom"), Qt::Key_Backspace);
+        QTest::keyClick(w.find<NumberField>("stockCustom"), Qt::Key_Backspace);
     else if (action == QLatin1String("autoSplit"))
         QTest::mouseClick(w.find<QCheckBox>("autoSplit"), Qt::LeftButton, {}, QPoint(8, 8));
     else if (action == QLatin1String("stockSel"))
@@ -408,7 +408,7 @@ void WorkbenchTest::wiring() {
     else if (action == QLatin1String("tabEnable"))
         QTest::mouseClick(w.find<QCheckBox>("tabEnable"), Qt::LeftButton, {}, QPoint(8, 8));
     else if (action == QLatin1String("tabWidth"))
-        QTest::keyClick(w.find<QLineEdit>("tabWidth"), Qt::Key_Up);
+        QTest::keyClick(w.find<NumberField>("tabWidth"), Qt::Key_Up);
     else if (action == QLatin1String("outname"))
         QTest::keyClicks(w.find<QLineEdit>("outname"), QStringLiteral("P"));
     else if (action == QLatin1String("unit"))
@@ -448,15 +448,17 @@ void WorkbenchTest::resize_redrawsOnceAfterLastEvent() {
     QVERIFY(w.wb.resizeTimer().isSingleShot());
     QSignalSpy previewSpy(&w.wb, &Workbench::previewRendered);
     QSignalSpy resultSpy(&w.wb, &Workbench::resultRendered);
+    // Each resize starts the one pending redraw again, and redraws nothing itself.
     for (int i = 0; i < 10; ++i) {
         w.wb.resize(900 - 10 * i, 800);
-        QTest::qWait(50);
+        QVERIFY(w.wb.resizeTimer().isActive());
         QCOMPARE(previewSpy.count(), 0);
+        QCOMPARE(resultSpy.count(), 0);
     }
+    // When it comes, the redraw is one of each, and nothing is left pending.
     QTRY_COMPARE(previewSpy.count(), 1);
     QCOMPARE(resultSpy.count(), 1);
-    QTest::qWait(300);
-    QCOMPARE(previewSpy.count(), 1);
+    QVERIFY(!w.wb.resizeTimer().isActive());
     QVERIFY(w.wb.result());
 }
 
@@ -467,7 +469,7 @@ void WorkbenchTest::merge_success_enablesDownload() {
     QTest::mouseClick(w.find<QPushButton>("btnMerge"), Qt::LeftButton);
     QVERIFY(w.wb.result());
     auto* status = w.box("status");
-    QCOMPARE(status->look(), MessageBox::Look::Ok);
+    QCOMPARE(status->look(), InlineMessage::Look::Ok);
     QCOMPARE(status->lead(),
              QStringLiteral("✓ Fusion réussie : 1 barre(s), 2 pièce(s). Testez sur un bout de rebut avant "
                             "production."));
@@ -513,7 +515,7 @@ void WorkbenchTest::merge_failure_showsOneError() {
     const Plan expected = plan(w.wb.files(), w.wb.getParams(), Unit::Mm);
     QCOMPARE(expected.errors.size(), std::size_t{2});
     auto* status = w.box("status");
-    QCOMPARE(status->look(), MessageBox::Look::Error);
+    QCOMPARE(status->look(), InlineMessage::Look::Error);
     QCOMPARE(status->items(), QStringList());
     QCOMPARE(status->lead(), QStringLiteral("✕ %1 %2").arg(QString::fromStdString(expected.errors[0]),
                                                            QString::fromStdString(expected.errors[1])));

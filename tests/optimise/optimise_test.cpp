@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <core/merge/merge.h>
@@ -52,7 +53,6 @@ void expectValidPlan(const Plan& ff, const OptimiseOutcome& o) {
     EXPECT_LE(o.bars, o.firstFitBars);
     EXPECT_LE(o.lowerBound, o.bars);
     EXPECT_EQ(o.optimal, o.bars == o.lowerBound);
-    EXPECT_FALSE(o.safetyStop);
     EXPECT_TRUE(p.optimised);
 
     // Each copy of first fit exactly once, with its own fields unchanged.
@@ -358,9 +358,15 @@ TEST(Optimise, OkTexts) {
     struct Case {
         int bars, bound, firstFit;
         const char* want;
+        bool limited = false;
     };
     const Case cases[] = {
         {5, 5, 5, "Répartition optimisée : 5 barre(s), le minimum possible."},
+        {6, 5, 6, "Répartition optimisée : 6 barre(s) ; minimum possible : 5 (recherche limitée).", true},
+        {6, 5, 8,
+         "Répartition optimisée : 6 barre(s) ; minimum possible : 5 (recherche limitée). 2 barre(s) de moins "
+         "qu'en répartition simple.",
+         true},
         {5, 5, 7,
          "Répartition optimisée : 5 barre(s), le minimum possible. 2 barre(s) de moins qu'en répartition "
          "simple."},
@@ -375,7 +381,141 @@ TEST(Optimise, OkTexts) {
         o.lowerBound = c.bound;
         o.optimal = c.bars == c.bound;
         o.firstFitBars = c.firstFit;
+        o.limitReached = c.limited;
         EXPECT_EQ(optimiseOkText(o), c.want);
+    }
+}
+
+// Items in triplets that fill a bar exactly (every bar of the minimum holds three of them,
+// with no room left): first fit and local moves keep missing it.
+std::vector<FileEntry> tripletJob(std::uint64_t seed, int triplets, double stock) {
+    std::mt19937_64 rng(seed);
+    std::vector<double> sizes;
+    for (int t = 0; t < triplets; ++t) {
+        const double a = static_cast<double>(380 + rng() % 111) * stock / 1000;
+        const double b = static_cast<double>(250 + rng() % 20) * stock / 1000;
+        sizes.push_back(a);
+        sizes.push_back(b);
+        sizes.push_back(stock - a - b);
+    }
+    std::vector<FileEntry> files;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        files.push_back(entry("T" + std::to_string(i), sizes[(i * 7) % sizes.size()]));
+    }
+    return files;
+}
+
+TEST(Optimise, TripletsReachTheirBoundOfOneBarPerThreePieces) {
+    struct Case {
+        const char* name;
+        std::uint64_t seed;
+        int triplets;
+        double stock;
+    };
+    const Case cases[] = {
+        {"20 bars", 1, 20, 1000},
+        {"20 bars, another draw", 2, 20, 1000},
+        {"40 bars of 12 m", 3, 40, 12000},
+        {"83 bars", 4, 83, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Plan ff = plan(tripletJob(c.seed, c.triplets, c.stock), autoParams(0, c.stock), Unit::Mm);
+        ASSERT_TRUE(ff.errors.empty());
+        const OptimiseOutcome o = optimisePlan(ff);
+        expectValidPlan(ff, o);
+        EXPECT_GT(o.firstFitBars, c.triplets);
+        EXPECT_EQ(o.bars, c.triplets);
+        EXPECT_TRUE(o.optimal);
+        EXPECT_FALSE(o.limitReached);
+    }
+}
+
+// No clock decides anything: the plan is the same on a busy machine, beside another search,
+// and with room to spare in the limits; a limit that is reached gives the same plan every time.
+TEST(Optimise, SamePlanWhateverElseTheMachineDoes) {
+    std::mt19937 rng(99);
+    OptimiseLimits tight;
+    tight.maxWork = 2000000;
+    OptimiseLimits generous;
+    generous.maxWork *= 10;
+    generous.maxLpRounds *= 10;
+    generous.maxDives *= 10;
+    struct Case {
+        const char* name;
+        Plan ff;
+        OptimiseLimits limits;
+        bool limited;
+    };
+    const Case cases[] = {
+        {"triplets", plan(tripletJob(5, 40, 1000), autoParams(0, 1000), Unit::Mm), {}, false},
+        {"steel with angle cuts",
+         plan(randomJob(rng, 12000, 3, 25), autoParams(3, 12000), Unit::Mm),
+         {},
+         false},
+        {"triplets, cut short", plan(tripletJob(6, 83, 1000), autoParams(0, 1000), Unit::Mm), tight, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OptimiseOutcome alone = optimisePlan(c.ff, c.limits);
+        expectValidPlan(c.ff, alone);
+        EXPECT_EQ(alone.limitReached, c.limited);
+        EXPECT_EQ(optimiseOkText(alone).find(" (recherche limitée)") != std::string::npos, c.limited);
+
+        // Two busy threads beside two searches at once.
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> busy;
+        for (int t = 0; t < 2; ++t) {
+            busy.emplace_back([&stop] {
+                volatile std::uint64_t x = 0;
+                while (!stop.load()) {
+                    x = x * 6364136223846793005ULL + 1;
+                }
+            });
+        }
+        OptimiseOutcome beside;
+        std::thread other([&] { beside = optimisePlan(c.ff, c.limits); });
+        const OptimiseOutcome loaded = optimisePlan(c.ff, c.limits);
+        other.join();
+        stop = true;
+        for (std::thread& t : busy) {
+            t.join();
+        }
+        for (const OptimiseOutcome* o : {&loaded, static_cast<const OptimiseOutcome*>(&beside)}) {
+            expectSamePlan(alone.plan, o->plan);
+            EXPECT_EQ(o->lowerBound, alone.lowerBound);
+            EXPECT_EQ(o->limitReached, alone.limitReached);
+            EXPECT_EQ(o->work.units, alone.work.units);
+        }
+        if (!c.limited) {
+            const OptimiseOutcome roomy = optimisePlan(c.ff, generous);
+            expectSamePlan(alone.plan, roomy.plan);
+            EXPECT_EQ(roomy.work.units, alone.work.units);
+        }
+    }
+}
+
+TEST(Optimise, EachLimitReachedSaysSoAndKeepsAValidPlan) {
+    struct Case {
+        const char* name;
+        void (*set)(OptimiseLimits&);
+    };
+    const Case cases[] = {
+        {"work", [](OptimiseLimits& l) { l.maxWork = 100000; }},
+        {"master solves", [](OptimiseLimits& l) { l.maxLpRounds = 2; }},
+        {"dives", [](OptimiseLimits& l) { l.maxDives = 0; }},
+    };
+    const Plan ff = plan(tripletJob(7, 83, 1000), autoParams(0, 1000), Unit::Mm);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OptimiseLimits limits;
+        c.set(limits);
+        const OptimiseOutcome o = optimisePlan(ff, limits);
+        expectValidPlan(ff, o);
+        EXPECT_FALSE(o.optimal);
+        EXPECT_TRUE(o.limitReached);
+        EXPECT_NE(optimiseOkText(o).find(" ; minimum possible : 83 (recherche limitée)."), std::string::npos)
+            << optimiseOkText(o);
     }
 }
 

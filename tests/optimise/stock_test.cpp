@@ -16,6 +16,7 @@
 
 #include <core/merge/merge.h>
 #include <core/plan/file_entry.h>
+#include <core/plan/first_fit.h>
 #include <optimise/stock.h>
 
 #include "support/merge_fixtures.h"
@@ -99,6 +100,7 @@ void expectValid(const StockOutcome& o, const std::vector<StockOffer>& offers, s
     EXPECT_EQ(p.newStock, newStock);
     EXPECT_EQ(o.newStock, newStock);
     EXPECT_LE(o.newStock, o.fallbackNewStock);
+    EXPECT_LE(o.newStockLowerBound, o.newStock);
 }
 
 void expectSamePlan(const Plan& a, const Plan& b) {
@@ -168,6 +170,236 @@ TEST(Stock, RandomJobsKeepEveryCopyWithinTheirOwnBarsAndQuantitiesAndAreTheSameT
         for (const auto& [length, left] : idle) {
             EXPECT_TRUE(left == 0 || length < shortestOnNew) << "remnant " << length;
         }
+    }
+}
+
+// A simple plan, written apart from the planner: first fit decreasing; a copy no open bar
+// takes opens the first remnant left in `remnantOrder` that holds it, else a bar of
+// `newLength`, else the longest new length left that holds it; each new bar then moved, the
+// longest first, to the shortest length left that holds it. The new steel it buys, or -1
+// when a copy finds no bar.
+double simpleNewStock(const Plan& base, std::vector<StockOffer> offers, bool longestRemnantFirst,
+                      double newLength) {
+    std::vector<const PlanItem*> copies;
+    for (const Bar& b : base.bars) {
+        for (const PlanItem& it : b.items) {
+            copies.push_back(&it);
+        }
+    }
+    std::stable_sort(copies.begin(), copies.end(), [](const PlanItem* a, const PlanItem* b) {
+        return a->length != b->length ? a->length > b->length : a->order < b->order;
+    });
+    std::vector<StockOffer*> remnants;
+    std::vector<StockOffer*> news; // longest first
+    for (StockOffer& o : offers) {
+        (o.remnant ? remnants : news).push_back(&o);
+    }
+    std::stable_sort(remnants.begin(), remnants.end(), [&](const StockOffer* a, const StockOffer* b) {
+        return longestRemnantFirst ? a->length > b->length : a->length < b->length;
+    });
+    std::stable_sort(news.begin(), news.end(),
+                     [](const StockOffer* a, const StockOffer* b) { return a->length > b->length; });
+    const auto take = [](StockOffer* o, double length) {
+        if (o->quantity == 0 || length > o->length) {
+            return false;
+        }
+        o->quantity -= o->quantity > 0 ? 1 : 0;
+        return true;
+    };
+    FirstFit fit(base.kerf);
+    std::vector<bool> isRemnant;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const PlanItem* p = copies[i];
+        long bar = fit.find(p->length, p->sc, p->ec);
+        if (bar < 0) {
+            StockOffer* chosen = nullptr;
+            for (StockOffer* r : remnants) {
+                if (chosen == nullptr && take(r, p->length)) {
+                    chosen = r;
+                }
+            }
+            for (StockOffer* n : news) {
+                if (chosen == nullptr && n->length == newLength && take(n, p->length)) {
+                    chosen = n;
+                }
+            }
+            for (StockOffer* n : news) {
+                if (chosen == nullptr && take(n, p->length)) {
+                    chosen = n;
+                }
+            }
+            if (chosen == nullptr) {
+                return -1;
+            }
+            bar = static_cast<long>(fit.open(chosen->length));
+            isRemnant.push_back(chosen->remnant);
+        }
+        fit.put(static_cast<std::size_t>(bar), static_cast<int>(i), p->length, p->sc, p->ec);
+    }
+    // Give back what the new bars took, then hand the lengths out again, shortest first.
+    std::vector<std::pair<double, std::vector<PlanItem>>> fresh; // (total, cutting order)
+    for (std::size_t b = 0; b < fit.bars(); ++b) {
+        if (isRemnant[b]) {
+            continue;
+        }
+        for (StockOffer* n : news) {
+            if (n->length == fit.stock(b) && n->quantity >= 0) {
+                ++n->quantity;
+                break;
+            }
+        }
+        std::vector<int> order;
+        fit.cuttingOrder(b, order);
+        std::vector<PlanItem> g;
+        double total = 0;
+        for (int id : order) {
+            g.push_back(*copies[static_cast<std::size_t>(id)]);
+            total += g.back().length;
+        }
+        fresh.emplace_back(total + base.kerf * static_cast<double>(g.size() - 1), std::move(g));
+    }
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    double bought = 0;
+    for (const auto& [total, g] : fresh) {
+        double length = 0;
+        for (auto it = news.rbegin(); it != news.rend() && length == 0; ++it) {
+            double used = g.front().length;
+            bool fits = !(used > (*it)->length) && (*it)->quantity != 0;
+            for (std::size_t k = 1; k < g.size() && fits; ++k) {
+                fits = fitsOnBar(used, base.kerf, g[k].length, (*it)->length);
+                used = (used + base.kerf) + g[k].length;
+            }
+            if (fits) {
+                length = (*it)->length;
+                (*it)->quantity -= (*it)->quantity > 0 ? 1 : 0;
+            }
+        }
+        if (length == 0) {
+            return -1;
+        }
+        bought += length;
+    }
+    return bought;
+}
+
+TEST(Stock, NeverBuysMoreThanAnySimplePlanAndNeverLessThanItsBound) {
+    std::mt19937 rng(20261218);
+    int atBound = 0;
+    for (int job = 0; job < 40; ++job) {
+        SCOPED_TRACE("job " + std::to_string(job));
+        std::vector<FileEntry> files;
+        const int kinds = 2 + static_cast<int>(rng() % 20);
+        for (int k = 0; k < kinds; ++k) {
+            const double length = 150 + static_cast<double>(rng() % 7000) + (job % 4 == 0 ? 0.5 : 0);
+            const int c = static_cast<int>(rng() % 8);
+            const Cut cut = c == 0 ? Cut::Start : c == 1 ? Cut::End : c == 2 ? Cut::Both : Cut::None;
+            files.push_back(entry("P" + std::to_string(k), length, 1 + static_cast<int>(rng() % 5), cut));
+        }
+        std::vector<StockOffer> offers{fresh(12000), fresh(7500, job % 3 == 0 ? 2 : -1), fresh(6000)};
+        for (int r = 0; r < static_cast<int>(rng() % 5); ++r) {
+            offers.push_back(
+                remnant(600 + static_cast<double>(rng() % 5000), 1 + static_cast<int>(rng() % 2)));
+        }
+        const MergeParams mp = kerfOf(job % 5 == 0 ? 0 : 3);
+        const StockOutcome o = planWithStock(files, mp, offers, Unit::Mm);
+        ASSERT_TRUE(o.plan.errors.empty());
+        expectValid(o, offers, copiesOf(files));
+        MergeParams longest = mp;
+        longest.stock = 12000;
+        longest.autoSplit = true;
+        const Plan base = plan(files, longest, Unit::Mm);
+        const std::vector<StockOffer> merged = mergeOffers(offers);
+        for (const bool longestFirst : {false, true}) {
+            for (const StockOffer& n : merged) {
+                if (n.remnant) {
+                    continue;
+                }
+                const double simple = simpleNewStock(base, merged, longestFirst, n.length);
+                if (simple >= 0) {
+                    EXPECT_LE(o.newStock, simple)
+                        << "remnants longest first " << longestFirst << ", new " << n.length;
+                }
+            }
+        }
+        EXPECT_GT(o.newStockLowerBound, 0);
+        atBound += stockAtBound(o) ? 1 : 0;
+    }
+    // Small jobs: the plan mostly meets its bound.
+    EXPECT_GT(atBound, 20);
+}
+
+TEST(Stock, BoundOnNewSteel) {
+    struct Case {
+        const char* name;
+        std::vector<FileEntry> files;
+        std::vector<StockOffer> offers;
+        double bound;
+        double newStock;
+    };
+    const Case cases[] = {
+        {"two pieces on one long or two short bars",
+         {entry("A", 5000, 2)},
+         {fresh(12000), fresh(6000)},
+         12000,
+         12000},
+        // The relaxation buys 18 m (half a 12 m bar per piece); no lengths make 18 m.
+        {"rounded up to what the lengths make",
+         {entry("A", 5000, 3)},
+         {fresh(12000), fresh(7000)},
+         19000,
+         19000},
+        {"remnants free", {entry("A", 2000, 3)}, {fresh(6000), remnant(2000, 2)}, 6000, 6000},
+        {"everything in remnants", {entry("A", 1000, 2)}, {fresh(6000), remnant(2500, 2)}, 0, 0},
+        {"start cuts: one per bar",
+         {entry("S", 1000, 3, Cut::Start)},
+         {fresh(12000), fresh(3000)},
+         9000,
+         9000},
+        {"limited long bars", {entry("A", 5000, 4)}, {fresh(12000, 1), fresh(6000)}, 24000, 24000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StockOutcome o = planWithStock(c.files, kerfOf(12.7), c.offers, Unit::Mm);
+        expectValid(o, c.offers, copiesOf(c.files));
+        EXPECT_EQ(o.newStockLowerBound, c.bound);
+        EXPECT_EQ(o.newStock, c.newStock);
+        EXPECT_TRUE(stockAtBound(o));
+        EXPECT_FALSE(o.limitReached);
+    }
+}
+
+TEST(Stock, OkTexts) {
+    struct Case {
+        double newStock, bound;
+        bool limited;
+        const char* want;
+    };
+    const Case cases[] = {
+        {12000, 12000, false,
+         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 12000.0 mm, le minimum "
+         "possible."},
+        {18000, 12500, false,
+         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 18000.0 mm ; minimum possible : "
+         "12500.0 mm."},
+        {18000, 12500, true,
+         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 18000.0 mm ; minimum possible : "
+         "12500.0 mm (recherche limitée)."},
+        {18000, 0, true,
+         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 18000.0 mm (recherche "
+         "limitée)."},
+        {0, 0, false,
+         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 0.0 mm, le minimum possible."},
+    };
+    StockOutcome o =
+        planWithStock({entry("A", 2000, 3)}, kerfOf(12.7), {fresh(6000), remnant(2000)}, Unit::Mm);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        o.plan.bars.resize(3, o.plan.bars.front());
+        o.newStock = c.newStock;
+        o.newStockLowerBound = c.bound;
+        o.limitReached = c.limited;
+        EXPECT_EQ(stockOkText(o, Unit::Mm), c.want);
     }
 }
 
@@ -282,8 +514,9 @@ TEST(Stock, ErrorsAndWarnings) {
     }
     const StockOutcome ok =
         planWithStock({entry("A", 2000, 3)}, kerfOf(12.7), {fresh(6000), remnant(2000)}, Unit::Mm);
-    EXPECT_EQ(stockOkText(ok, Unit::Mm),
-              "Répartition sur stock : 2 barre(s) dont 1 chute(s) ; neuf acheté : 6000.0 mm.");
+    EXPECT_EQ(
+        stockOkText(ok, Unit::Mm),
+        "Répartition sur stock : 2 barre(s) dont 1 chute(s) ; neuf acheté : 6000.0 mm, le minimum possible.");
 }
 
 TEST(Stock, OffersAreMergedAndCleaned) {

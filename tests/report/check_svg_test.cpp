@@ -9,38 +9,14 @@
 #include <vector>
 
 #include <report/check_svg.h>
+#include "support/drawing_fixtures.h"
 #include "support/test_support.h"
 
 namespace korvane {
 namespace {
 
 using test::count;
-
-// A merged bar of pieces laid end to end without kerf; `blocks` are those of its bar file.
-MergedBar makeMerged(const std::vector<double>& lengths, std::vector<Block> blocks, std::string dim1 = "200",
-                     std::string dim2 = "100") {
-    auto src = std::make_shared<Piece>();
-    src->dim1 = std::move(dim1);
-    src->dim2 = std::move(dim2);
-    MergedBar bar;
-    double pos = 0;
-    for (std::size_t i = 0; i < lengths.size(); ++i) {
-        PlanItem it;
-        it.fileIdx = static_cast<int>(i);
-        it.name = "P" + std::to_string(i + 1);
-        it.num = static_cast<int>(i + 1);
-        it.copy = 1;
-        it.length = lengths[i];
-        it.start = pos;
-        it.end = pos + lengths[i];
-        it.src = src;
-        pos = it.end;
-        bar.items.push_back(it);
-    }
-    bar.total = pos;
-    bar.check.parsed.blocks = std::move(blocks);
-    return bar;
-}
+using test::drawnMergedBar;
 
 std::vector<std::string> faces(const CheckLayout& L) {
     std::vector<std::string> out;
@@ -87,11 +63,11 @@ TEST(CheckSvg, LaneOrderIsOVUHThenFirstMet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CheckLayout L = checkLayout(makeMerged({100}, c.blocks), 816, 1);
+        const CheckLayout L = checkLayout(drawnMergedBar({100}, c.blocks), 816, 1);
         EXPECT_EQ(faces(L), c.want);
     }
     const std::string svg =
-        checkSvg(makeMerged({100}, {{"BO", {"  10.00  20  5", "  o  20.00  20  5"}}}), 816, 1);
+        checkSvg(drawnMergedBar({100}, {{"BO", {"  10.00  20  5", "  o  20.00  20  5"}}}), 816, 1);
     EXPECT_NE(
         svg.find(
             "<text x=\"16\" y=\"36\" font-size=\"10.5\" fill=\"#9aa1ad\">Face o (aile supérieure)</text>"),
@@ -102,13 +78,13 @@ TEST(CheckSvg, LaneOrderIsOVUHThenFirstMet) {
 
 TEST(CheckSvg, HoleRadiusIsCappedBetween1_8And10) {
     // ymax = 44 + 40/2 = 64: one drawing unit per millimetre across the lane; 7.84 along the bar.
-    const MergedBar bar = makeMerged({100}, {{"BO",
-                                              {
-                                                  "  v  10.00  44.00  40.00  0.00",
-                                                  "  v  50.00  10.00  6",
-                                                  "  v  80.00  0",
-                                                  "  v  90.00",
-                                              }}});
+    const MergedBar bar = drawnMergedBar({100}, {{"BO",
+                                                  {
+                                                      "  v  10.00  44.00  40.00  0.00",
+                                                      "  v  50.00  10.00  6",
+                                                      "  v  80.00  0",
+                                                      "  v  90.00",
+                                                  }}});
     const CheckLayout L = checkLayout(bar, 816, 1);
     ASSERT_EQ(L.lanes.size(), 1u);
     EXPECT_EQ(L.lanes[0].extent, 64);
@@ -167,7 +143,7 @@ TEST(CheckSvg, LaneExtentFallsBackOnTheProfileDimensions) {
                 {"AK",
                  {"  " + std::string(c.face) + "  0.00  0", "  " + std::string(c.face) + "  50.00  -5"}}};
         const CheckLayout L =
-            checkLayout(makeMerged({100}, blocks, std::string(c.dim1), std::string(c.dim2)), 816, 1);
+            checkLayout(drawnMergedBar({100}, blocks, std::string(c.dim1), std::string(c.dim2)), 816, 1);
         ASSERT_EQ(L.lanes.size(), 1u);
         EXPECT_EQ(L.lanes[0].extent, c.extent);
         EXPECT_DOUBLE_EQ(L.lanes[0].ys, 64 / c.extent);
@@ -176,11 +152,11 @@ TEST(CheckSvg, LaneExtentFallsBackOnTheProfileDimensions) {
 
 TEST(CheckSvg, ContoursAreOpenPathsOnTheirLane) {
     const MergedBar bar =
-        makeMerged({1000}, {
-                               {"AK", {"  o  0.00  0", "  1000.00  0", "  1000.00  100", "  0.00  100"}},
-                               {"IK", {"  o  100.00  20", "  200.00  20", "  200.00  60"}},
-                               {"SI", {"  o  10.00  10  10 A1"}},
-                           });
+        drawnMergedBar({1000}, {
+                                   {"AK", {"  o  0.00  0", "  1000.00  0", "  1000.00  100", "  0.00  100"}},
+                                   {"IK", {"  o  100.00  20", "  200.00  20", "  200.00  60"}},
+                                   {"SI", {"  o  10.00  10  10 A1"}},
+                               });
     const std::string svg = checkSvg(bar, 816, 1);
     EXPECT_NE(svg.find("<path d=\"M16.0,104.0 L800.0,104.0 L800.0,40.0 L16.0,40.0\" fill=\"#4f8cff\" "
                        "fill-opacity=\"0.12\" stroke=\"#7fa9ff\" stroke-width=\"1.2\"/>"),
@@ -212,7 +188,7 @@ TEST(CheckSvg, WidthFollowsZoomWithAFloorOf300) {
     const Case cases[] = {
         {816, 8, 6528}, {816, 1, 816}, {250, 1, 300}, {250, 2, 600}, {301, 1.5, 452}, {816, 0, 816},
     };
-    const MergedBar bar = makeMerged({100}, {{"BO", {"  v  10.00  20  5", "  o  10.00  20  5"}}});
+    const MergedBar bar = drawnMergedBar({100}, {{"BO", {"  v  10.00  20  5", "  o  10.00  20  5"}}});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.baseW) + " x" + std::to_string(c.zoom));
         const CheckLayout L = checkLayout(bar, c.baseW, c.zoom);
@@ -225,15 +201,15 @@ TEST(CheckSvg, WidthFollowsZoomWithAFloorOf300) {
 TEST(CheckSvg, NothingToDrawGivesTheParagraph) {
     const std::string want = "<p style=\"color:#9aa1ad;font-size:12px;padding:10px;margin:0\">Aucun contour "
                              "ni trou à dessiner.</p>";
-    EXPECT_EQ(checkSvg(makeMerged({100}, {}), 816, 1), want);
-    EXPECT_EQ(checkSvg(makeMerged({100}, {{"SI", {"  v  10.00  10  10 A"}}, {"BO", {}}}), 816, 1), want);
-    EXPECT_TRUE(checkLayout(makeMerged({100}, {}), 816, 1).empty());
+    EXPECT_EQ(checkSvg(drawnMergedBar({100}, {}), 816, 1), want);
+    EXPECT_EQ(checkSvg(drawnMergedBar({100}, {{"SI", {"  v  10.00  10  10 A"}}, {"BO", {}}}), 816, 1), want);
+    EXPECT_TRUE(checkLayout(drawnMergedBar({100}, {}), 816, 1).empty());
 }
 
 TEST(CheckSvg, OneDashedSeparatorBetweenNeighbours) {
     const std::vector<Block> holes = {{"BO", {"  v  10.00  20  5"}}};
-    EXPECT_EQ(count(checkSvg(makeMerged({100}, holes), 816, 1), "stroke-dasharray"), 0u);
-    const std::string svg = checkSvg(makeMerged({98, 196, 98}, holes), 816, 1);
+    EXPECT_EQ(count(checkSvg(drawnMergedBar({100}, holes), 816, 1), "stroke-dasharray"), 0u);
+    const std::string svg = checkSvg(drawnMergedBar({98, 196, 98}, holes), 816, 1);
     EXPECT_EQ(count(svg, "stroke-dasharray"), 2u);
     // 784 units over 392 mm: the second piece starts at 16 + 98 x 2.
     EXPECT_NE(
@@ -244,11 +220,11 @@ TEST(CheckSvg, OneDashedSeparatorBetweenNeighbours) {
 }
 
 TEST(CheckSvg, UnreadableBlocksAndOddLinesStillDraw) {
-    const MergedBar bar = makeMerged({100, 0}, {
-                                                   {"AK", {"  v  0.00  0", "  v  abc"}},   // no readable X
-                                                   {"IK", {"  v  0.00  0", "  v  10.00"}}, // no Y
-                                                   {"BO", {"  q  10.00  x  y", "  Z  -5.00  1e400  7"}},
-                                               });
+    const MergedBar bar = drawnMergedBar({100, 0}, {
+                                                       {"AK", {"  v  0.00  0", "  v  abc"}}, // no readable X
+                                                       {"IK", {"  v  0.00  0", "  v  10.00"}}, // no Y
+                                                       {"BO", {"  q  10.00  x  y", "  Z  -5.00  1e400  7"}},
+                                                   });
     CheckLayout L;
     ASSERT_NO_THROW(L = checkLayout(bar, 816, 1));
     EXPECT_EQ(faces(L), (std::vector<std::string>{"q", "Z"}));
@@ -257,7 +233,7 @@ TEST(CheckSvg, UnreadableBlocksAndOddLinesStillDraw) {
     EXPECT_EQ(L.lanes[1].holes[0].cy, L.lanes[1].y0 + 64); // an infinite Y lies on the lower edge
     EXPECT_EQ(L.lanes[1].extent, 3.5);                     // 0 + 7 / 2
     // A bar of no length still gives finite coordinates.
-    MergedBar empty = makeMerged({0}, {{"BO", {"  v  0.00  10  5"}}});
+    MergedBar empty = drawnMergedBar({0}, {{"BO", {"  v  0.00  10  5"}}});
     const CheckLayout E = checkLayout(empty, 816, 1);
     EXPECT_EQ(E.xs, 784);
     EXPECT_EQ(E.lanes[0].holes[0].cx, 16);

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include <core/text/text.h>
+#include <report/preview_stats.h>
 #include <report/preview_svg.h>
 #include <report/svg.h>
+#include "support/drawing_fixtures.h"
 #include "support/test_support.h"
 
 namespace korvane {
@@ -16,24 +18,9 @@ namespace {
 
 using test::count;
 
-// A bar of pieces laid end to end, a kerf apart, numbered from firstNum.
+// Pieces from three files in turn.
 Bar makeBar(const std::vector<double>& lengths, double kerf = 0, int firstNum = 1) {
-    Bar bar;
-    double pos = 0;
-    for (std::size_t i = 0; i < lengths.size(); ++i) {
-        PlanItem it;
-        it.fileIdx = static_cast<int>(i % 3);
-        it.name = "P" + std::to_string(i + 1);
-        it.length = lengths[i];
-        it.num = firstNum + static_cast<int>(i);
-        it.copy = 1;
-        it.start = pos;
-        it.end = pos + lengths[i];
-        pos = it.end + (i + 1 < lengths.size() ? kerf : 0);
-        bar.items.push_back(it);
-    }
-    bar.total = pos;
-    return bar;
+    return test::drawnBar(lengths, kerf, firstNum, 3);
 }
 
 std::vector<std::string> labels(const BarLayout& L) {

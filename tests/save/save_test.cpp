@@ -18,9 +18,12 @@
 namespace fs = std::filesystem;
 using korvane::Error;
 using korvane::save::finalComponent;
+using korvane::save::makeFolders;
 using korvane::save::saveFile;
 using korvane::save::saveInFolder;
+using korvane::save::saveInSubFolder;
 using korvane::save::systemErrorText;
+using korvane::test::FILE_IN_THE_WAY;
 using korvane::test::FOLDER_IN_THE_WAY;
 using korvane::test::NO_SUCH_FOLDER;
 using korvane::test::PATH_SEP;
@@ -174,4 +177,98 @@ TEST(SaveInFolder, StopsAtTheFirstFailure) {
     EXPECT_THROW_MSG(saveInFolder(missing, {{"A.nc1", "a"}}), Error,
                      "Écriture impossible (" + missing + PATH_SEP +
                          "A.nc1) : " + systemErrorText(NO_SUCH_FOLDER));
+}
+
+TEST(MakeFolders, MakesWhatIsMissingAndKeepsWhatExists) {
+    TempDir dir;
+    writeFile(dir.file("gardé.txt"), "x");
+    const std::string deep = in(dir, "a") + PATH_SEP + "b" + PATH_SEP + "c";
+    makeFolders(deep);
+    EXPECT_TRUE(fs::is_directory(dir.file("a") / "b" / "c"));
+    // Again, and with a final separator: nothing changes and nothing fails.
+    makeFolders(deep + PATH_SEP);
+    makeFolders(utf8(dir.path()));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a", "gardé.txt"}));
+    EXPECT_EQ(readFile(dir.file("gardé.txt")), "x");
+    // Files can then be saved into it.
+    EXPECT_EQ(saveInFolder(deep, {{"A.nc1", "a"}}), std::vector<std::string>{deep + PATH_SEP + "A.nc1"});
+}
+
+TEST(MakeFolders, AFileInTheWayIsNamed) {
+    TempDir dir;
+    writeFile(dir.file("sortie"), "un fichier, pas un dossier");
+    for (const std::string& folder : {in(dir, "sortie"), in(dir, "sortie") + PATH_SEP + "barres"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_THROW_MSG(makeFolders(folder), Error,
+                         "Création du dossier impossible (" + folder +
+                             ") : " + systemErrorText(FILE_IN_THE_WAY));
+    }
+    EXPECT_EQ(readFile(dir.file("sortie")), "un fichier, pas un dossier");
+}
+
+TEST(SaveInSubFolder, GroupFoldersMadeWhereMissingAndKeptWhereThere) {
+    TempDir dir;
+    const std::string project = in(dir, "projet"); // missing too: made with its group's folder
+    EXPECT_EQ(saveInSubFolder(project, "HEA200_S355", {{"B_B1.nc1", "un"}, {"B_B2.nc1", "deux"}}),
+              (std::vector<std::string>{project + PATH_SEP + "HEA200_S355" + PATH_SEP + "B_B1.nc1",
+                                        project + PATH_SEP + "HEA200_S355" + PATH_SEP + "B_B2.nc1"}));
+    fs::create_directory(dir.file("projet/IPE100"));
+    writeFile(dir.file("projet/IPE100/ancien.txt"), "gardé");
+    saveInSubFolder(project, "IPE100", {{"B_B1.nc1", "trois"}});
+    EXPECT_EQ(readFile(dir.file("projet/HEA200_S355/B_B2.nc1")), "deux");
+    EXPECT_EQ(namesIn(dir.file("projet/IPE100")), (std::vector<std::string>{"B_B1.nc1", "ancien.txt"}));
+    EXPECT_EQ(namesIn(dir.file("projet")), (std::vector<std::string>{"HEA200_S355", "IPE100"}));
+}
+
+TEST(SaveInSubFolder, RefusedNamesAndFoldersMakeNothing) {
+    TempDir dir;
+    const std::string d = utf8(dir.path());
+    for (const char* sub : {"", ".", "..", "a/b", "a\\b", "C:", "x/"}) {
+        SCOPED_TRACE(sub);
+        EXPECT_THROW_MSG(saveInSubFolder(d, sub, {{"A.nc1", "a"}}), Error,
+                         std::string("Nom de dossier invalide : ") + sub);
+    }
+    EXPECT_TRUE(namesIn(dir.path()).empty());
+
+    // A file where the group's folder should be.
+    writeFile(dir.file("HEA200"), "pas un dossier");
+    const std::string message = korvane::test::thrownMessage<Error>([&] {
+        saveInSubFolder(d, "HEA200", {{"A.nc1", "a"}});
+    });
+    const std::string lead = "Création du dossier impossible (" + in(dir, "HEA200") + ") : ";
+    EXPECT_EQ(message.substr(0, lead.size()), lead) << message;
+    EXPECT_NE(message.find(" (os error "), std::string::npos) << message;
+    EXPECT_EQ(readFile(dir.file("HEA200")), "pas un dossier");
+}
+
+TEST(SaveInSubFolders, EveryGroupWrittenInOrderAndTheFirstFailureReported) {
+    TempDir dir;
+    const std::string d = utf8(dir.path());
+    std::vector<korvane::save::SubFolderFiles> groups;
+    for (int g = 0; g < 40; ++g) {
+        korvane::save::SubFolderFiles& group = groups.emplace_back();
+        group.subFolder = "G" + std::to_string(g);
+        for (int b = 1; b <= 3; ++b)
+            group.files.emplace_back("B" + std::to_string(b) + ".nc1",
+                                     group.subFolder + "-" + std::to_string(b));
+    }
+    // Folders in the way of G7's second bar and of G30's first: G7 stops there, G30 writes
+    // nothing, every other group is whole.
+    fs::create_directories(dir.file("G7/B2.nc1"));
+    fs::create_directories(dir.file("G30/B1.nc1"));
+    const auto saved = korvane::save::saveInSubFolders(d, groups);
+    ASSERT_EQ(saved.paths.size(), 40u);
+    const std::string g7 = d + PATH_SEP + "G7" + PATH_SEP;
+    EXPECT_EQ(saved.paths[7], std::vector<std::string>{g7 + "B1.nc1"});
+    EXPECT_TRUE(saved.paths[30].empty());
+    EXPECT_EQ(saved.error, "Écriture impossible (" + g7 + "B2.nc1) : " + systemErrorText(FOLDER_IN_THE_WAY));
+    EXPECT_FALSE(fs::exists(dir.file("G7/B3.nc1")));
+    for (int g : {0, 8, 29, 39}) {
+        SCOPED_TRACE(g);
+        const std::string folder = d + PATH_SEP + "G" + std::to_string(g) + PATH_SEP;
+        EXPECT_EQ(saved.paths[static_cast<std::size_t>(g)],
+                  (std::vector<std::string>{folder + "B1.nc1", folder + "B2.nc1", folder + "B3.nc1"}));
+        EXPECT_EQ(readFile(dir.file("G" + std::to_string(g) + "/B3.nc1")), "G" + std::to_string(g) + "-3");
+    }
+    EXPECT_FALSE(korvane::save::saveInSubFolders(d, {}).error);
 }

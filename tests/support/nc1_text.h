@@ -6,12 +6,14 @@
 
 namespace korvane::test {
 
+// `profile`, `material` and `weight` (kg/m) fill the header's fields of those names.
 inline std::string plateNc1(const std::string& name, double length, bool startCut = false,
-                            bool endCut = false) {
+                            bool endCut = false, const std::string& profile = "PL10*100",
+                            const std::string& material = "S355", const std::string& weight = "7.850") {
     const std::string len = std::to_string(length);
-    std::string t = "ST\n** " + name + ".nc1\n  ORDRE-7\n  DA1\n  1\n  " + name +
-                    "\n  S355\n  1\n  PL10*100\n  B\n  " + len +
-                    "\n  100.00\n  10.00\n  10.00\n  10.00\n  0.00\n  7.850\n  0.200\n";
+    std::string t = "ST\n** " + name + ".nc1\n  ORDRE-7\n  DA1\n  1\n  " + name + "\n  " + material +
+                    "\n  1\n  " + profile + "\n  B\n  " + len +
+                    "\n  100.00\n  10.00\n  10.00\n  10.00\n  0.00\n  " + weight + "\n  0.200\n";
     t += startCut ? "  30.00\n" : "  0\n";
     t += endCut ? "  30.00\n" : "  0\n";
     t += "  0\n  0\n";

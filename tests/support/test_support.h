@@ -45,14 +45,17 @@ std::filesystem::path corpusDir();
 
 // The system's error codes and folder separator that the save tests expect: a folder where a
 // file should go refuses access on Windows, is "a directory" elsewhere; a missing folder is a
-// missing path on Windows, a missing entry elsewhere.
+// missing path on Windows, a missing entry elsewhere; a file where a folder should be made
+// is an invalid folder name on Windows, "not a directory" elsewhere.
 #ifdef _WIN32
 inline constexpr int FOLDER_IN_THE_WAY = 5; // ERROR_ACCESS_DENIED
 inline constexpr int NO_SUCH_FOLDER = 3;    // ERROR_PATH_NOT_FOUND
+inline constexpr int FILE_IN_THE_WAY = 267; // ERROR_DIRECTORY
 inline constexpr char PATH_SEP = '\\';
 #else
 inline constexpr int FOLDER_IN_THE_WAY = 21; // EISDIR
 inline constexpr int NO_SUCH_FOLDER = 2;     // ENOENT
+inline constexpr int FILE_IN_THE_WAY = 20;   // ENOTDIR
 inline constexpr char PATH_SEP = '/';
 #endif
 

@@ -1,4 +1,4 @@
-#include <workbench/plan_source.h>
+#include "plan_source.h"
 
 #include <QMetaObject>
 

@@ -15,19 +15,20 @@
 
 #include <core/error.h>
 #include <report/csv_report.h>
-#include <workbench/drop_zone.h>
-#include <workbench/file_panel.h>
-#include <workbench/focus_ring.h>
-#include <workbench/message_box.h>
-#include <workbench/params_panel.h>
-#include <workbench/plan_source.h>
-#include <workbench/preview_panel.h>
-#include <workbench/print_report.h>
-#include <workbench/result_panel.h>
-#include <workbench/save_flow.h>
 #include <workbench/services.h>
-#include <workbench/stock_list.h>
-#include <workbench/style.h>
+#include "file_list/drop_zone.h"
+#include "file_list/file_loader.h"
+#include "file_list/file_panel.h"
+#include "kit/inline_message.h"
+#include "kit/style.h"
+#include "kit/window_style.h"
+#include "params/params_panel.h"
+#include "params/stock_list.h"
+#include "plan_source.h"
+#include "preview/preview_panel.h"
+#include "print/print_report.h"
+#include "result/result_panel.h"
+#include "save_flow.h"
 
 namespace korvane {
 namespace {
@@ -37,11 +38,6 @@ constexpr int NARROW_WIDTH = 600; // at most this wide, list rows put their butt
 constexpr int RESIZE_DELAY_MS = 150;
 
 const QString DOWNLOAD_ONE = QStringLiteral("Enregistrer le .nc1");
-
-// The encoding a bar is saved in, as the save commands name it.
-QString encodingToSave(const MergedBar& bar) {
-    return QString::fromLatin1(encodingName(bar.encoding));
-}
 
 QLabel* plainLabel(const QString& id, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -57,6 +53,8 @@ Workbench::Workbench(Services& services, QWidget* parent)
     : QScrollArea(parent)
     , m_services(services)
     , m_clock([] { return std::chrono::system_clock::now(); }) {
+    // The window's look beyond its style sheet: the keyboard focus ring, the number fields' arrows.
+    useWindowStyle();
     setObjectName(QStringLiteral("workbench"));
     setWindowTitle(QStringLiteral("Korvane — Nesting Barre"));
     setLocale(QLocale(QLocale::French, QLocale::Canada));
@@ -119,7 +117,7 @@ Workbench::Workbench(Services& services, QWidget* parent)
     for (QWidget* w : styled)
         w->setStyleSheet(sheet);
 
-    m_focusRing = new FocusRing(m_column);
+    WindowStyle::ringControlsOf(m_column);
     m_loader = new FileLoader(this);
     m_planSource = new PlanSource(this);
 
@@ -153,10 +151,6 @@ Workbench::~Workbench() = default;
 
 int Workbench::nextId() const {
     return m_loader->nextId();
-}
-
-void Workbench::setReader(FileReadFn reader) {
-    m_loader->setReader(std::move(reader));
 }
 
 MergeParams Workbench::getParams() const {
@@ -320,43 +314,32 @@ void Workbench::saveResultFiles() {
         saveBar(0);
         return;
     }
-    QList<NamedText> files;
-    files.reserve(qsizetype(bars.size()));
-    QStringList encodings;
-    bool allUtf8 = true;
-    for (const MergedBar& bar : bars) {
-        files.append({QString::fromStdString(bar.fileName), textToSave(bar.text)});
-        encodings.append(encodingToSave(bar));
-        allUtf8 = allUtf8 && bar.encoding == TextEncoding::Utf8;
-    }
-    // Bars of UTF-8 files only are saved by the very same call as always.
-    if (allUtf8)
-        encodings.clear();
-    saveMany(m_services, this, files, saveFeedback(m_paramsPanel->saveMsg()), encodings);
+    std::vector<FileToSave> files;
+    files.reserve(bars.size());
+    for (const MergedBar& bar : bars)
+        files.push_back({QString::fromStdString(bar.fileName), bar.text, bar.encoding});
+    saveMany(m_services, this, std::move(files), saveFeedback(m_paramsPanel->saveMsg()));
 }
 
 void Workbench::saveBar(int barIndex) {
     if (!m_result || barIndex < 0 || barIndex >= static_cast<int>(m_result->bars.size()))
         return;
     const MergedBar& bar = m_result->bars[static_cast<std::size_t>(barIndex)];
-    saveOne(m_services, this, QString::fromStdString(bar.fileName), textToSave(bar.text),
-            QStringLiteral("Fichier DSTV"), QStringLiteral("nc1"), saveFeedback(m_paramsPanel->saveMsg()),
-            bar.encoding == TextEncoding::Utf8 ? QString() : encodingToSave(bar));
+    saveOne(m_services, this, QString::fromStdString(bar.fileName), bar.text, QStringLiteral("Fichier DSTV"),
+            QStringLiteral("nc1"), saveFeedback(m_paramsPanel->saveMsg()), bar.encoding);
 }
 
 void Workbench::saveCsvReport() {
     if (!m_result)
         return;
-    saveOne(m_services, this, QString::fromStdString(csvReportName(m_result->date)),
-            textToSave(csvReport(*m_result)), QStringLiteral("Rapport CSV"), QStringLiteral("csv"),
-            saveFeedback(m_paramsPanel->saveMsg()));
+    saveOne(m_services, this, QString::fromStdString(csvReportName(m_result->date)), csvReport(*m_result),
+            QStringLiteral("Rapport CSV"), QStringLiteral("csv"), saveFeedback(m_paramsPanel->saveMsg()));
 }
 
 void Workbench::exportStockList() {
     saveOne(m_services, this, QStringLiteral("longueurs_en_stock.csv"),
-            textToSave(stockListCsv(m_paramsPanel->stockList()->rows())),
-            QStringLiteral("Liste de longueurs (CSV)"), QStringLiteral("csv"),
-            saveFeedback(m_paramsPanel->saveMsg()));
+            stockListCsv(m_paramsPanel->stockList()->rows()), QStringLiteral("Liste de longueurs (CSV)"),
+            QStringLiteral("csv"), saveFeedback(m_paramsPanel->saveMsg()));
 }
 
 void Workbench::importStockList() {

@@ -34,6 +34,7 @@ public:
 struct FileArg {
     std::string path;
     std::optional<std::string> qtyText; // the --qty text given just before this file
+    bool folder = false;                // a folder: every piece file in it, sub-folders included
 };
 
 struct Options {
@@ -47,9 +48,21 @@ struct Options {
     bool json = false;
     bool help = false;
     std::vector<FileArg> files;
+    CodePageChoice codePage; // --encoding; none: told from the files' words
     // Several stock lengths, a limited one or remnants (--stock 12000:5,6000, --remnant):
     // the offers, in the order given. Empty when --stock names one length, read as before.
     std::vector<StockOffer> stockOffers;
+    std::optional<std::string> stockListPath; // --stock-list: a stock list CSV file
+    bool group = false;                       // --group: one group per profile and grade
+    std::optional<std::string> purchasePath;  // --purchase: the purchase list CSV
+    std::optional<std::string> remnantsPath;  // --remnants-out: reusable leftovers as a stock list
+};
+
+// The other files and the problems met while listing the folders given.
+struct FolderNotes {
+    bool folders = false; // a folder was given: the notes are part of the output
+    std::vector<std::string> ignored;
+    std::vector<std::string> problems;
 };
 
 // Reads the arguments (without the program name). Throws UsageError.
@@ -59,9 +72,13 @@ Options parseArgs(const std::vector<std::string>& args);
 // negative values give 1.
 std::int64_t quantityFromText(std::string_view text);
 
-// Reads every file as the window does; a path that cannot be read gives an unreadable
-// entry named after the file without its folder.
-std::vector<FileEntry> readEntries(const std::vector<FileArg>& files);
+// The files given, each folder replaced by the piece files it holds (save::listPieceFiles),
+// in place; what the listings set aside goes to `notes`.
+std::vector<FileArg> expandFolders(const std::vector<FileArg>& files, FolderNotes& notes);
+
+// Reads every file as the window does, the older ones in one code page; a path that cannot
+// be read gives an unreadable entry named after the file without its folder.
+std::vector<FileEntry> readEntries(const std::vector<FileArg>& files, CodePageChoice codePage = {});
 
 // Runs korvane-merge and returns its exit status. `clock` gives the result's date.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const Clock& clock);

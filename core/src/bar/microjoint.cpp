@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include <core/error.h>
@@ -33,52 +34,42 @@ std::string pieceEdgeContext(const PlanItem& item, std::string_view edge) {
 
 } // namespace
 
-void checkEdge(const Contour& pts, std::size_t ia, std::size_t ib, double expectX, bool increasing, double y1,
-               double y2, std::string_view ctx) {
-    if (pts.size() < MIN_CONTOUR_POINTS || ia >= pts.size() || ib >= pts.size())
+std::size_t findBridgeEdge(const Contour& pts, double expectX, double y1, double y2, std::string_view ctx) {
+    if (pts.size() < MIN_CONTOUR_POINTS)
         refuseEdge(ctx, "contour AK trop simple");
-    const Point& a = pts[ia];
-    const Point& b = pts[ib];
-    if (std::fabs(a.x - b.x) > EDGE_STRAIGHTNESS || std::fabs(a.x - expectX) > EDGE_POSITION)
+    bool straight = false;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const Point& a = pts[i];
+        const Point& b = pts[i + 1];
+        // A point listed twice makes no edge.
+        if (std::fabs(a.x - b.x) > EDGE_STRAIGHTNESS || std::fabs(a.x - expectX) > EDGE_POSITION ||
+            !(a.y != b.y))
+            continue;
+        straight = true;
+        if (y1 > std::min(a.y, b.y) && y2 < std::max(a.y, b.y))
+            return i;
+    }
+    if (!straight)
         refuseEdge(ctx, "le bord attendu n'est pas un bord droit à la bonne position (coupe d'angle ou "
                         "contour différent ?)");
-    if (increasing ? !(b.y > a.y) : !(b.y < a.y))
-        refuseEdge(ctx, "sens de parcours du contour inattendu");
-    const double lo = std::min(a.y, b.y);
-    const double hi = std::max(a.y, b.y);
-    if (y1 <= lo || y2 >= hi)
-        refuseEdge(ctx, "le pont est plus large que le bord");
+    // Square at that end, but cut away where the bridge would stand (a notch or a cope).
+    refuseEdge(ctx, "le pont est plus large que le bord");
 }
 
-Contour addEndTab(const Contour& points, double y1, double y2, double depth) {
-    // The tab leaves the end edge at y1, reaches `depth` into the kerf and comes back at y2.
-    const std::size_t n = points.size();
-    const Point& p0 = points[n - 2];
-    const double x = p0.x;
-    Contour out;
-    out.reserve(n + 4);
-    out.insert(out.end(), points.begin(), points.end() - 1);
-    out.push_back(synthPoint(p0, x, y1));
-    out.push_back(synthPoint(p0, x + depth, y1));
-    out.push_back(synthPoint(p0, x + depth, y2));
-    out.push_back(synthPoint(p0, x, y2));
-    out.push_back(points[n - 1]);
-    return out;
-}
-
-Contour addStartNotch(const Contour& points, double y1, double y2, double depth) {
-    // The corner point stays ahead of the notch, otherwise the contour would cut
-    // diagonally from the first point to the notch and lose the corner.
-    const Point& p1 = points[1];
-    const double x = p1.x;
+Contour addBridge(const Contour& points, std::size_t at, double y1, double y2, double depth) {
+    const Point& t = points[at];
+    const double x = t.x; // the edge's actual place, not where the piece should end
+    const bool rising = points[at + 1].y > t.y;
+    const double first = rising ? y1 : y2;
+    const double second = rising ? y2 : y1;
     Contour out;
     out.reserve(points.size() + 4);
-    out.insert(out.end(), points.begin(), points.begin() + 2);
-    out.push_back(synthPoint(p1, x, y2));
-    out.push_back(synthPoint(p1, x + depth, y2));
-    out.push_back(synthPoint(p1, x + depth, y1));
-    out.push_back(synthPoint(p1, x, y1));
-    out.insert(out.end(), points.begin() + 2, points.end());
+    out.insert(out.end(), points.begin(), points.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    out.push_back(synthPoint(t, x, first));
+    out.push_back(synthPoint(t, x + depth, first));
+    out.push_back(synthPoint(t, x + depth, second));
+    out.push_back(synthPoint(t, x, second));
+    out.insert(out.end(), points.begin() + static_cast<std::ptrdiff_t>(at) + 1, points.end());
     return out;
 }
 
@@ -124,12 +115,12 @@ void applyMicroJoints(const std::vector<PlanItem>& items, std::vector<std::vecto
 
         Contour& a = firsts[k];
         Contour& b = firsts[k + 1];
-        // Indices wrap past the size on lists shorter than two points; checkEdge refuses those.
-        checkEdge(a, a.size() - 2, a.size() - 1, before.end, true, y1, y2,
-                  pieceEdgeContext(before, "bord de fin"));
-        checkEdge(b, 1, 2, after.start, false, y1, y2, pieceEdgeContext(after, "bord de début"));
-        a = addEndTab(a, y1, y2, kerf);
-        b = addStartNotch(b, y1, y2, kerf);
+        const std::size_t endAt =
+            findBridgeEdge(a, before.end, y1, y2, pieceEdgeContext(before, "bord de fin"));
+        const std::size_t startAt =
+            findBridgeEdge(b, after.start, y1, y2, pieceEdgeContext(after, "bord de début"));
+        a = addBridge(a, endAt, y1, y2, kerf);
+        b = addBridge(b, startAt, y1, y2, kerf);
     }
 
     for (std::size_t i = 0; i < n; ++i)

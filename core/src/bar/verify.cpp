@@ -80,13 +80,24 @@ BarCheck verifyBar(std::string_view fileName, std::string_view text, double tota
     std::vector<std::size_t> found(items.size(), 0);
     std::size_t holes = 0;
     std::size_t orphans = 0;
+    // Contour and marking points are only looked for outside every piece: a micro-joint's tab
+    // reaches into the next piece's zone by design, so they are not counted per piece.
+    std::size_t strayContour = 0;
+    std::size_t strayMarking = 0;
     for (const Block& block : check.parsed.blocks) {
-        if (block.tag != "BO")
+        const bool hole = block.tag == "BO";
+        const bool contour = block.tag == "AK" || block.tag == "IK";
+        if (!hole && !contour && !isShiftTag(block.tag))
             continue;
-        // Only X counts here; the other columns of a hole line are not looked at.
+        // Only X counts here; the other columns of a line are not looked at.
         for (const std::string& line : block.lines) {
-            ++holes;
             const std::size_t z = finder.find(readLineX(line, "vérification").x);
+            if (!hole) {
+                if (z == found.size())
+                    ++(contour ? strayContour : strayMarking);
+                continue;
+            }
+            ++holes;
             if (z < found.size())
                 ++found[z];
             else
@@ -111,6 +122,10 @@ BarCheck verifyBar(std::string_view fileName, std::string_view text, double tota
     }
     if (orphans > 0)
         check.warns.push_back(std::to_string(orphans) + " trou(s) hors de toute pièce.");
+    if (strayContour > 0)
+        check.warns.push_back(std::to_string(strayContour) + " point(s) de contour hors de toute pièce.");
+    if (strayMarking > 0)
+        check.warns.push_back(std::to_string(strayMarking) + " point(s) de marquage hors de toute pièce.");
 
     check.ok = "✓ Fichier relu : " + std::to_string(holes) +
                " trou(s), chacun dans la zone de sa pièce ; longueur " +
@@ -120,7 +135,10 @@ BarCheck verifyBar(std::string_view fileName, std::string_view text, double tota
 
 BarCheck verifyBarBytes(std::string_view fileName, std::string_view bytes, std::string_view text,
                         TextEncoding encoding, double total, const std::vector<PlanItem>& items, Unit unit) {
-    const std::string reread = decodeText(bytes).text;
+    // Read back as any piece file of the run is read: UTF-8 when the bytes are, else in the
+    // run's code page.
+    const std::string reread =
+        decodeText(bytes, isCodePage(encoding) ? encoding : TextEncoding::Windows1252).text;
     BarCheck check = verifyBar(fileName, reread, total, items, unit);
     if (reread != text) {
         const auto parted = std::mismatch(reread.begin(), reread.end(), text.begin(), text.end()).first;

@@ -57,16 +57,17 @@ std::string uniqueFileName(const std::string& fileName, std::set<std::string>& g
     return candidate;
 }
 
-// Windows-1252 as soon as one piece of the bar was read from a Windows-1252 file and the
-// text can be written in it: the bytes of that file then reappear unchanged in the bar.
-// Otherwise UTF-8, which holds every character.
+// The code page of the first piece of the bar read from a file in a code page, when the text
+// can be written in it: the bytes of that file then reappear unchanged in the bar. Otherwise
+// UTF-8, which holds every character.
 void chooseBytes(MergedBar& bar, const std::vector<FileEntry>& entries) {
     bar.encoding = TextEncoding::Utf8;
     for (const PlanItem& item : bar.items) {
         const auto idx = static_cast<std::size_t>(item.fileIdx);
-        if (idx < entries.size() && entries[idx].encoding == TextEncoding::Windows1252) {
-            if (auto bytes = encodeWindows1252(bar.text)) {
-                bar.encoding = TextEncoding::Windows1252;
+        if (idx < entries.size() && isCodePage(entries[idx].encoding)) {
+            const TextEncoding page = entries[idx].encoding;
+            if (auto bytes = encodeCodePage(bar.text, page)) {
+                bar.encoding = page;
                 bar.bytes = std::move(*bytes);
                 return;
             }

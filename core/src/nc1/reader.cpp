@@ -63,6 +63,21 @@ std::string orZero(const std::string& angle) {
     return angle.empty() ? std::string("0") : angle;
 }
 
+// The profile codes of the DSTV header, in any letter case. Anything else there usually means
+// a header line is missing and every later value has moved up one line.
+bool isProfileCode(std::string_view code) {
+    static constexpr std::array<std::string_view, 10> CODES = {"I",  "L", "U", "B", "RU",
+                                                               "RO", "M", "C", "T", "SO"};
+    if (code.size() > 2)
+        return false;
+    std::string upper(code);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return std::find(CODES.begin(), CODES.end(), upper) != CODES.end();
+}
+
 } // namespace
 
 bool isShiftTag(std::string_view tag) {
@@ -140,6 +155,10 @@ Piece parseNc1(std::string_view name, std::string_view content) {
     piece.hasStartCut = isCut(piece.cuts.webStart) || isCut(piece.cuts.flangeStart);
     piece.hasEndCut = isCut(piece.cuts.webEnd) || isCut(piece.cuts.flangeEnd);
     piece.header = std::move(header);
+    if (!piece.profile_letter.empty() && !isProfileCode(piece.profile_letter)) {
+        piece.warnings.push_back("En-tête ST inhabituel dans " + nameText + " : code de profilé « " +
+                                 piece.profile_letter + " » (ligne manquante ?).");
+    }
 
     // Blocks. The free-text lines after the header fall here too: they are dropped unless
     // one has the shape of a tag.

@@ -79,6 +79,9 @@ MergeParams paramsFromTexts(const ParamTexts& texts) {
     p.tab.enabled = texts.tabEnabled;
     const double width = parseDecimal(numberFieldValue(texts.tabWidth));
     p.tab.width = std::isnan(width) || width == 0 ? 0.0 : width;
+
+    const double minRemnant = parseDecimal(numberFieldValue(texts.minRemnant));
+    p.minRemnant = std::isfinite(minRemnant) && minRemnant > 0 ? minRemnant : 0.0;
     return p;
 }
 

@@ -1,10 +1,10 @@
 #include <core/plan/plan.h>
 
+#include <core/plan/first_fit.h>
+
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 #include <numeric>
 #include <string_view>
@@ -71,104 +71,6 @@ struct Source {
     int nameId = 0; // copies are counted per piece name, whatever file holds it
 };
 
-// Open bars of the automatic distribution, in opening order, with for each way a copy
-// can be cut the smallest running length among the bars that can take such a copy.
-// The fit test is monotonic in the running length, so the leftmost bar whose subtree
-// minimum passes is exactly the first bar, in opening order, that accepts the copy.
-class FitTree final {
-public:
-    enum Kind { PLAIN = 0, START_CUT = 1, END_CUT = 2 };
-
-    FitTree() { grow(64); }
-
-    // Records bar `bar` (bars are added in order, from 0).
-    void set(std::size_t bar, double used, bool sc, bool ec, bool closed) {
-        while (bar >= m_leaves) {
-            grow(m_leaves * 2);
-        }
-        // A running length that is not a number makes every later fit test pass; the
-        // smallest key stands for it so the search finds that bar as the test would.
-        const double key = std::isnan(used) ? -std::numeric_limits<double>::infinity() : used;
-        std::size_t node = m_leaves + bar;
-        m_nodes[node] = {closed ? ABSENT : key, closed || sc ? ABSENT : key, closed || ec ? ABSENT : key};
-        // Stop as soon as a node does not change: nothing above it can change either.
-        for (node /= 2; node >= 1; node /= 2) {
-            const Keys m = combine(m_nodes[2 * node], m_nodes[2 * node + 1]);
-            if (same(m, m_nodes[node])) {
-                break;
-            }
-            m_nodes[node] = m;
-        }
-    }
-
-    // The first bar of `kind` whose running length passes `fits`, or -1.
-    template <class Fits>
-    long first(Kind kind, const Fits& fits) const {
-        const auto passes = [&](std::size_t node) {
-            const double key = m_nodes[node][kind];
-            return !std::isnan(key) && fits(key);
-        };
-        if (!passes(1)) {
-            return -1;
-        }
-        std::size_t node = 1;
-        while (node < m_leaves) {
-            node = passes(2 * node) ? 2 * node : 2 * node + 1;
-        }
-        return static_cast<long>(node - m_leaves);
-    }
-
-private:
-    using Keys = std::array<double, 3>;
-    // Bars that cannot take a copy of a kind at all (closed, or that cut already held).
-    static constexpr double ABSENT = std::numeric_limits<double>::quiet_NaN();
-
-    // The smaller key, an absent one giving way to the other. Written as two selections
-    // the compiler turns into a minimum and a blend, with no branch to mispredict.
-    static double smaller(double a, double b) {
-        const double m = a < b ? a : b; // b when either is absent
-        return m != m ? a : m;
-    }
-
-    static Keys combine(const Keys& l, const Keys& r) {
-        return {smaller(l[0], r[0]), smaller(l[1], r[1]), smaller(l[2], r[2])};
-    }
-
-    // Bitwise: every absent key is the same NaN; a zero of the other sign only costs
-    // one more step up.
-    static bool same(const Keys& a, const Keys& b) {
-        return std::memcmp(a.data(), b.data(), sizeof(Keys)) == 0;
-    }
-
-    void grow(std::size_t leaves) {
-        std::vector<Keys> nodes(2 * leaves, Keys{ABSENT, ABSENT, ABSENT});
-        for (std::size_t i = 0; i < m_leaves; ++i) {
-            nodes[leaves + i] = m_nodes[m_leaves + i];
-        }
-        for (std::size_t node = leaves - 1; node >= 1; --node) {
-            nodes[node] = combine(nodes[2 * node], nodes[2 * node + 1]);
-        }
-        m_nodes = std::move(nodes);
-        m_leaves = leaves;
-    }
-
-    std::size_t m_leaves = 0;
-    std::vector<Keys> m_nodes; // heap order, root at 1
-};
-
-// One bar of the automatic distribution while copies are being assigned. Its final order
-// is: the start-cut copy, the plain copies in assignment order, the end-cut copy.
-struct OpenBar {
-    double used = 0;
-    int startCopy = -1;
-    int endCopy = -1;
-    int head = -1; // first plain copy (or the lone copy with both cuts)
-    int tail = -1;
-    bool sc = false;
-    bool ec = false;
-    bool both = false;
-};
-
 class Planner final {
 public:
     Planner(const std::vector<FileEntry>& entries, const MergeParams& params, Unit unit)
@@ -229,6 +131,14 @@ private:
             m_out.warnings.push_back(std::to_string(unreadable.size()) +
                                      " fichier(s) illisible(s), non compté(s) : " + joinComma(unreadable));
         }
+        // What the reader found odd in the readable files (a file listed twice says it once).
+        std::unordered_set<std::string_view> said;
+        for (const Source& s : m_sources) {
+            for (const std::string& w : s.piece->warnings) {
+                if (said.insert(w).second)
+                    m_out.warnings.push_back(w);
+            }
+        }
     }
 
     // Every copy becomes a record of its own, so an absurd quantity is refused before
@@ -258,17 +168,32 @@ private:
         return true;
     }
 
-    void checkProfiles() {
-        std::vector<std::string> profiles;
+    // The distinct texts of one header field of the readable pieces, in first-seen order,
+    // compared exactly.
+    std::vector<std::string> distinct(std::string Piece::*field) const {
+        std::vector<std::string> texts;
         std::unordered_set<std::string_view> seen;
         for (const Source& s : m_sources) {
-            if (seen.insert(s.piece->profile).second) {
-                profiles.push_back(s.piece->profile);
+            if (seen.insert(s.piece->*field).second) {
+                texts.push_back(s.piece->*field);
             }
         }
+        return texts;
+    }
+
+    void checkProfiles() {
+        const std::vector<std::string> profiles = distinct(&Piece::profile);
         if (profiles.size() >= 2) {
             m_out.errors.push_back("Profilés différents (" + joinComma(profiles) +
                                    ") : fusion refusée, même profilé requis.");
+            return;
+        }
+        // A bar's header carries one grade, its first piece's: pieces of another grade on it
+        // would be cut and marked as that one.
+        const std::vector<std::string> grades = distinct(&Piece::material);
+        if (grades.size() >= 2) {
+            m_out.warnings.push_back("Nuances différentes (" + joinComma(grades) +
+                                     ") : chaque barre prend la nuance de sa première pièce.");
         }
     }
 
@@ -359,69 +284,25 @@ private:
             return la > lb;
         });
 
-        const double stock = m_stock;
-        const double kerf = m_kerf;
-        std::vector<OpenBar> bars;
-        std::vector<int> next(static_cast<std::size_t>(m_copyCount), -1);
-        FitTree tree;
-
+        FirstFit fit(m_kerf);
         for (int si : fitting) {
             const Source& s = m_sources[static_cast<std::size_t>(si)];
-            const double len = s.length;
-            const auto fits = [kerf, len, stock](double used) { return fitsOnBar(used, kerf, len, stock); };
-            const bool both = s.sc && s.ec;
-            const FitTree::Kind kind = s.sc ? FitTree::START_CUT : s.ec ? FitTree::END_CUT : FitTree::PLAIN;
             for (int copy = s.firstOrder; copy < s.firstOrder + s.copies; ++copy) {
-                // A copy with both cuts needs both ends of a bar: it always opens one.
-                const long found = both ? -1 : tree.first(kind, fits);
-                std::size_t b = 0;
-                if (found < 0) {
-                    b = bars.size();
-                    bars.emplace_back();
-                    bars[b].used = len;
-                } else {
-                    b = static_cast<std::size_t>(found);
-                    bars[b].used = (bars[b].used + kerf) + len;
-                }
-                OpenBar& bar = bars[b];
-                if (both) {
-                    bar.head = bar.tail = copy;
-                    bar.sc = bar.ec = bar.both = true;
-                } else if (s.sc) {
-                    bar.startCopy = copy;
-                    bar.sc = true;
-                } else if (s.ec) {
-                    bar.endCopy = copy;
-                    bar.ec = true;
-                } else {
-                    if (bar.tail < 0) {
-                        bar.head = copy;
-                    } else {
-                        next[static_cast<std::size_t>(bar.tail)] = copy;
-                    }
-                    bar.tail = copy;
-                }
-                tree.set(b, bar.used, bar.sc, bar.ec, bar.both);
+                const long found = fit.find(s.length, s.sc, s.ec);
+                const std::size_t bar = found < 0 ? fit.open(m_stock) : static_cast<std::size_t>(found);
+                fit.put(bar, copy, s.length, s.sc, s.ec);
             }
         }
 
-        if (bars.empty()) {
+        if (fit.bars() == 0) {
             return;
         }
         startNumbering();
         std::vector<int> orders; // the bar's copies in cutting order
-        m_out.bars.reserve(bars.size());
-        for (const OpenBar& bar : bars) {
+        m_out.bars.reserve(fit.bars());
+        for (std::size_t bar = 0; bar < fit.bars(); ++bar) {
             orders.clear();
-            if (bar.startCopy >= 0) {
-                orders.push_back(bar.startCopy);
-            }
-            for (int c = bar.head; c >= 0; c = next[static_cast<std::size_t>(c)]) {
-                orders.push_back(c);
-            }
-            if (bar.endCopy >= 0) {
-                orders.push_back(bar.endCopy);
-            }
+            fit.cuttingOrder(bar, orders);
             addBar(orders);
         }
     }

@@ -104,13 +104,26 @@ std::optional<bool> remnantOf(std::string_view text) {
     return std::nullopt;
 }
 
+// A cell holding the separator, a quote or a line end is quoted, its quotes doubled.
+std::string csvCell(std::string_view text) {
+    if (text.find_first_of(";\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
 std::string quoted(std::string_view name) {
     return "« " + std::string(name) + " »";
 }
 
 } // namespace
 
-StockRows readStockRows(const std::vector<StockRowTexts>& rows) {
+StockRows readStockRows(const std::vector<StockRowTexts>& rows, const std::vector<std::string>& profiles) {
     StockRows out;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const StockRowTexts& r = rows[i];
@@ -124,6 +137,7 @@ StockRows readStockRows(const std::vector<StockRowTexts>& rows) {
             continue;
         }
         out.offers.push_back({length, qty ? *qty : -1, r.remnant});
+        out.profiles.push_back(i < profiles.size() ? trim(profiles[i]) : std::string());
     }
     return out;
 }
@@ -132,13 +146,15 @@ std::string invalidStockRowText(int row) {
     return "Longueur en stock invalide (ligne " + std::to_string(row) + ").";
 }
 
-std::string stockListCsv(const std::vector<StockRowTexts>& rows) {
+std::string stockListCsv(const std::vector<StockRowTexts>& rows, const std::vector<std::string>& profiles) {
     std::string out(BOM);
     out += STOCK_LIST_HEADER;
     out += "\r\n";
-    for (const StockRowTexts& r : rows) {
-        // The texts of the fields hold no ';' a number could need: a field is a number or empty.
-        out += r.length + ";" + r.quantity + ";" + (r.remnant ? "oui" : "non") + "\r\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const StockRowTexts& r = rows[i];
+        // A length or a quantity is a number or empty: only the profile may need quotes.
+        out += r.length + ";" + r.quantity + ";" + (r.remnant ? "oui" : "non") + ";" +
+               csvCell(i < profiles.size() ? profiles[i] : std::string()) + "\r\n";
     }
     return out;
 }
@@ -167,13 +183,15 @@ StockListFile readStockListCsv(std::string_view bytes, std::string_view name) {
     }
     const char sep = lines.front().find(';') != std::string_view::npos ? ';' : ',';
     const std::vector<std::string> header = splitFields(lines.front(), sep);
-    const std::vector<std::string> want = {"Longueur (mm)", "Quantité", "Chute"};
-    const std::string wrongColumns = "Colonnes inattendues dans " + quoted(name) + " : « " +
-                                     std::string(STOCK_LIST_HEADER) + " » attendu.";
+    std::vector<std::string> want = {"Longueur (mm)", "Quantité", "Chute", "Profilé"};
+    if (header.size() == 3)
+        want.pop_back(); // a list written before rows named a profile
     if (header != want) {
-        file.error = wrongColumns;
+        file.error = "Colonnes inattendues dans " + quoted(name) + " : « " + std::string(STOCK_LIST_HEADER) +
+                     " » attendu.";
         return file;
     }
+    const std::size_t columns = want.size();
     if (lines.size() == 1) {
         file.error = "Liste vide : " + quoted(name) + " ne contient aucune longueur.";
         return file;
@@ -186,16 +204,18 @@ StockListFile readStockListCsv(std::string_view bytes, std::string_view name) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         std::vector<std::string> f = splitFields(lines[i], sep);
         // A spreadsheet may drop the empty columns at the end of a row.
-        while (f.size() < 3)
+        while (f.size() < columns)
             f.emplace_back();
         const std::optional<bool> remnant = remnantOf(f[2]);
-        if (f.size() > 3 || !remnant) {
+        if (f.size() > columns || !remnant) {
             file.rows.clear();
+            file.profiles.clear();
             file.error = "Ligne " + std::to_string(i + 1) + " illisible dans " + quoted(name) + " : « " +
                          std::string(lines[i]) + " ».";
             return file;
         }
         file.rows.push_back({f[0], f[1], *remnant});
+        file.profiles.push_back(columns > 3 ? f[3] : std::string());
     }
     return file;
 }

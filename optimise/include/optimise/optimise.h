@@ -5,7 +5,8 @@
 // It starts from first fit's plan and never returns more bars: a lower bound from the
 // linear relaxation (column generation), then rounding, repair and local search stop as
 // soon as the bars reach the bound. Every limit is counted in work, never in time, so one
-// job gives the same plan on every run and every machine.
+// job gives the same plan on every run and every machine; when a limit cuts the search
+// short the outcome says so.
 
 #include <atomic>
 #include <cstdint>
@@ -15,8 +16,8 @@
 
 namespace korvane {
 
-// Work limits. The defaults finish typical shop jobs (hundreds of pieces) far below the
-// safety stop; above `maxCopies` or `maxKinds` the optimiser gives up and first fit stands.
+// Work limits. The defaults let every job of a few hundred pieces finish its search in well
+// under a second; above `maxCopies` or `maxKinds` the optimiser gives up and first fit stands.
 struct OptimiseLimits {
     std::int64_t maxCopies = 10000;         // piece copies of the job
     std::int64_t maxKinds = 2000;           // distinct (length, angle cuts) among them
@@ -25,9 +26,11 @@ struct OptimiseLimits {
     std::int64_t maxPricingNodes = 2000000; // knapsack search nodes per pricing
     std::int64_t maxPackingNodes = 4000000; // bin-filling search nodes, whole run
     std::int64_t maxMoves = 2000000;        // local-search moves, whole run
-    std::int64_t maxDives = 100;            // patterns fixed by diving, whole run
-    // A safety net only: the work limits stop every job well before it.
-    double safetySeconds = 2.0;
+    std::int64_t maxDives = 400;            // patterns fixed by diving, whole run
+    // Every step together, in units of about one inner-loop step (a knapsack cell, a node
+    // of a search, a row or column a simplex pivot touches): one to two seconds of a busy
+    // 2-core machine of the 2020s, well under one on a quiet one.
+    std::int64_t maxWork = 400000000;
 };
 
 // Why the plan returned is first fit's as it was.
@@ -45,6 +48,7 @@ struct OptimiseWork {
     std::int64_t packingNodes = 0;
     std::int64_t moves = 0;
     std::int64_t dives = 0;
+    std::int64_t units = 0; // all of it, against OptimiseLimits::maxWork
 };
 
 struct OptimiseOutcome {
@@ -54,8 +58,8 @@ struct OptimiseOutcome {
     int lowerBound = 0;   // no plan can use fewer bars
     bool optimal = false; // bars == lowerBound
     int firstFitBars = 0;
-    std::int64_t copies = 0; // piece copies placed by first fit
-    bool safetyStop = false; // the safety clock stopped the search (never expected)
+    std::int64_t copies = 0;   // piece copies placed by first fit
+    bool limitReached = false; // a work limit stopped the search before it proved its plan
     OptimiseWork work;
 };
 

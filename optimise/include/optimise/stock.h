@@ -32,13 +32,15 @@ namespace korvane {
 std::vector<StockOffer> mergeOffers(const std::vector<StockOffer>& offers);
 
 struct StockOutcome {
-    Plan plan;                   // bars carry their own `stock` and `remnant`
-    double newStock = 0;         // total length of the new bars of `plan`
-    double fallbackNewStock = 0; // the same for the simple distribution
-    double remnantUsed = 0;      // total length of the remnants `plan` cuts
-    int remnantBars = 0;         // remnants `plan` cuts
-    bool searched = false;       // the search ran (no plan error, every copy placed)
-    bool cancelled = false;      // the caller asked to stop: `plan` is the simple one
+    Plan plan;                     // bars carry their own `stock` and `remnant`
+    double newStock = 0;           // total length of the new bars of `plan`
+    double fallbackNewStock = 0;   // the same for the cheapest simple distribution
+    double newStockLowerBound = 0; // no plan buys less new steel; 0 when none was proved
+    double remnantUsed = 0;        // total length of the remnants `plan` cuts
+    int remnantBars = 0;           // remnants `plan` cuts
+    bool searched = false;         // the search ran (no plan error, every copy placed)
+    bool cancelled = false;        // the caller asked to stop: `plan` is the simple one
+    bool limitReached = false;     // a work limit cut the search short
 };
 
 // Plans `entries` on the offered stock. The messages of plan() stand as they are, its
@@ -50,7 +52,10 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
                            const std::vector<StockOffer>& offers, Unit unit,
                            const OptimiseLimits& limits = {}, const std::atomic<bool>* cancel = nullptr);
 
-// The line shown above the plan: bars, remnants cut and new steel bought.
+// Whether the plan buys no more new steel than the lower bound proves necessary.
+bool stockAtBound(const StockOutcome& outcome);
+
+// The line shown above the plan: bars, remnants cut, new steel bought and its minimum.
 std::string stockOkText(const StockOutcome& outcome, Unit unit);
 
 } // namespace korvane

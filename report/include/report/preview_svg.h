@@ -1,157 +1,17 @@
 #pragma once
-// The plan preview's texts: statistic figures, bar summary line, ruler and bar drawing.
-// Every function is pure; the display unit is passed in.
+// The bar drawing as an SVG document, written from its layout (bar_layout.h): a file output of
+// korvane-merge and of the tests; the window paints the same layout itself.
 
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include <core/merge/merge.h>
 #include <core/plan/plan.h>
 #include <core/units/units.h>
-#include <report/svg.h>
-#include <report/theme.h>
+#include <report/bar_layout.h>
 
 namespace korvane {
 
-// ---- Bar summary line ---------------------------------------------------------------------
-
-// "{count} pièce(s) | {total}", then " / {stock}" and the remnant or the overflow when a
-// stock length is set. A bar with its own stock (a plan over a stock list) is measured
-// against it, and " | barre de {length}" or, for a remnant, " | chute de {length}" follows.
-std::string barMeta(std::size_t count, double total, double stock, Unit unit);
-std::string barMeta(const Bar& bar, double stock, Unit unit);
-std::string barMeta(const MergedBar& bar, double stock, Unit unit);
-
-// ---- Statistic boxes ----------------------------------------------------------------------
-
-struct PreviewStats {
-    std::string pieces;       // stPieces: piece copies over all bars
-    std::string files;        // stFiles: entries of the list, unreadable ones included
-    std::string bars;         // stBars
-    std::string barsCaption;  // "barre" or "barres"
-    std::string used;         // stLen: fmtLen of the summed bar totals
-    std::string usedCaption;  // "de barre, kerf inclus" (with the inches in millimetres)
-    bool showWaste = false;   // only with a stock length and at least one bar
-    std::string waste;        // stWaste
-    std::string wasteCaption; // "de chute, {pct} % de perte", over the bars' own stock lengths
-    bool showNew = false;     // only on a stock list
-    std::string newStock;     // stNew: total length of the new bars bought, "neuf acheté"
-};
-
-PreviewStats previewStats(const Plan& plan, std::size_t fileCount, Unit unit);
-
-// ---- Ruler --------------------------------------------------------------------------------
-
-struct RulerTicks {
-    double step = 0; // millimetres between two ticks
-    Unit unit = Unit::Mm;
-    // The label of the ruler position v (millimetres): whole millimetres, or whole feet and "'".
-    std::string label(double v) const;
-};
-
-RulerTicks rulerTicks(double span, Unit unit);
-
-// ---- Bar drawing --------------------------------------------------------------------------
-
-// Fixed measures of the bar drawing, in drawing units; the SVG document and the window's
-// painter both draw from these, so that the two show the same drawing.
-inline constexpr double BAR_SVG_PAD = 14;
-inline constexpr double BAR_SVG_HEIGHT = 128;
-inline constexpr double BAR_SVG_TOP = 22;
-inline constexpr double BAR_SVG_BAR_HEIGHT = 50;
-inline constexpr double BAR_CORNER = 2; // corner radius of the stock ground and of the pieces
-
-// The remnant's hatch: a tile of this size turned by 45°, holding a line on its left edge of
-// which only the half inside the tile shows.
-inline constexpr double BAR_HATCH_TILE = 7;
-inline constexpr double BAR_HATCH_STROKE = 2;
-
-inline constexpr double BAR_OVERFLOW_TOP = 18;
-inline constexpr double BAR_OVERFLOW_HEIGHT = 58;
-inline constexpr double BAR_OVERFLOW_OPACITY = 0.18;
-inline constexpr double BAR_STOCK_END_TOP = 14;
-inline constexpr double BAR_STOCK_END_BOTTOM = 78;
-inline constexpr double BAR_STOCK_END_STROKE = 2;
-inline constexpr double BAR_STOCK_END_TEXT_GAP = 4; // the text ends this far left of the marker
-inline constexpr std::string_view STOCK_END_TEXT = "fin de la barre en stock";
-
-inline constexpr double PIECE_FILL_OPACITY = 0.28;
-inline constexpr double PIECE_STROKE = 1.2;
-
-inline constexpr double RULER_Y = 84;
-inline constexpr double RULER_TICK_BOTTOM = 89;
-inline constexpr double RULER_END_BOTTOM = 93;
-
-inline constexpr TextStyle PIECE_NUM_TEXT{44, 13, 700, theme::TEXT};
-inline constexpr TextStyle PIECE_NAME_TEXT{62, 10.5, 400, theme::NAME_TEXT};
-inline constexpr TextStyle PIECE_NAME_ABOVE_TEXT{16, 9, 400, theme::MUTED};
-inline constexpr TextStyle REMNANT_TEXT{51, 11, 400, theme::MUTED};
-inline constexpr TextStyle STOCK_END_STYLE{12, 10, 400, theme::ERR};
-inline constexpr TextStyle RULER_TEXT{101, 10, 400, theme::MUTED};
-inline constexpr TextStyle RULER_END_TEXT{114, 10.5, 600, theme::TEXT};
-
-enum class NameSpot { None, Inside, Above };
-
-// One piece copy as drawn: its rectangle, its tooltip and where its number and name go.
-struct PieceBox {
-    std::size_t item = 0; // index in the bar's items
-    double x = 0;
-    double y = BAR_SVG_TOP;
-    double w = 0;
-    double h = BAR_SVG_BAR_HEIGHT;
-    std::string_view color;
-    std::string title;
-    int num = 0;
-    std::string name;
-    bool showNum = false;
-    NameSpot nameSpot = NameSpot::None;
-
-    bool contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
-};
-
-struct RulerMark {
-    double x = 0;
-    std::string label;
-    bool first = false; // the 0 label starts at its tick; the others are centred
-};
-
-// Everything the bar drawing shows, computed once: the window paints it and finds the piece
-// under the pointer from the same numbers, and barSvg writes it as a document.
-struct BarLayout {
-    double width = 0;
-    double height = BAR_SVG_HEIGHT;
-    double span = 1;       // millimetres drawn: the longer of bar and stock bar
-    double scale = 0;      // drawing units per millimetre
-    std::string patternId; // "hatch" and the key
-
-    bool remnant = false; // unused end of the stock bar, hatched
-    double remnantX = 0;
-    double remnantW = 0;
-    std::string remnantText; // "chute …", empty when the remnant is too narrow for it
-
-    bool overflow = false; // the part of the bar beyond the stock bar, and the stock-end marker
-    double overflowX = 0;
-    double overflowW = 0;
-    double stockEndX = 0;
-
-    std::vector<PieceBox> pieces;
-    std::vector<RulerMark> ruler;
-    std::string endLabel;
-};
-
-// A piece copy's tooltip: "N° {num} — {name}{copy} — {length}, de {start} à {end}".
-std::string pieceTitle(const PlanItem& item, Unit unit);
-
-BarLayout barLayout(const Bar& bar, double stock, std::string_view key, int baseW, Unit unit);
-// The same drawing of a merged bar (its pieces as written), for the reports.
-BarLayout barLayout(const MergedBar& bar, double stock, std::string_view key, int baseW, Unit unit);
 std::string barSvg(const BarLayout& layout);
 std::string barSvg(const Bar& bar, double stock, std::string_view key, int baseW, Unit unit);
-
-// The piece drawn on top at (x, y) in drawing units, as an index into layout.pieces.
-std::optional<std::size_t> pieceAt(const BarLayout& layout, double x, double y);
 
 } // namespace korvane

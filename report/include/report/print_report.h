@@ -9,7 +9,9 @@
 #include <vector>
 
 #include <core/merge/merge.h>
-#include <report/preview_svg.h>
+#include <core/merge/project.h>
+#include <report/bar_layout.h>
+#include <report/purchase.h>
 
 namespace korvane {
 
@@ -38,11 +40,37 @@ struct PrintReportContent {
     std::string params; // profile, material, kerf, stock bar, micro-joint
     std::string counts; // "{bars} barre(s), {pieces} pièce(s)"
     std::vector<PrintBarSection> bars;
+    // The purchase list (purchasePrintRows(): the header row first, "Total" last), headed
+    // PURCHASE_TITLE.
+    std::vector<PurchasePrintRow> purchase;
 };
+
+inline constexpr std::string_view PURCHASE_TITLE = "Liste d'achat";
 
 // The printed report of a merge result. Lengths are in millimetres whatever the display
 // unit, with feet-inches beside them. `dateText` is the result's date as shown to the user.
 PrintReportContent printReportContent(const MergeResult& result, std::string_view dateText);
+
+// One group of a project's printed report: its own parameter line, counts and bars, as the
+// report of a one-profile run has them.
+struct PrintGroupSection {
+    std::string heading; // "Groupe {n} : {label} (dossier {folder})"
+    std::string params;  // profile, material, kerf, stock, micro-joint, optimised
+    std::string counts;  // "{bars} barre(s), {pieces} pièce(s)"
+    std::vector<PrintBarSection> bars;
+};
+
+// A project's printed report: a first page with the title, the date, the counts and the
+// purchase list, then one section per group.
+struct PrintProjectContent {
+    std::string title; // "Rapport de Korvane"
+    std::string date;
+    std::string counts;                     // "{groups} groupe(s), {bars} barre(s), {pieces} pièce(s)"
+    std::vector<PurchasePrintRow> purchase; // headed PURCHASE_TITLE
+    std::vector<PrintGroupSection> groups;
+};
+
+PrintProjectContent printProjectContent(const ProjectResult& result, std::string_view dateText);
 
 // "rapport_fusion_{YYYY-MM-DD}.csv", the calendar date of `date` in UTC.
 std::string csvReportName(std::chrono::system_clock::time_point date);

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -174,6 +176,43 @@ void replaceFile(const std::string& target, std::string_view content) {
     if (dirFd >= 0) {
         bestEffort(::fsync(dirFd));
         ::close(dirFd);
+    }
+}
+
+void makeFolders(const std::string& folder) {
+    if (folder.find('\0') != std::string::npos)
+        throw WriteFailure{EINVAL};
+    // Up from the folder asked for to the first one that exists, then down again making each.
+    std::vector<std::string> missing;
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    while (!path.empty()) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                throw WriteFailure{ENOTDIR};
+            break;
+        }
+        if (errno != ENOENT)
+            throw WriteFailure{errno};
+        missing.push_back(path);
+        const std::size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos)
+            break;
+        path.resize(slash);
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0777) == 0)
+            continue;
+        const int code = errno;
+        struct stat st {};
+        // Made meanwhile by another program: as good as made here.
+        if (code == EEXIST && ::stat(it->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        throw WriteFailure{code};
     }
 }
 

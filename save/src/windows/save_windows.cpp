@@ -30,6 +30,8 @@
 #include <cwchar>
 #include <cwctype>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "../backend.h"
 
@@ -232,6 +234,21 @@ void putInPlace(const std::wstring& target, const std::wstring& temp, bool exist
         failWithLastError();
 }
 
+// The attributes of a folder path, or INVALID_FILE_ATTRIBUTES with the error. The root of a
+// share (\\server\share) answers only with its final separator.
+DWORD folderAttributes(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(systemPath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return attributes;
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+        return INVALID_FILE_ATTRIBUTES;
+    const DWORD withSep = ::GetFileAttributesW(systemPath(path + L"\\").c_str());
+    if (withSep == INVALID_FILE_ATTRIBUTES)
+        ::SetLastError(code);
+    return withSep;
+}
+
 } // namespace
 
 namespace detail {
@@ -274,6 +291,48 @@ void replaceFile(const std::string& path, std::string_view content) {
         file.close();
         ::DeleteFileW(temp.c_str());
         throw;
+    }
+}
+
+void makeFolders(const std::string& folder) {
+    const std::wstring given = widen(folder);
+    if (given.find(L'\0') != std::wstring::npos)
+        throw WriteFailure{ERROR_INVALID_NAME};
+    // Up from the folder asked for to the first one that exists (a drive or a share at
+    // worst), then down again making each.
+    std::vector<std::wstring> missing;
+    std::wstring path = given;
+    while (path.size() > 1 && isSep(path.back()))
+        path.pop_back();
+    while (!path.empty()) {
+        const DWORD attributes = folderAttributes(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+                throw WriteFailure{ERROR_DIRECTORY};
+            break;
+        }
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
+            throw WriteFailure{static_cast<int>(code)};
+        missing.push_back(path);
+        const std::size_t sep = path.find_last_of(L"\\/");
+        if (sep == std::wstring::npos)
+            break;
+        path.resize(sep);
+        while (path.size() > 1 && isSep(path.back()))
+            path.pop_back();
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::CreateDirectoryW(systemPath(*it).c_str(), nullptr))
+            continue;
+        const DWORD code = ::GetLastError();
+        // Made meanwhile by another program: as good as made here.
+        if (code == ERROR_ALREADY_EXISTS) {
+            const DWORD attributes = folderAttributes(*it);
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+                continue;
+        }
+        throw WriteFailure{static_cast<int>(code)};
     }
 }
 

@@ -23,6 +23,11 @@ using FolderLister = std::function<QStringList(const QString& folder)>;
 // it is, and the window names it among the files it ignores.
 QStringList startupPaths(const std::vector<std::string>& arguments, const FolderLister& listFolder = {});
 
+// The piece files of a folder as save::listPieceFiles finds them (sub-folders included, in
+// natural name order), with "/" separators; the folder itself when it holds none, so that
+// the window names it among the files it ignores.
+QStringList listFolderPieceFiles(const QString& folder);
+
 // Adds the startup paths of `arguments` to the window's list, as a drop of those files would.
 void openStartupFiles(Workbench& workbench, const std::vector<std::string>& arguments,
                       const FolderLister& listFolder = {});

@@ -1,7 +1,8 @@
 #pragma once
-// The native services as the shell offers them: the command handler and the system dialogs.
+// The native services as the shell offers them: the saves on worker threads and the system
+// dialogs.
 
-#include <shell/command_handler.h>
+#include <shell/save_runner.h>
 #include <workbench/services.h>
 
 class QWidget;
@@ -11,14 +12,15 @@ namespace korvane::shell {
 class ShellServices final : public Services {
 public:
     explicit ShellServices(Writer writer = systemWriter())
-        : m_commands(std::move(writer)) {}
+        : m_saves(std::move(writer)) {}
     Q_DISABLE_COPY_MOVE(ShellServices)
 
     // The window the dialogs belong to.
     void setDialogParent(QWidget* parent) { m_dialogParent = parent; }
 
-    void callCommand(const QString& name, const QByteArray& jsonArgs, QObject* context,
-                     CommandDone done) override;
+    void saveFile(FileToSave file, QObject* context, WriteDone done) override;
+    void saveInFolder(const QString& folder, std::vector<FileToSave> files, QObject* context,
+                      WriteDone done) override;
     void saveFileDialog(const QString& proposedName, const QString& filterLabel, const QString& ext,
                         QObject* context, PathDone done) override;
     void openFileDialog(const QString& title, const QString& filterLabel, const QString& ext,
@@ -27,7 +29,7 @@ public:
 
 private:
     QWidget* m_dialogParent = nullptr;
-    CommandRunner m_commands;
+    SaveRunner m_saves;
 };
 
 } // namespace korvane::shell

@@ -1,37 +1,50 @@
 #pragma once
-// The native services the window relies on: the two file-writing commands, the save-file
-// dialog and the folder picker. All are asynchronous: the outcome arrives later on the
-// window's thread, and only while `context` still exists.
+// The native services the window relies on: writing files (on worker threads), the save-file
+// dialog, the open-file dialog and the folder picker. All are asynchronous: the outcome
+// arrives later on the window's thread, and only while `context` still exists.
 
-#include <QByteArray>
-#include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include <core/text/decode.h>
 
 class QObject;
 
 namespace korvane {
 
-// A command's result as a JSON value (null for a command that returns nothing), or its
-// failure as plain text.
-struct CommandOutcome {
-    bool ok = false;
-    QJsonValue value;
-    QString error;
+// A file the window hands over for writing: its name (the path chosen in the save dialog, or
+// the file's name within the chosen folder), its text as the window made it (UTF-8) and the
+// code page whose bytes go to the disk.
+struct FileToSave {
+    QString name;
+    std::string text;
+    TextEncoding codePage = TextEncoding::Utf8;
+};
+
+// What a write gave: the full paths written, in order, or the failure's message.
+struct WriteOutcome {
+    QStringList paths;
+    std::optional<QString> error;
 };
 
 class Services {
 public:
     virtual ~Services() = default;
 
-    using CommandDone = std::function<void(const CommandOutcome&)>;
+    using WriteDone = std::function<void(const WriteOutcome&)>;
     using PathDone = std::function<void(const std::optional<QString>&)>;
 
-    // Calls a native command with its named arguments, a JSON-encoded object.
-    virtual void callCommand(const QString& name, const QByteArray& jsonArgs, QObject* context,
-                             CommandDone done) = 0;
+    // Writes one file at the path its name gives.
+    virtual void saveFile(FileToSave file, QObject* context, WriteDone done) = 0;
+    // Writes the files into the folder, in order, each under the final component of its name;
+    // the first failure ends the save.
+    virtual void saveInFolder(const QString& folder, std::vector<FileToSave> files, QObject* context,
+                              WriteDone done) = 0;
     // Asks where to save: a proposed name and one file type (a label and one extension).
     // None when the user cancels.
     virtual void saveFileDialog(const QString& proposedName, const QString& filterLabel, const QString& ext,

@@ -15,13 +15,11 @@
 #include <core/plan/plan.h>
 #include <core/units/units.h>
 #include <report/print_report.h>
-#include <workbench/file_loader.h>
 
 namespace korvane {
 
 class FileLoader;
 class FilePanel;
-class FocusRing;
 class ParamsPanel;
 class PlanSource;
 class PreviewPanel;
@@ -57,10 +55,11 @@ public:
     // The last printed report, kept (never shown on screen) until the next print.
     const std::optional<PrintReportContent>& printReport() const { return m_printReport; }
 
-    void setReader(FileReadFn reader);
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
-    // The native services (save dialogs and commands) the window works with.
+    // Where piece files are read (tests give it a reader of their own).
+    FileLoader* loader() const { return m_loader; }
+    // The native services (saves and dialogs) the window works with.
     Services& services() const { return m_services; }
     FilePanel* filePanel() const { return m_filePanel; }
     ParamsPanel* paramsPanel() const { return m_paramsPanel; }
@@ -107,7 +106,6 @@ private:
     ParamsPanel* m_paramsPanel;
     ResultPanel* m_resultPanel;
     PlanSource* m_planSource;
-    FocusRing* m_focusRing;
 };
 
 } // namespace korvane

@@ -23,7 +23,7 @@ BarCheck verifyBar(std::string_view fileName, std::string_view text, double tota
                    const std::vector<PlanItem>& items, Unit unit);
 
 // The same check on the bytes the bar is saved with, read back as any piece file is read.
-// Bytes that do not read back as the bar's text (Windows-1252 bytes that happen to form
+// Bytes that do not read back as the bar's text (code page bytes that happen to form
 // UTF-8) give a first finding naming the line where they part; the rest is checked on what
 // they read back as, since that is what a later reading of the file will see.
 BarCheck verifyBarBytes(std::string_view fileName, std::string_view bytes, std::string_view text,

@@ -21,9 +21,9 @@ struct MergedBar {
     std::string name;
     std::string fileName;
     std::string text;
-    // What the file is saved as: Windows-1252 when one of its pieces was read from such a
-    // file and every character has a byte there, so that the source bytes come back; else
-    // UTF-8. `bytes` are the very bytes saved, and the ones the check read back.
+    // What the file is saved as: the code page of its pieces read from files in a code page,
+    // when every character has a byte there, so that the source bytes come back; else UTF-8.
+    // `bytes` are the very bytes saved, and the ones the check read back.
     TextEncoding encoding = TextEncoding::Utf8;
     std::string bytes;
     BarCheck check;

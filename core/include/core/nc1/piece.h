@@ -54,6 +54,8 @@ struct Piece {
     std::vector<std::string> ignored; // tags outside SHIFT_TAGS, once each, first-seen order
     bool hasStartCut = false;
     bool hasEndCut = false;
+    // What the reader found odd without refusing the file (a header that looks shifted).
+    std::vector<std::string> warnings;
 };
 
 } // namespace korvane

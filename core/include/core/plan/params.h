@@ -19,6 +19,9 @@ struct MergeParams {
     bool autoSplit = false; // automatic distribution (only with a stock length)
     bool optimise = false;  // optimised distribution (only with the automatic one)
     TabOptions tab;
+    // Leftovers of the stock bars at least this long are kept as remnants for later jobs;
+    // 0: none are.
+    double minRemnant = 0;
 };
 
 // A number field's value: its text when it reads as -?digits(.digits)?([eE][+-]?digits)?,
@@ -34,6 +37,7 @@ struct ParamTexts {
     bool optimise = false;
     bool tabEnabled = false;
     std::string tabWidth = "5";
+    std::string minRemnant; // empty: no remnant kept
 };
 // Reads the controls' texts into MergeParams (number-field rule, then parseDecimal).
 MergeParams paramsFromTexts(const ParamTexts& texts);

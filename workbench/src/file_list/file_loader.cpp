@@ -1,0 +1,84 @@
+#include "file_list/file_loader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+#include <optional>
+
+#include <core/nc1/file_name.h>
+
+namespace korvane {
+
+bool isPieceFileName(const QString& name) {
+    return korvane::isPieceFileName(name.toStdString());
+}
+
+FileEntry readPieceFileNow(const QString& path, const QString& name) {
+    const std::string n = name.toStdString();
+    try {
+        // Only ordinary files: a device or a pipe named *.nc1 could block a read forever.
+        if (!QFileInfo(path).isFile())
+            return makeUnreadableEntry(0, n);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return makeUnreadableEntry(0, n);
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return makeUnreadableEntry(0, n);
+        return makeFileEntry(0, n,
+                             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (...) {
+        // Out of memory on a huge file: the entry reports the file as unreadable.
+        return makeUnreadableEntry(0, n);
+    }
+}
+
+QFuture<FileEntry> readPieceFile(const QString& path, const QString& name) {
+    return QtConcurrent::run([path, name] { return readPieceFileNow(path, name); });
+}
+
+FileLoader::FileLoader(QObject* parent)
+    : QObject(parent)
+    , m_reader(readPieceFile) {}
+
+bool FileLoader::load(const QStringList& paths, QStringList* ignored) {
+    struct Batch {
+        std::vector<std::optional<FileEntry>> entries;
+        std::size_t left = 0;
+    };
+    auto batch = std::make_shared<Batch>();
+    QList<std::pair<QString, QString>> kept;
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        if (isPieceFileName(name))
+            kept.append({path, name});
+        else if (ignored)
+            ignored->append(name);
+    }
+    if (kept.isEmpty())
+        return false;
+    batch->entries.resize(static_cast<std::size_t>(kept.size()));
+    batch->left = batch->entries.size();
+    ++m_pending;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        m_reader(kept[i].first, kept[i].second).then(this, [this, batch, slot](FileEntry entry) {
+            // Ids follow the order in which reads complete; places follow the given order.
+            entry.id = m_nextId++;
+            batch->entries[slot] = std::move(entry);
+            if (--batch->left > 0)
+                return;
+            std::vector<FileEntry> ready;
+            ready.reserve(batch->entries.size());
+            for (auto& e : batch->entries)
+                ready.push_back(std::move(*e));
+            --m_pending;
+            emit batchReady(ready);
+        });
+    }
+    return true;
+}
+
+} // namespace korvane

@@ -1,0 +1,80 @@
+#pragma once
+// The preview panel: what a merge run would produce from the current list and parameters,
+// rebuilt from a fresh plan at every change: the figures, the plan's findings, one drawing
+// per bar and the table of piece copies.
+
+#include <string>
+#include <vector>
+
+#include <core/plan/file_entry.h>
+#include <core/plan/plan.h>
+#include <core/units/units.h>
+#include "kit/panel.h"
+
+namespace korvane {
+
+class BarHeader;
+class InlineMessage;
+class PieceTable;
+class PieceTableModel;
+class StatBox;
+class StatRow;
+class DrawingView;
+
+class PreviewPanel final : public Panel {
+    Q_OBJECT
+public:
+    explicit PreviewPanel(QWidget* parent = nullptr);
+    Q_DISABLE_COPY_MOVE(PreviewPanel)
+
+    // Redraws the panel from a freshly computed plan. `okText`: the optimised distribution's
+    // line, shown with the plan's errors and warnings.
+    void showPlan(const Plan& plan, const std::vector<FileEntry>& files, Unit unit,
+                  const std::string& okText = {});
+
+    InlineMessage* previewMsg() const { return m_previewMsg; }
+    QWidget* barsPreview() const { return m_barsPreview; }
+    StatBox* wasteBox() const { return m_stWaste; }
+    StatBox* newBox() const { return m_stNew; }
+    PieceTable* pieceTable() const { return m_table; }
+    PieceTableModel* pieceModel() const { return m_model; }
+
+    // The bars drawn by the last showPlan.
+    int barCount() const { return m_barCount; }
+    BarHeader* barHeader(int bar) const;
+    DrawingView* barView(int bar) const;
+    // The width the last drawings were laid out for.
+    int baseWidth() const { return m_baseWidth; }
+
+signals:
+    // The bar area took another width without the window being resized (the column's
+    // scroll bar came or went): the drawings no longer fit it and want a redraw.
+    void barsWidthChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct BarBlock {
+        BarHeader* header = nullptr;
+        DrawingView* view = nullptr;
+    };
+
+    StatRow* m_stats;
+    StatBox* m_stPieces;
+    StatBox* m_stFiles;
+    StatBox* m_stBars;
+    StatBox* m_stLen;
+    StatBox* m_stWaste;
+    StatBox* m_stNew; // on a stock list: the new steel bought
+    InlineMessage* m_previewMsg;
+    QWidget* m_barsPreview;
+    PieceTableModel* m_model;
+    PieceTable* m_table;
+    // Blocks are kept from one redraw to the next: a keystroke in the kerf field reuses them.
+    std::vector<BarBlock> m_blocks;
+    int m_barCount = 0;
+    int m_baseWidth = 0;
+};
+
+} // namespace korvane
