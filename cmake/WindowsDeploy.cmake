@@ -20,15 +20,31 @@ install(FILES ${KORVANE_QT_FR} DESTINATION translations)
 set(KORVANE_DLL_DIRS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} ${KORVANE_WINDOWS_RUNTIME_DIRS})
 set(KORVANE_SYSTEM_IMPORT_LIBS /usr/${KORVANE_MINGW_PREFIX}/lib)
 install(CODE "set(KORVANE_DLL_DIRS \"${KORVANE_DLL_DIRS}\")
+set(KORVANE_DLL_NAMES \"${CMAKE_BINARY_DIR}/dll-names\")
 set(KORVANE_SYSTEM_IMPORT_LIBS \"${KORVANE_SYSTEM_IMPORT_LIBS}\")
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")")
 install(CODE [[
+  # CMake gives a PE file's DLL names in lower case (qt6core.dll), as Windows, whose names
+  # ignore case, would find them; this file system does not: the DLLs are looked for in a
+  # folder of links named in lower case, each to the first DLL of that name in the folders.
+  file(REMOVE_RECURSE "${KORVANE_DLL_NAMES}")
+  file(MAKE_DIRECTORY "${KORVANE_DLL_NAMES}")
+  foreach(dir IN LISTS KORVANE_DLL_DIRS)
+    file(GLOB dlls "${dir}/*.dll")
+    foreach(dll IN LISTS dlls)
+      get_filename_component(name "${dll}" NAME)
+      string(TOLOWER "${name}" name)
+      if(NOT EXISTS "${KORVANE_DLL_NAMES}/${name}")
+        file(CREATE_LINK "${dll}" "${KORVANE_DLL_NAMES}/${name}" SYMBOLIC)
+      endif()
+    endforeach()
+  endforeach()
   file(GET_RUNTIME_DEPENDENCIES
     EXECUTABLES $<TARGET_FILE:korvane> $<TARGET_FILE:korvane-merge>
     MODULES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>
-    DIRECTORIES ${KORVANE_DLL_DIRS}
+    DIRECTORIES "${KORVANE_DLL_NAMES}"
     PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
     RESOLVED_DEPENDENCIES_VAR resolved
     UNRESOLVED_DEPENDENCIES_VAR unresolved)
@@ -40,7 +56,8 @@ install(CODE [[
     endif()
   endforeach()
   list(SORT resolved)
-  foreach(dll IN LISTS resolved)
+  foreach(link IN LISTS resolved)
+    file(REAL_PATH "${link}" dll)
     file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/bin" TYPE SHARED_LIBRARY FILES "${dll}")
   endforeach()
 ]])
