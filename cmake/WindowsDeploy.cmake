@@ -5,7 +5,11 @@
 #   bin/           korvane.exe, korvane-merge.exe, the DLLs
 #   plugins/       platforms/qwindows.dll, styles/qwindowsvistastyle.dll
 #   translations/  qtbase_fr.qm
-# Qt finds plugins/ and translations/ beside bin/ by itself (its DLLs are relocatable).
+#   bin/qt.conf    the folder above bin/ as Qt's prefix: without it the windows platform
+#                  plugin is not found (Qt looks where it was built), with it Qt finds
+#                  plugins/ and translations/ there
+file(WRITE ${CMAKE_BINARY_DIR}/qt.conf "[Paths]\nPrefix=..\n")
+install(FILES ${CMAKE_BINARY_DIR}/qt.conf DESTINATION bin)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION plugins/platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION plugins/styles)
 

@@ -229,7 +229,7 @@ installer_test() {
         return 1
     fi
     local f
-    for f in bin/korvane.exe bin/korvane-merge.exe bin/Qt6Core.dll plugins/platforms/qwindows.dll \
+    for f in bin/korvane.exe bin/korvane-merge.exe bin/Qt6Core.dll bin/qt.conf plugins/platforms/qwindows.dll \
         plugins/styles/qwindowsvistastyle.dll translations/qtbase_fr.qm desinstaller.exe; do
         [ -f "$dir/$f" ] || { echo "✕ Installation incomplète : $f manque"; status=1; }
     done
