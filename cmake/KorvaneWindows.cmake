@@ -35,9 +35,14 @@ function(korvane_wine_runner)
   endif()
   list(TRANSFORM dirs PREPEND "Z:")
   list(JOIN dirs ";" wine_path)
+  # Wine keeps the build machine's QT_* variables (QT_QPA_PLATFORM, QT_QPA_FONTDIR: meant for
+  # its own Qt) from Windows programs and gives them WINEQT_* instead, under their own name.
   file(WRITE ${CMAKE_BINARY_DIR}/wine-run
        "#!/bin/sh\n"
        "# Runs a Windows program of this build under Wine (made by CMake: cmake/KorvaneWindows.cmake).\n"
+       "for name in $(env | sed -n 's/^\\(QT_[A-Za-z0-9_]*\\)=.*/\\1/p'); do\n"
+       "  eval \"export WINE\$name=\\\"\\\${\$name}\\\"\"\n"
+       "done\n"
        "WINEPATH=\"${wine_path}\${WINEPATH:+;\$WINEPATH}\" exec \"${KORVANE_WINE}\" \"$@\"\n")
   file(CHMOD ${CMAKE_BINARY_DIR}/wine-run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
        GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
