@@ -254,6 +254,9 @@ void PrintTest::btnPrint_buildsReportAndOpensDialog() {
     QVERIFY(w.wb.printReport());
     QCOMPARE(w.wb.printReport()->title, std::string("Rapport de Korvane"));
     QCOMPARE(w.wb.printReport()->bars.size(), std::size_t{2});
+#ifdef Q_OS_WIN
+    QSKIP("Windows' own print dialog: no widget of Qt's to find and cancel");
+#endif
     QPrintDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = w.wb.findChild<QPrintDialog*>()) && dialog->isVisible());
     dialog->reject();

@@ -157,6 +157,11 @@ void WindowDetailsTest::openDialog_offersNc1AndNcInAnyLetterCase() {
     const auto dialog = makePieceFileDialog(nullptr);
     QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Fichiers DSTV (*.nc1 *.nc)")});
     QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+#ifdef Q_OS_WIN
+    // Windows' own dialog, which matches the patterns in any letter case itself.
+    QVERIFY(!dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QSKIP("Windows' own open-file dialog: no list of Qt's to look into");
+#endif
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
     dialog->setDirectory(dir.path());
     auto* model = dialog->findChild<QFileSystemModel*>();
