@@ -67,9 +67,10 @@ has_window() {
     [ -n "$(window_named "$1")" ]
 }
 
-# The visible windows with a title, one X id a line.
+# The visible windows of Wine's programs, one X id a line (by class: the save dialog of Wine
+# has no title the X server sees).
 titled_windows() {
-    xdotool search --onlyvisible --name '.+' 2>/dev/null | sort
+    xdotool search --onlyvisible --classname '.' 2>/dev/null | sort
 }
 
 # A titled window that was not in the list given (the ids before): the dialog just opened.
