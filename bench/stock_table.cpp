@@ -6,8 +6,9 @@
 // put on a new bar), the plan's own lower bound on new steel (lp bd: the relaxation over
 // every length and remnant, rounded up to what the new lengths can make), the jobs that reach
 // it and those a work limit cut short, and the times.
-// Usage: stock_table [x: one line per job | a job's name, e.g. j500a50_9: that job alone]. Build in Release
-// for figures; times are the processor time of the whole plan, first fit and messages included.
+// Usage: stock_table [x: one line per job | the start of jobs' names, e.g. j500a50_9 or j500: those alone].
+// Build in Release for figures; times are the processor time of the whole plan, first fit and messages
+// included.
 
 #include <algorithm>
 #include <cstdio>
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
         for (int n : {20, 50, 100, 200, 500}) {
             for (int s = 0; s < 20; ++s) {
                 const bench::Instance in = bench::steelJob(n, a, s);
-                if (only.size() > 1 && in.name != only) {
+                if (only.size() > 1 && in.name.compare(0, only.size(), only) != 0) {
                     continue;
                 }
                 bench::Rng rng(900000 + static_cast<std::uint64_t>(n) * 100 +

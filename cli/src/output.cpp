@@ -60,7 +60,7 @@ void printPieceTable(std::ostream& out, const Plan& plan, Unit unit) {
 void printStockBars(std::ostream& out, const Plan& plan, Unit unit) {
     for (std::size_t b = 0; b < plan.bars.size(); ++b) {
         const Bar& bar = plan.bars[b];
-        out << "Barre " << (b + 1) << " : " << (bar.remnant ? "chute de " : "barre de ")
+        out << "Barre " << (b + 1) << " : " << (bar.remnant ? "reste de barre de " : "barre de ")
             << fmtLen(bar.stock, unit) << '\n';
     }
 }

@@ -1,5 +1,6 @@
 // The master LP solved by CLP's primal simplex: a column added after a solve keeps the
-// basis primal feasible, so each round restarts from the previous optimum.
+// basis primal feasible, so each round restarts from the previous optimum. After demands
+// change, the dual simplex does the same.
 
 #include <ClpSimplex.hpp>
 
@@ -39,6 +40,12 @@ public:
     bool solve(std::int64_t maxPivots) override {
         m_model.setMaximumIterations(static_cast<int>(maxPivots));
         m_model.primal(0, 1 | 2);
+        return m_model.isProvenOptimal();
+    }
+
+    bool resolve(std::int64_t maxPivots) override {
+        m_model.setMaximumIterations(static_cast<int>(maxPivots));
+        m_model.dual(0, 1 | 2);
         return m_model.isProvenOptimal();
     }
 

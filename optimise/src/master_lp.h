@@ -22,6 +22,9 @@ public:
     virtual void setDemand(int row, double demand) = 0;
     // Solves from the last basis; false when no optimum was reached within `maxPivots`.
     virtual bool solve(std::int64_t maxPivots) = 0;
+    // The same after demands changed and no column was added: the last basis still prices
+    // every column fairly, so the dual simplex gets back to an optimum in a few steps.
+    virtual bool resolve(std::int64_t maxPivots) = 0;
 
     virtual double objective() const = 0;
     virtual std::vector<double> duals() const = 0;  // one per row, >= 0 at an optimum

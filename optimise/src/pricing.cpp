@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <numeric>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace korvane::opt {
 
 namespace {
@@ -31,6 +35,33 @@ int chunksOf(int most) {
         ++chunks;
     }
     return chunks;
+}
+
+// Cells of the table updated in one run (see fillTable()).
+constexpr std::size_t RUN_CELLS = 512;
+
+// One run of the table's update for a chunk: `to` and `from` never overlap, so two cells go
+// at once where the processor has the instructions; the same comparisons either way.
+void addChunk(double* __restrict to, const double* __restrict from, std::uint8_t* __restrict taken,
+              std::size_t n, double value) {
+    std::size_t c = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d v = _mm_set1_pd(value);
+    for (; c + 2 <= n; c += 2) {
+        const __m128d with = _mm_add_pd(_mm_loadu_pd(from + c), v);
+        const __m128d old = _mm_loadu_pd(to + c);
+        const int take = _mm_movemask_pd(_mm_cmpgt_pd(with, old));
+        _mm_storeu_pd(to + c, _mm_max_pd(with, old)); // with where with > old
+        taken[c] = static_cast<std::uint8_t>(take & 1);
+        taken[c + 1] = static_cast<std::uint8_t>(take >> 1);
+    }
+#endif
+    for (; c < n; ++c) {
+        const double with = from[c] + value;
+        const bool take = with > to[c];
+        to[c] = take ? with : to[c];
+        taken[c] = take ? 1 : 0;
+    }
 }
 
 } // namespace
@@ -118,7 +149,9 @@ Priced Pricer::best(const std::vector<double>& values, const std::vector<int>& l
 }
 
 std::vector<Priced> Pricer::bestEach(const std::vector<double>& values, const std::vector<int>& limits,
-                                     const std::vector<std::int64_t>& capacities, Work& work) {
+                                     const std::vector<std::int64_t>& capacities,
+                                     const std::vector<double>& othersAbove, std::size_t fillsBelow,
+                                     Work& work) {
     std::vector<int> starts;
     std::vector<int> ends;
     const std::int64_t capacity = m_problem.capacity;
@@ -127,20 +160,23 @@ std::vector<Priced> Pricer::bestEach(const std::vector<double>& values, const st
         return {};
     }
     fillTable(capacity);
+    m_fillsBelow = fillsBelow;
     std::vector<Priced> out;
-    for (const std::int64_t c : capacities) {
+    for (std::size_t i = 0; i < capacities.size(); ++i) {
         m_best = 0;
         m_bestPattern.clear();
         m_others.clear();
         if (!m_aborted) {
-            pairsAt(values, starts, ends, std::min(c, capacity), false);
+            pairsAt(values, starts, ends, std::min(capacities[i], capacity), false, othersAbove[i]);
         }
         Priced& p = out.emplace_back();
         p.value = m_best;
         p.pattern = m_bestPattern;
+        p.others = std::move(m_others);
         p.exact = !m_aborted;
     }
     m_others.clear();
+    m_fillsBelow = 0;
     if (!out.empty()) {
         out.front().nodes = m_nodes;
     }
@@ -153,7 +189,7 @@ void Pricer::runTable(const std::vector<double>& values, const std::vector<int>&
                       const std::vector<int>& ends, std::int64_t capacity, bool relaxed) {
     fillTable(capacity);
     if (!m_aborted) {
-        pairsAt(values, starts, ends, capacity, relaxed);
+        pairsAt(values, starts, ends, capacity, relaxed, 1.0);
     }
 }
 
@@ -178,14 +214,13 @@ void Pricer::fillTable(std::int64_t capacity) {
         const std::size_t w = static_cast<std::size_t>(count * m_weight[static_cast<std::size_t>(i)]);
         const double v = count * m_value[static_cast<std::size_t>(i)];
         std::uint8_t* taken = m_taken.data() + j * width;
-        for (std::size_t c = width - 1; c >= w; --c) {
-            const double with = m_table[c - w] + v;
-            const bool take = with > m_table[c];
-            m_table[c] = take ? with : m_table[c];
-            taken[c] = take ? 1 : 0;
-            if (c == w) {
-                break;
-            }
+        // From the top down in runs no longer than the chunk's weight: a run reads only cells
+        // below it, which no run has written yet.
+        const std::size_t run = std::min(w, RUN_CELLS);
+        for (std::size_t top = width; top > w;) {
+            const std::size_t low = std::max(w, top > run ? top - run : 0);
+            addChunk(m_table.data() + low, m_table.data() + low - w, taken + low, top - low, v);
+            top = low;
         }
         m_nodes += static_cast<std::int64_t>(width);
         if (m_work->stopped()) {
@@ -198,7 +233,7 @@ void Pricer::fillTable(std::int64_t capacity) {
 // The best (start-cut copy or none, end-cut copy or none) pair on the room it leaves of
 // `capacity`, the table filled up to at least that capacity.
 void Pricer::pairsAt(const std::vector<double>& values, const std::vector<int>& starts,
-                     const std::vector<int>& ends, std::int64_t capacity, bool relaxed) {
+                     const std::vector<int>& ends, std::int64_t capacity, bool relaxed, double othersAbove) {
     const std::vector<Kind>& kinds = m_problem.kinds;
     const auto weightOf = [&](int k) {
         return relaxed ? kinds[static_cast<std::size_t>(k)].relaxed
@@ -231,8 +266,26 @@ void Pricer::pairsAt(const std::vector<double>& values, const std::vector<int>& 
     }
     m_best = pairs.front().value;
     m_bestPattern = tableBar(pairs.front().room, pairs.front().start, pairs.front().end);
-    for (std::size_t p = 1; p < pairs.size() && p <= OTHER_BARS && pairs[p].value > 1; ++p) {
+    for (std::size_t p = 1; p < pairs.size() && p <= OTHER_BARS && pairs[p].value > othersAbove; ++p) {
         m_others.push_back(tableBar(pairs[p].room, pairs[p].start, pairs[p].end));
+    }
+    // With the best pair's angle-cut copies, the sets of plain copies that exactly fill a
+    // smaller room (where the table's value steps up), fullest first: each a different bar.
+    const Pair& top = pairs.front();
+    const double base = top.value - m_table[static_cast<std::size_t>(top.room)];
+    std::size_t more = 0;
+    for (std::int64_t r = top.room; r > 0 && more < m_fillsBelow; --r) {
+        const auto c = static_cast<std::size_t>(r);
+        if (base + m_table[c] <= othersAbove) {
+            break;
+        }
+        if (m_table[c] > m_table[c - 1]) {
+            Pattern bar = tableBar(r, top.start, top.end);
+            if (bar != m_bestPattern) {
+                m_others.push_back(std::move(bar));
+                ++more;
+            }
+        }
     }
 }
 

@@ -33,9 +33,12 @@ public:
 
     // The best bar for each of `capacities` (on the problem's grid, at most its capacity),
     // from one table over the strict weights: the stock lengths of a plan on several lengths
-    // at once. Empty when that table would be too large.
+    // at once, each with the other bars worth more than its `othersAbove`: other angle-cut
+    // pairs, and up to `fillsBelow` other sets of plain copies. Empty when that table would be
+    // too large.
     std::vector<Priced> bestEach(const std::vector<double>& values, const std::vector<int>& limits,
-                                 const std::vector<std::int64_t>& capacities, Work& work);
+                                 const std::vector<std::int64_t>& capacities,
+                                 const std::vector<double>& othersAbove, std::size_t fillsBelow, Work& work);
 
 private:
     std::int64_t prepare(const std::vector<double>& values, const std::vector<int>& limits, bool relaxed,
@@ -43,7 +46,7 @@ private:
                          std::vector<int>& ends);
     void fillTable(std::int64_t capacity);
     void pairsAt(const std::vector<double>& values, const std::vector<int>& starts,
-                 const std::vector<int>& ends, std::int64_t capacity, bool relaxed);
+                 const std::vector<int>& ends, std::int64_t capacity, bool relaxed, double othersAbove);
     void runSearch(const std::vector<double>& values, const std::vector<int>& starts,
                    const std::vector<int>& ends, std::int64_t capacity, bool relaxed);
     void runTable(const std::vector<double>& values, const std::vector<int>& starts,
@@ -71,6 +74,7 @@ private:
     Pattern m_bestPattern;
     std::vector<Pattern> m_others;
     std::vector<std::pair<int, int>> m_chunks; // runTable(): (plain index, copies)
+    std::size_t m_fillsBelow = 0;              // pairsAt(): other plain sets handed back
     std::int64_t m_nodes = 0;
     std::int64_t m_maxNodes = 0;
     bool m_aborted = false;

@@ -32,14 +32,19 @@ constexpr std::int64_t RUN_LP_WORK = 100000000; // master solves times copies sq
 // Above this many copies a single master solve takes seconds: the packings alone decide.
 constexpr std::int64_t RUN_LP_COPIES = 5000;
 constexpr std::int64_t RUN_LP_PIVOTS = 20000; // per master solve
-// Each run may spend at most this share of the plan's work.
-constexpr std::int64_t RUN_WORK_SHARE = 4;
+// Each run may spend at most this share of the plan's work: the relaxation's plan comes first,
+// the runs only look for what it missed.
+constexpr std::int64_t RUN_WORK_SHARE = 40;
 // How many of the least filled new bars are packed again together, in turn.
 constexpr std::size_t TAIL_BARS[] = {2, 3, 4, 6};
 // Remnants filled by an exact search, whole plan; the others by first fit decreasing.
 constexpr std::int64_t REMNANT_PRICINGS = 100;
 // Bars looked at while idle remnants are given copies, whole plan.
 constexpr std::int64_t IDLE_BUDGET = 200000;
+// Shares of the plan's work for the relaxation over every stock and for its rounding: all a
+// job of a few hundred copies needs, some tens of milliseconds on a 500-copy job.
+constexpr std::int64_t RELAXATION_SHARE = 32;
+constexpr std::int64_t ROUNDING_SHARE = 64;
 
 // The work of the whole plan on offered stock, shared by its runs of the optimiser.
 struct StockWork {
@@ -700,10 +705,11 @@ void useIdleRemnants(Layout& layout, const std::vector<Offer>& remnants, const s
     }
 }
 
-// The plan from the relaxation over every offered length and remnant: its whole bars, then
-// the copies left by the cheapest simple distribution on the stock left. `bound` receives
-// the least new steel any plan buys, rounded up to what the new lengths can make (0 when
-// none was proved). False when no plan came of it.
+// The plan from the relaxation over every offered length and remnant: its bars rounded one
+// by one, the copies left (when its work ran out) placed the simple way or by the optimiser
+// on one length. `start`: a plan that places every copy within the quantities, whose bars
+// start the master. `bound` receives the least new steel any plan buys, rounded up to what
+// the new lengths can make (0 when none was proved). False when no plan came of it.
 bool relaxationPlan(const std::vector<const PlanItem*>& copies, const std::vector<Offer>& remnants,
                     const std::vector<Offer>& news, const Plan& like, const Layout& start,
                     const OptimiseLimits& limits, StockWork& sw, opt::Work& work, double& bound,
@@ -720,8 +726,7 @@ bool relaxationPlan(const std::vector<const PlanItem*>& copies, const std::vecto
     for (const PlanItem* c : copies) {
         byOrder[c->order] = c;
     }
-    std::vector<std::vector<const PlanItem*>> startItems;
-    std::vector<std::size_t> startTypes;
+    opt::StockMaster master(copies, types, kerf, work);
     for (const Layout::Cut& cut : start.bars) {
         std::size_t t = 0;
         while (t < types.size() && !(types[t].length == cut.stock && types[t].remnant == cut.remnant)) {
@@ -730,45 +735,56 @@ bool relaxationPlan(const std::vector<const PlanItem*>& copies, const std::vecto
         if (t == types.size()) {
             return false; // never expected: every bar is cut from an offered length
         }
-        std::vector<const PlanItem*>& items = startItems.emplace_back();
+        std::vector<const PlanItem*> items;
         for (const PlanItem& it : cut.items) {
             items.push_back(byOrder.at(it.order));
         }
-        startTypes.push_back(t);
+        master.addBar(items, t);
     }
-    const opt::StockBars relaxed =
-        opt::stockColumns(copies, types, kerf, startItems, startTypes, start.newStock, work);
-    bound = relaxed.newStockBound > 0 ? opt::roundUpToStock(relaxed.newStockBound, types) : 0;
+    master.generate(limits.maxWork / RELAXATION_SHARE, start.newStock);
+    bound = master.bound() > 0 ? opt::roundUpToStock(master.bound(), types) : 0;
+    if (work.cancelled()) {
+        return false;
+    }
+    const opt::StockBars relaxed = master.round(limits.maxWork / ROUNDING_SHARE);
     if (work.cancelled()) {
         return false;
     }
     std::vector<Offer> rLeft = remnants;
     std::vector<Offer> nLeft = news;
-    std::vector<bool> placed(copies.size(), false);
-    std::map<int, std::size_t> index;
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-        index[copies[i]->order] = i;
-    }
     out = Layout{};
     for (std::size_t b = 0; b < relaxed.bars.size(); ++b) {
         const std::size_t t = relaxed.types[b];
         Offer& offer = t < rLeft.size() ? rLeft[t] : nLeft[t - rLeft.size()];
         std::vector<PlanItem> g = inCuttingOrder(relaxed.bars[b]);
         if (!available(offer) || !holds(g, kerf, offer.length)) {
-            continue; // never expected: the strict grid keeps every bar within the fit test
+            return false; // never expected: the strict grid keeps every bar within the fit test
         }
         takeOne(offer);
-        for (const PlanItem* p : relaxed.bars[b]) {
-            placed[index.at(p->order)] = true;
-        }
         out.add(std::move(g), offer.length, types[t].remnant);
     }
-    std::vector<const PlanItem*> rest;
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-        if (!placed[i]) {
-            rest.push_back(copies[i]);
+    // Each new bar on the shortest length left that holds it: the relaxation pays the same for
+    // a bar on a longer one when it has no use for the shorter lengths.
+    std::vector<std::vector<PlanItem>> groups;
+    for (const Layout::Cut& cut : out.bars) {
+        if (!cut.remnant) {
+            groups.push_back(cut.items);
         }
     }
+    Layout shorter;
+    if (withNewBars(out, std::move(groups), news, kerf, shorter)) {
+        out = std::move(shorter);
+        nLeft = news;
+        for (const Layout::Cut& cut : out.bars) {
+            for (Offer& o : nLeft) {
+                if (!cut.remnant && o.length == cut.stock) {
+                    takeOne(o);
+                    break;
+                }
+            }
+        }
+    }
+    const std::vector<const PlanItem*>& rest = relaxed.rest;
     if (rest.empty()) {
         return true;
     }
@@ -865,15 +881,23 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
     if (base.errors.empty() && chosen.unplaced == 0 && !copies.empty() && usableLengths) {
         StockWork sw{limits.maxWork, false, cancel};
         opt::Work work(limits, cancel);
-        Layout filled;
-        const std::vector<const PlanItem*> rest =
-            fillRemnants(copies, remnants, base.kerf, limits, work, filled);
-        sw.left -= work.units();
-        bool found = false;
-        Layout best;
         const auto isCancelled = [&] { return cancel != nullptr && cancel->load(); };
-        if (!isCancelled()) {
-            // The remnants filled to the brim, and as the simple distribution filled them.
+        // The relaxation first: its bound tells whether anything is left to look for.
+        Layout best;
+        double bound = 0;
+        bool found = relaxationPlan(copies, remnants, news, base, chosen, limits, sw, work, bound, best);
+        out.newStockLowerBound = bound;
+        sw.left -= work.units();
+        const auto atBound = [&] { return found && bound > 0 && best.newStock <= bound + 1e-6 * bound; };
+        if (!isCancelled() && !atBound()) {
+            // The remnants filled to the brim, and as the simple distribution filled them, the
+            // rest by the optimiser on one length.
+            Layout filled;
+            opt::Work fillWork(limits, cancel);
+            const std::vector<const PlanItem*> rest =
+                fillRemnants(copies, remnants, base.kerf, limits, fillWork, filled);
+            sw.left -= fillWork.units();
+            sw.limitReached = sw.limitReached || fillWork.limitReached();
             newBars(filled, rest, news, base, limits, sw, best, found);
             Layout asSimple;
             std::vector<const PlanItem*> simpleRest;
@@ -890,20 +914,11 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
                     }
                 }
             }
-            if (!asSimple.bars.empty()) {
+            if (!asSimple.bars.empty() && !atBound()) {
                 newBars(asSimple, simpleRest, news, base, limits, sw, best, found);
             }
         }
-        Layout fromRelaxation;
-        double bound = 0;
-        if (!isCancelled() &&
-            relaxationPlan(copies, remnants, news, base, chosen, limits, sw, work, bound, fromRelaxation) &&
-            (!found || fromRelaxation.betterThan(best))) {
-            best = std::move(fromRelaxation);
-            found = true;
-        }
-        out.newStockLowerBound = bound;
-        if (!isCancelled() && found) {
+        if (!isCancelled() && found && !atBound()) {
             repackTail(best, news, base.kerf, limits, sw);
         }
         if (!isCancelled() && found && best.betterThan(chosen)) {
@@ -916,7 +931,8 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
         }
         out.cancelled = isCancelled();
         out.searched = !out.cancelled;
-        out.limitReached = sw.limitReached || work.limitReached();
+        const bool proven = chosen.newStock == 0 || (bound > 0 && chosen.newStock <= bound + 1e-6 * bound);
+        out.limitReached = !proven && (sw.limitReached || work.limitReached());
         if (out.cancelled || simplest.newStock < chosen.newStock) {
             chosen = simplest;
         }
@@ -964,7 +980,7 @@ StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergePar
             usable = usable || !(shortest > r.length);
         }
         if (!usable) {
-            result.warnings.push_back("Aucune chute utilisable.");
+            result.warnings.push_back("Aucun reste de barre utilisable.");
         }
     }
     out.plan = std::move(result);
@@ -985,7 +1001,7 @@ std::string stockOkText(const StockOutcome& outcome, Unit unit) {
     }
     std::string text = "Répartition sur stock : " + std::to_string(outcome.plan.bars.size()) + " barre(s)";
     if (outcome.remnantBars > 0) {
-        text += " dont " + std::to_string(outcome.remnantBars) + " chute(s)";
+        text += " dont " + std::to_string(outcome.remnantBars) + " reste(s) de barre";
     }
     text += " ; neuf acheté : " + fmtLen(outcome.newStock, unit);
     if (stockAtBound(outcome)) {

@@ -18,6 +18,74 @@ std::string intText(double v) {
     return plainNumber(v);
 }
 
+// Advances of the printable ASCII characters, space to '~', in thousandths of an em: those of
+// Helvetica and Arial (and of Liberation Sans, made to match them).
+constexpr std::array<short, 95> ASCII_ADVANCE{
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333,  278, 278, 556, 556, 556,
+    556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
+    611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667,  611, 722, 667, 944, 667,
+    667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278,  556, 556, 222, 222, 500,
+    222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500,  500, 334, 260, 334, 584};
+
+} // namespace
+
+double labelWidth(std::string_view text, const TextStyle& style) {
+    double em = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            em += ASCII_ADVANCE[c - 0x20] / 1000.0;
+            ++i;
+            continue;
+        }
+        // Accented Latin letters (two bytes) about as wide as a capital; anything else a full em.
+        const std::size_t bytes = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        em += bytes == 2 ? 0.78 : 1.0;
+        i += bytes;
+    }
+    // Bold faces run wider; the margin covers the other families of the drawings (Segoe UI,
+    // Roboto) and rounding.
+    return em * style.size * (style.weight >= 600 ? 1.1 : 1.0) * 1.08;
+}
+
+namespace {
+
+// Space kept between two labels, and between a label inside a piece and the piece's border.
+constexpr double LABEL_GAP = 4;
+
+// Labels never overlap: a number or a name wider than its piece is not drawn inside it; a
+// name that does not fit inside goes above the bar, and a name above the bar is left out
+// where it would run into the previous one or into the stock-end text (every piece keeps its
+// tooltip). Pieces come in bar order.
+void keepLabelsApart(BarLayout& L) {
+    double stockEndLeft = 0;
+    double stockEndRight = -1;
+    if (L.overflow) {
+        stockEndRight = L.stockEndX - BAR_STOCK_END_TEXT_GAP;
+        stockEndLeft = stockEndRight - labelWidth(STOCK_END_TEXT, STOCK_END_STYLE);
+    }
+    double lastRight = -1e300;
+    for (PieceBox& p : L.pieces) {
+        if (p.showNum && labelWidth(std::to_string(p.num), PIECE_NUM_TEXT) > p.w - 2)
+            p.showNum = false;
+        if (p.nameSpot == NameSpot::Inside && labelWidth(p.name, PIECE_NAME_TEXT) > p.w - LABEL_GAP)
+            p.nameSpot = NameSpot::Above;
+        if (p.nameSpot != NameSpot::Above)
+            continue;
+        const double half = labelWidth(p.name, PIECE_NAME_ABOVE_TEXT) / 2;
+        const double cx = p.x + p.w / 2;
+        const double left = cx - half;
+        const double right = cx + half;
+        const bool clear = left >= lastRight + LABEL_GAP && left >= 0 && right <= L.width &&
+                           (right + LABEL_GAP <= stockEndLeft || left - LABEL_GAP >= stockEndRight);
+        if (!clear) {
+            p.nameSpot = NameSpot::None;
+            continue;
+        }
+        lastRight = right;
+    }
+}
+
 } // namespace
 
 // ---- Ruler --------------------------------------------------------------------------------
@@ -84,8 +152,10 @@ BarLayout layoutItems(const std::vector<PlanItem>& items, double total, double s
         L.remnant = true;
         L.remnantX = pad + total * sc;
         L.remnantW = (stock - total) * sc;
-        if (L.remnantW > 60)
-            L.remnantText = "chute " + fmtLen(stock - total, unit);
+        // Only where the text fits inside the remnant, clear of the last piece's border.
+        std::string text = "chute " + fmtLen(stock - total, unit);
+        if (L.remnantW > 60 && labelWidth(text, REMNANT_TEXT) + 2 * LABEL_GAP <= L.remnantW)
+            L.remnantText = std::move(text);
     }
     if (stock > 0 && total > stock) {
         L.overflow = true;
@@ -109,6 +179,7 @@ BarLayout layoutItems(const std::vector<PlanItem>& items, double total, double s
         p.nameSpot = p.w >= 44 ? NameSpot::Inside : p.w >= 14 ? NameSpot::Above : NameSpot::None;
         L.pieces.push_back(std::move(p));
     }
+    keepLabelsApart(L);
 
     const RulerTicks ticks = rulerTicks(span, unit);
     const double right = L.width - pad;

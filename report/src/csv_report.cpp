@@ -16,9 +16,22 @@ namespace {
 using Row = std::vector<std::string>;
 using csv::dec;
 
-const Row HEADER{"Barre",         "Fichier barre",  "N°",       "Pièce",
-                 "Copie",         "Fichier source", "Profilé",  "Matériau",
-                 "Longueur (mm)", "Début (mm)",     "Fin (mm)", "Longueur (pi-po)"};
+// The last two name the stock bar each bar is cut from and whether it is a remnant of the
+// rack ("oui") or new steel ("non"), on the bars' summary rows.
+const Row HEADER{"Barre",
+                 "Fichier barre",
+                 "N°",
+                 "Pièce",
+                 "Copie",
+                 "Fichier source",
+                 "Profilé",
+                 "Matériau",
+                 "Longueur (mm)",
+                 "Début (mm)",
+                 "Fin (mm)",
+                 "Longueur (pi-po)",
+                 "Barre en stock (mm)",
+                 "Reste de barre"};
 
 void appendRow(std::string& out, const Row& row, const Row& extra) {
     out += csv::ROW_END;
@@ -39,7 +52,7 @@ void pieceRows(std::string& out, const MergeResult& result, const Row& extra) {
                           std::to_string(item.copy), item.fileName,
                           item.src ? item.src->profile : std::string(),
                           item.src ? item.src->material : std::string(), dec(item.length), dec(item.start),
-                          dec(item.end), toFtIn(item.length)},
+                          dec(item.end), toFtIn(item.length), "", ""},
                       extra);
         }
     }
@@ -50,14 +63,19 @@ void summaryRows(std::string& out, const MergeResult& result, const Row& extra) 
     for (std::size_t b = 0; b < result.bars.size(); ++b) {
         const MergedBar& bar = result.bars[b];
         std::string waste;
+        std::string stockCell;
+        std::string remnantCell;
         // Each bar's waste against the stock bar it is cut from.
         const double stock = bar.stock > 0 ? bar.stock : result.stock;
-        if (stock > 0)
+        if (stock > 0) {
             waste = "chute " + dec(std::max(0.0, stock - bar.total));
+            stockCell = dec(stock);
+            remnantCell = bar.remnant ? "oui" : "non";
+        }
         appendRow(out,
                   Row{"Barre " + std::to_string(b + 1), bar.fileName, "",
                       std::to_string(bar.items.size()) + " pièce(s)", "", "", "", "", dec(bar.total), "",
-                      waste, toFtIn(bar.total)},
+                      waste, toFtIn(bar.total), stockCell, remnantCell},
                   extra);
     }
 }

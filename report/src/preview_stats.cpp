@@ -23,13 +23,13 @@ std::string barMeta(std::size_t count, double total, double stock, Unit unit) {
 
 namespace {
 
-// A bar of a plan over a stock list is measured against its own stock bar, and says which.
+// A bar of a plan over a stock list is measured against its own stock bar (the " / {length}"
+// says which), and a bar cut from a remnant of the rack says so: "chute" is the waste.
 std::string ownStockMeta(std::size_t count, double total, double ownStock, bool remnant, double stock,
                          Unit unit) {
     if (ownStock <= 0)
         return barMeta(count, total, stock, unit);
-    return barMeta(count, total, ownStock, unit) + (remnant ? " | chute de " : " | barre de ") +
-           fmtLen(ownStock, unit);
+    return barMeta(count, total, ownStock, unit) + (remnant ? " | reste de barre" : "");
 }
 
 } // namespace

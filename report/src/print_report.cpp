@@ -12,7 +12,7 @@ namespace korvane {
 
 namespace {
 
-// "Barres en stock : 12000 mm, 6000 mm × 5 ; chutes : 3500 mm × 2": the new lengths, with
+// "Barres en stock : 12000 mm, 6000 mm × 5 ; restes de barre : 3500 mm × 2": the new lengths, with
 // their number when limited, then the remnants, each with how many there are.
 std::string offersText(const std::vector<StockOffer>& offers) {
     std::string news;
@@ -26,8 +26,9 @@ std::string offersText(const std::vector<StockOffer>& offers) {
             list += " × " + std::to_string(o.quantity);
     }
     if (news.empty())
-        return "Chutes : " + remnants;
-    return "Barres en stock : " + news + (remnants.empty() ? std::string() : " ; chutes : " + remnants);
+        return "Restes de barre : " + remnants;
+    return "Barres en stock : " + news +
+           (remnants.empty() ? std::string() : " ; restes de barre : " + remnants);
 }
 
 // Profile, material, kerf, then the stock bar and the micro-joint width when they were set,
@@ -93,7 +94,7 @@ std::vector<PrintBarSection> barSections(const MergeResult& result, const std::s
         section.heading = "Barre " + std::to_string(b + 1) + " : " + bar.fileName;
         if (bar.stock > 0)
             section.heading +=
-                (bar.remnant ? " (chute de " : " (barre de ") + plainNumber(bar.stock) + " mm)";
+                (bar.remnant ? " (reste de barre de " : " (barre de ") + plainNumber(bar.stock) + " mm)";
         section.lengthLine = lengthLine(bar, bar.stock > 0 ? bar.stock : result.stock);
         section.drawing =
             barLayout(bar, result.stock, idPrefix + "r" + std::to_string(b), PRINT_DRAWING_WIDTH, Unit::Mm);

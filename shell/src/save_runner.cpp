@@ -1,5 +1,6 @@
 #include <shell/save_runner.h>
 
+#include <QDir>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QtConcurrent/QtConcurrentRun>
@@ -65,8 +66,11 @@ WriteOutcome writeInFolder(const QString& folder, const std::vector<FileToSave>&
             std::string bytes = bytesOf(name, file.text, file.codePage);
             named.emplace_back(std::move(name), std::move(bytes));
         }
+        // Qt's dialogs give folders with "/", the saving code joins names with the system's
+        // separator: the folder in the system's own form keeps the paths it reports of one kind.
         QStringList written;
-        for (const std::string& path : writer.saveInFolder(folder.toStdString(), named))
+        for (const std::string& path :
+             writer.saveInFolder(QDir::toNativeSeparators(folder).toStdString(), named))
             written.append(QString::fromStdString(path));
         return written;
     });

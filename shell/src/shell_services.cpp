@@ -6,14 +6,17 @@
 namespace korvane::shell {
 namespace {
 
-// Shows a dialog without blocking the window and answers once, when it closes.
+// Shows a dialog without blocking the window and answers once, when it closes. The dialog
+// opens in the folder last used and remembers the one chosen in.
 void openDialog(QFileDialog* dialog, QObject* context, Services::PathDone done) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const bool folders = dialog->fileMode() == QFileDialog::Directory;
     QPointer<QObject> alive(context);
     auto answered = std::make_shared<bool>(false);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                     [alive, done, answered](const QString& path) {
+                     [alive, done, answered, folders](const QString& path) {
                          *answered = true;
+                         rememberDialogFolder(path, folders);
                          if (alive)
                              done(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
                      });
@@ -37,7 +40,7 @@ void ShellServices::saveInFolder(const QString& folder, std::vector<FileToSave> 
 
 void ShellServices::saveFileDialog(const QString& proposedName, const QString& filterLabel,
                                    const QString& ext, QObject* context, PathDone done) {
-    auto* dialog = new QFileDialog(m_dialogParent);
+    auto* dialog = new QFileDialog(m_dialogParent, QString(), lastDialogFolder());
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(filterLabel, ext));
@@ -48,7 +51,7 @@ void ShellServices::saveFileDialog(const QString& proposedName, const QString& f
 
 void ShellServices::openFileDialog(const QString& title, const QString& filterLabel, const QString& ext,
                                    QObject* context, PathDone done) {
-    auto* dialog = new QFileDialog(m_dialogParent, title);
+    auto* dialog = new QFileDialog(m_dialogParent, title, lastDialogFolder());
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(filterLabel, ext));
@@ -56,7 +59,7 @@ void ShellServices::openFileDialog(const QString& title, const QString& filterLa
 }
 
 void ShellServices::pickFolder(const QString& title, QObject* context, PathDone done) {
-    auto* dialog = new QFileDialog(m_dialogParent, title);
+    auto* dialog = new QFileDialog(m_dialogParent, title, lastDialogFolder());
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     openDialog(dialog, context, std::move(done));

@@ -110,10 +110,9 @@ TEST_F(MergeExe, TextOutputInFeetInchesAndWrittenFiles) {
     EXPECT_EQ(bar1.substr(bar1.size() - 4), "EN\r\n");
     const std::string report = readFile(fromUtf8(csv));
     EXPECT_EQ(report.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(
-        report.find(
-            "\r\n1;NEST_A1-B2_B1.nc1;1;A1;1;A1.nc1;PL10*100;S355;500,00;0,00;500,00;\"1' 7-11/16\"\"\"\r\n"),
-        std::string::npos);
+    EXPECT_NE(report.find("\r\n1;NEST_A1-B2_B1.nc1;1;A1;1;A1.nc1;PL10*100;S355;500,00;0,00;500,00;\"1' "
+                          "7-11/16\"\"\";;\r\n"),
+              std::string::npos);
     EXPECT_NE(report.find("\r\n\r\nBarre 1;NEST_A1-B2_B1.nc1;;2 pièce(s);;;;;800,00;;chute 100,00;"),
               std::string::npos);
 }
@@ -474,9 +473,11 @@ TEST_F(MergeExe, SeveralStockLengthsAndRemnantsInJsonTextAndCsv) {
     args.insert(args.end(), {"--out", outDir(), "--csv", m_dir.file("r.csv").string()});
     const Outcome text = run(args);
     EXPECT_EQ(text.rc, 0) << text.err;
-    EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "Répartition sur stock : 4 barre(s) dont 2 chute(s) ; "
-                                                       "neuf acheté : 18000.0 mm, le minimum possible.");
-    EXPECT_NE(text.out.find("Barre 1 : chute de 2000.0 mm\nBarre 2 : chute de 2000.0 mm\nBarre 3 : barre de "
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
+              "Répartition sur stock : 4 barre(s) dont 2 reste(s) de barre ; "
+              "neuf acheté : 18000.0 mm, le minimum possible.");
+    EXPECT_NE(text.out.find("Barre 1 : reste de barre de 2000.0 mm\nBarre 2 : reste de barre de 2000.0 "
+                            "mm\nBarre 3 : barre de "
                             "12000.0 mm\nBarre 4 : barre de 6000.0 mm\n"),
               std::string::npos)
         << text.out;
@@ -533,9 +534,9 @@ TEST_F(MergeExe, ProjectMergedAndSavedGroupByGroup) {
     EXPECT_EQ(
         report.substr(3, report.find("\r\n") - 3),
         "Barre;Fichier barre;N°;Pièce;Copie;Fichier source;Profilé;Matériau;Longueur (mm);Début (mm);Fin "
-        "(mm);Longueur (pi-po);Nuance;Groupe");
+        "(mm);Longueur (pi-po);Barre en stock (mm);Reste de barre;Nuance;Groupe");
     EXPECT_NE(
-        report.find("\r\n1;NEST_C3.nc1;1;C3;1;C3.nc1;HEA200;S355;800,00;0,00;800,00;\"2' 7-1/2\"\"\";S355;"
+        report.find("\r\n1;NEST_C3.nc1;1;C3;1;C3.nc1;HEA200;S355;800,00;0,00;800,00;\"2' 7-1/2\"\"\";;;S355;"
                     "HEA200_S355\r\n"),
         std::string::npos)
         << report;
@@ -648,7 +649,7 @@ TEST_F(MergeExe, RemnantsWrittenThenOfferedToTheirProfileInTheNextJob) {
     EXPECT_NE(next.out.find("\"bars\":[{\"total\":500,\"stock\":4957,\"remnant\":true,"), std::string::npos);
     // One profile: the other profile's row is not offered.
     const Outcome one = run({"--plan", "--stock-list", chutes, in("C3.nc1")});
-    EXPECT_NE(one.out.find("\nBarre 1 : chute de 5283.0 mm\n"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("\nBarre 1 : reste de barre de 5283.0 mm\n"), std::string::npos) << one.out;
     const Outcome none = run({"--plan", "--stock-list", chutes, in("C3.nc1"), "--json", "--group"});
     EXPECT_NE(
         none.out.find("\"warnings\":[\"Longueurs en stock pour un profilé absent du projet : PL10*100.\"]"),

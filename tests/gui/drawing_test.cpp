@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
@@ -18,8 +21,11 @@
 #include <string>
 #include <vector>
 
+#include <report/bar_layout.h>
 #include <report/check_svg.h>
 #include <report/preview_svg.h>
+#include <report/theme.h>
+#include "drawing/bar_header.h"
 #include "drawing/drawing.h"
 #include "drawing/drawing_view.h"
 #include "drawing/rounded_box.h"
@@ -139,6 +145,8 @@ private slots:
     void badInput_paintsItsVisiblePartOnly();
     void badInput_farCoordinatesKeepTheirVisiblePart();
     void window_badInputPaintsWithoutADialog();
+    void barHeader_saveButtonAtTheRightEnd();
+    void labels_estimatedWidthCoversTheFont();
 };
 
 void DrawingTest::drawingText_data() {
@@ -527,7 +535,7 @@ void DrawingTest::window_badInputPaintsWithoutADialog() {
     w.wb.handleFiles({QStringLiteral("/x/odd.nc1"), QStringLiteral("/x/huge.nc1")});
     QTRY_COMPARE(w.wb.files().size(), std::size_t{2});
     QVERIFY(QTest::qWaitForWindowExposed(&w.wb));
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     QVERIFY(w.wb.result());
     ResultPanel* result = w.wb.resultPanel();
     result->zoomChoice()->setCurrentIndex(3);
@@ -540,6 +548,74 @@ void DrawingTest::window_badInputPaintsWithoutADialog() {
     QVERIFY(!w.wb.grab().isNull());
     QCOMPARE(w.wb.findChildren<QDialog*>().size(), 0);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void DrawingTest::barHeader_saveButtonAtTheRightEnd() {
+    // Whatever the width, the save button stands at the header's right end: beside the texts,
+    // under them, or alone on the last line.
+    BarHeader header;
+    const QFont font = QApplication::font();
+    header.setItems({{QStringLiteral("NEST_HEA200_B1.nc1"), font, Qt::white},
+                     {QStringLiteral("3 pièce(s) | 11 642.0 mm / 12 000.0 mm | chute 358.0 mm (3.0 %)"), font,
+                      Qt::gray}});
+    auto* save = new QPushButton(QStringLiteral("Enregistrer"));
+    header.setTrailingWidget(save);
+    header.show();
+    const int full = header.sizeHint().width();
+    for (int width : {full + 200, full, full - 20, 300, 120}) {
+        const QByteArray where = "width " + QByteArray::number(width);
+        header.resize(width, header.heightForWidth(width));
+        const std::vector<QRect> rects = header.itemRects();
+        QVERIFY2(save->geometry() == rects.back(), where);
+        QVERIFY2(rects.back().right() == width - 1, where);
+    }
+}
+
+void DrawingTest::labels_estimatedWidthCoversTheFont() {
+    // The layout keeps labels apart by their estimated widths: no text of the drawing is wider
+    // in the faces the window and the printed report draw with.
+    const char* const texts[] = {"pt36",
+                                 "MWMW",
+                                 "HEA200-POUTRE",
+                                 "W12x26",
+                                 "Pièce-à-découper",
+                                 "illi",
+                                 "chute 355.2 mm",
+                                 "fin de la barre en stock",
+                                 "100",
+                                 "12480",
+                                 "8' 11-15/16\""};
+    // The family the drawings resolve to: the first of their list the system has (under its own
+    // name or the one it stands in for), else the generic one.
+    QString family = QFontInfo(QFont(QString::fromUtf8(theme::DRAWING_SANS.back().data()))).family();
+    const QString generic = family;
+    for (std::size_t i = 0; i + 1 < theme::DRAWING_SANS.size(); ++i) {
+        const QFontInfo info{QFont(QString::fromUtf8(theme::DRAWING_SANS[i].data()))};
+        if (info.exactMatch() || info.family() != generic) {
+            family = info.family();
+            break;
+        }
+    }
+    {
+        QFont font(family);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        for (const TextStyle& style :
+             {PIECE_NAME_ABOVE_TEXT, PIECE_NAME_TEXT, PIECE_NUM_TEXT, REMNANT_TEXT, STOCK_END_STYLE}) {
+            font.setPixelSize(100);
+            font.setWeight(static_cast<QFont::Weight>(style.weight));
+            const QFontMetricsF metrics(font);
+            // The only bold labels are the piece numbers.
+            const bool bold = style.weight >= 600;
+            for (const char* text : texts) {
+                if (bold && QString::fromUtf8(text).toInt() <= 0)
+                    continue;
+                const double real = metrics.horizontalAdvance(QString::fromUtf8(text)) * style.size / 100;
+                QVERIFY2(
+                    real <= labelWidth(text, style),
+                    qPrintable(QFontInfo(font).family() + QStringLiteral(" ") + QString::fromUtf8(text)));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(DrawingTest)

@@ -148,6 +148,8 @@ private slots:
     void drag();
     void drag_rowsRefuseFilesAndZoneRefusesRows();
     void dropZone_dropAndKeys();
+    void folder_addsItsPieceFiles_data();
+    void folder_addsItsPieceFiles();
     void quantity_commits_data();
     void quantity_commits();
     void quantity_focusOutAndArrows();
@@ -156,6 +158,7 @@ private slots:
     void narrowWindow_buttonsGoUnder();
     void listShowsAllItsRows_theWheelScrollsTheColumn();
     void rows_quickHeightsMatchLaidOutRows();
+    void rows_namesAlignedWhateverTheNumber();
 };
 
 void FileListTest::extensions_nc1AndNcAnyCase() {
@@ -302,7 +305,9 @@ void FileListTest::realReads_badFilesBecomeEntries() {
     utf16.append(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
     write(QStringLiteral("utf16.nc1"), utf16);
     write(QStringLiteral("bom8.nc1"), QByteArray("\xEF\xBB\xBF") + QByteArray::fromStdString(text));
+    // A folder, even one named like a piece file, stands for the piece files inside it.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.nc1")));
+    write(QStringLiteral("folder.nc1/inside.nc1"), QByteArray::fromStdString(pieceText("F1")));
     const QStringList paths{
         dir.filePath(QStringLiteral("missing.nc1")), dir.filePath(QStringLiteral("empty.nc1")),
         dir.filePath(QStringLiteral("huge.nc1")),    dir.filePath(QStringLiteral("utf16.nc1")),
@@ -320,8 +325,8 @@ void FileListTest::realReads_badFilesBecomeEntries() {
     QCOMPARE(f[3].parsed->pos_name, std::string("U1"));
     QVERIFY(f[4].parsed);
     QVERIFY(f[4].content.rfind("ST", 0) == 0);
-    QCOMPARE(QString::fromStdString(*f[5].parseErr),
-             QStringLiteral("folder.nc1 : lecture du fichier impossible"));
+    QCOMPARE(f[5].name, std::string("inside.nc1"));
+    QVERIFY(f[5].parsed);
 }
 
 void FileListTest::moveFile_data() {
@@ -411,9 +416,10 @@ void FileListTest::keyboard_tabOrderKeysAndRing() {
     };
     const auto part = [](int row, RowPart p) { return QStringLiteral("%1 %2").arg(row).arg(int(p)); };
     const auto qty = [](int row) { return QStringLiteral("%1 qty").arg(row); };
-    // Tab goes from the drop zone through every enabled part of every row, then to the
-    // parameters; Shift+Tab comes back the same way.
-    const QStringList order{part(0, RowPart::Down),
+    // Tab goes from the drop zone to the folder button, through every enabled part of every
+    // row, then to the parameters; Shift+Tab comes back the same way.
+    const QStringList order{QStringLiteral("addFolder"),
+                            part(0, RowPart::Down),
                             qty(0),
                             part(0, RowPart::Remove),
                             part(1, RowPart::Up),
@@ -451,6 +457,7 @@ void FileListTest::keyboard_tabOrderKeysAndRing() {
 
     // The ring: 2 px of accent, 2 px outside the focused button.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(where(), part(0, RowPart::Down));
     const QRect down = view->partRect(0, RowPart::Down);
     const QPoint ringEdge(down.left() - 4, down.center().y());
@@ -463,7 +470,7 @@ void FileListTest::keyboard_tabOrderKeysAndRing() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QCOMPARE(where(), part(0, RowPart::Down));
     QTest::keyClick(view, Qt::Key_Left);
-    QCOMPARE(where(), QStringLiteral("drop"));
+    QCOMPARE(where(), QStringLiteral("addFolder"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(where(), part(0, RowPart::Down));
     // Space and Enter press the focused button; the focus stays on its row and part.
@@ -750,6 +757,63 @@ void FileListTest::dropZone_dropAndKeys() {
     QCOMPARE(w.wb.files().size(), std::size_t{4});
 }
 
+void FileListTest::folder_addsItsPieceFiles_data() {
+    QTest::addColumn<bool>("dropped"); // dropped on the zone, or chosen with "Ajouter un dossier…"
+    QTest::newRow("button") << false;
+    QTest::newRow("drop") << true;
+}
+
+void FileListTest::folder_addsItsPieceFiles() {
+    QFETCH(bool, dropped);
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("projet"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/sous")));
+    for (const char* name : {"P10.nc1", "P2.nc1", "notes.txt", "sous/P1.NC", "sous/plan.pdf"}) {
+        QFile f(root + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+#ifndef Q_OS_WIN
+    QVERIFY(QFile::link(root, root + QStringLiteral("/sous/boucle"))); // back to a folder being listed
+#endif
+    Window w;
+    for (const char* name : {"P10.nc1", "P2.nc1", "P1.NC", "A.nc1"})
+        w.reader.add(QLatin1String(name),
+                     pieceText(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0).toStdString()));
+    if (dropped) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(root)});
+        auto* zone = w.wb.filePanel()->dropZone();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(zone, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(zone, &drop);
+    } else {
+        w.services.pickedFolder = root;
+        w.find<QPushButton>("addFolder")->click();
+        QCOMPARE(w.services.calls, QStringList{"pickFolder:Ajouter un dossier de fichiers .nc1"});
+    }
+    // Natural order, each sub-folder's files where its name falls.
+    QTRY_COMPARE(names(w.wb.files()), (QStringList{"P2.nc1", "P10.nc1", "P1.NC"}));
+    const QString sep = QDir::separator();
+    QCOMPARE(w.wb.filePanel()->ignoredFilesLine()->text(),
+             QStringLiteral("Fichier(s) ignoré(s), ni .nc1 ni .nc : notes.txt, sous") + sep +
+                 QStringLiteral("plan.pdf"));
+    auto* problems = w.wb.filePanel()->folderMsg();
+#ifndef Q_OS_WIN
+    QCOMPARE(problems->look(), InlineMessage::Look::Warning);
+    QCOMPARE(problems->plainText(), QStringLiteral("⚠ Lien en boucle ignoré : ") +
+                                        QDir::toNativeSeparators(root) + sep + QStringLiteral("sous") + sep +
+                                        QStringLiteral("boucle mène à un dossier qui le contient."));
+#endif
+
+    // The next choice replaces both lines.
+    w.load({QStringLiteral("A.nc1")});
+    QCOMPARE(names(w.wb.files()), (QStringList{"P2.nc1", "P10.nc1", "P1.NC", "A.nc1"}));
+    QVERIFY(w.wb.filePanel()->ignoredFilesLine()->isHidden());
+    QCOMPARE(problems->look(), InlineMessage::Look::Hidden);
+}
+
 void FileListTest::quantity_commits_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<qint64>("qty");
@@ -1004,6 +1068,30 @@ void FileListTest::model_passesModelTester() {
     QVERIFY(!model.canDropMimeData(mime.get(), Qt::CopyAction, -1, -1, model.index(0, 0)));
     model.setEntries({}, Unit::Mm);
     QCOMPARE(model.rowCount(), 0);
+}
+
+void FileListTest::rows_namesAlignedWhateverTheNumber() {
+    // Rows 1, 9, 10, 99 and 100 of a list of 9, 10, 99 and 100: every name starts at the same
+    // place, the number's column as wide as the longest number needs.
+    for (const int count : {9, 10, 99, 100, 120}) {
+        std::vector<FileEntry> files;
+        for (int i = 1; i <= count; ++i)
+            files.push_back(
+                makeFileEntry(i, "P" + std::to_string(i) + ".nc1", pieceText("P" + std::to_string(i))));
+        FileListModel model;
+        model.setEntries(files, Unit::Mm);
+        FileListDelegate delegate;
+        const int left = delegate.geometry(model.index(0, 0), 700).name.left();
+        for (const int row : {8, 9, 98, 99, count - 1}) {
+            if (row >= count)
+                continue;
+            const RowGeometry g = delegate.geometry(model.index(row, 0), 700);
+            const QByteArray where = QByteArray::number(count) + " rows, row " + QByteArray::number(row + 1);
+            QVERIFY2(g.name.left() == left, where);
+            QVERIFY2(g.handle.right() < left, where);
+            QVERIFY2(delegate.rowHeight(model.index(row, 0), 700) == g.height, where);
+        }
+    }
 }
 
 QTEST_MAIN(FileListTest)

@@ -1,11 +1,18 @@
 // Speed of the window, measured by hand (not a test): process start to the first painted
 // window; the file list's first build and rebuild with 200 and 5 000 rows (wide and narrow
-// window) and the frame time of scrolling past 5 000 rows; and how long the window stops
-// answering while 200 dropped files are read. Run under a real display (xvfb-run) or offscreen.
+// window) and the frame time of scrolling past 5 000 rows; how long the window stops
+// answering while 200 dropped files are read; and "Fusionner" on 500 files that make about
+// 170 optimised bars: the longest pause of the event loop from the click to the result in
+// view, and of a resize while it shows. Run under a real display (xvfb-run) or offscreen.
+//   korvane-gui-speed [fusion]   (the merge case alone)
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,6 +33,8 @@
 #include <workbench/workbench.h>
 #include "file_list/file_panel.h"
 #include "gui_support.h"
+#include "plan_source.h"
+#include "result/result_panel.h"
 
 using namespace korvane;
 
@@ -171,6 +180,123 @@ void scrollFrames(QApplication& app, shell::MainWindow& window) {
         frames.back(), totalCpu / static_cast<double>(cpu.size()), cpu.back(), worstJump);
 }
 
+// The longest gap between the ticks of a 2 ms timer while `until` runs the event loop: the
+// longest time the window could not answer.
+class PauseMeter final {
+public:
+    PauseMeter() {
+        m_tick.setInterval(2);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const double gap = static_cast<double>(m_gap.nsecsElapsed()) / 1e6;
+            m_max = std::max(m_max, gap);
+            m_gap.restart();
+        });
+    }
+    void start() {
+        m_max = 0;
+        m_gap.start();
+        m_tick.start();
+    }
+    double stop() {
+        m_tick.stop();
+        return std::max(m_max, static_cast<double>(m_gap.nsecsElapsed()) / 1e6);
+    }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_gap;
+    double m_max = 0;
+};
+
+void waitMs(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// 500 files of one profile, one to three copies each, 2.3 to 4.3 m long, on 12 m stock bars
+// with the optimised distribution; every fifth piece has a contour on the web and every
+// piece its hole.
+void mergeCase(shell::ShellServices& services) {
+    constexpr int FILES = 500;
+    shell::MainWindow window(services);
+    Workbench* wb = window.workbench();
+    korvane::test::TextReader reader;
+    QStringList paths;
+    for (int i = 0; i < FILES; ++i) {
+        korvane::test::PieceText p;
+        p.pos = "P" + std::to_string(1000 + i);
+        const int length = 2300 + (i * 397) % 2000;
+        p.length = std::to_string(length);
+        p.qty = i % 7 == 0 ? "2" : "1";
+        if (i % 5 == 0)
+            p.extraBlocks = "AK\r\n  v  0.00  0.00  0.00\r\n     " + std::to_string(length) +
+                            ".00  0.00  0.00\r\n     " + std::to_string(length) + ".00  200.00  0.00\r\n";
+        const QString name = QStringLiteral("piece_%1.nc1").arg(i);
+        reader.add(name, korvane::test::pieceText(p));
+        paths.append(QStringLiteral("/speed/") + name);
+    }
+    wb->loader()->setReader(reader.fn());
+    window.resize(1000, 860);
+    window.show();
+    waitMs(100);
+    {
+        QEventLoop loop;
+        QObject::connect(wb, &Workbench::listRendered, &loop, [&] {
+            if (wb->files().size() >= FILES)
+                loop.quit();
+        });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit); // a safety net
+        wb->handleFiles(paths);
+        loop.exec();
+    }
+    auto* stockSel = wb->findChild<QComboBox*>(QStringLiteral("stockSel"));
+    stockSel->setCurrentIndex(stockSel->findData(QStringLiteral("12000")));
+    wb->findChild<QCheckBox*>(QStringLiteral("autoSplit"))->setChecked(true);
+    wb->findChild<QCheckBox*>(QStringLiteral("optimise"))->setChecked(true);
+    auto* merge = wb->findChild<QPushButton*>(QStringLiteral("btnMerge"));
+    wb->ensureWidgetVisible(merge);
+    while (wb->planSource()->view().pending) // the optimiser's plan in the preview
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    waitMs(300);
+    ResultPanel* result = wb->resultPanel();
+
+    // The click, from the event loop as a user's would be, to the first bars painted in view.
+    PauseMeter meter;
+    bool shown = false;
+    QEventLoop loop;
+    QObject::connect(wb, &Workbench::resultRendered, &loop, [&] {
+        if (shown || !result->isVisible())
+            return;
+        shown = true;
+        QTimer::singleShot(0, &loop, [&] {
+            wb->verticalScrollBar()->setValue(result->mapTo(wb->widget(), QPoint(0, 0)).y());
+            QTimer::singleShot(0, &loop, [&] {
+                window.repaint();
+                QTimer::singleShot(50, &loop, &QEventLoop::quit);
+            });
+        });
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    meter.start();
+    QTimer::singleShot(0, merge, &QPushButton::click);
+    loop.exec();
+    const double pause = meter.stop();
+    const int bars = wb->result() ? static_cast<int>(wb->result()->bars.size()) : 0;
+
+    // A resize while the result shows: the window answers all along, the redraw after the
+    // drag's end included.
+    double resize = 0;
+    for (const int width : {900, 1000}) {
+        meter.start();
+        window.resize(width, 860);
+        waitMs(400);
+        resize = std::max(resize, meter.stop());
+    }
+    std::printf("fusion %d fichiers : %d barres, pause max %.0f ms, redimensionnement %.0f ms\n", FILES, bars,
+                pause, resize);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +312,11 @@ int main(int argc, char** argv) {
     });
     guard.start(20000);
     shell::ShellServices services;
+    if (argc > 1 && QByteArray(argv[1]) == "fusion") {
+        guard.stop();
+        mergeCase(services);
+        return 0;
+    }
     shell::MainWindow window(services);
     FirstPaint firstPaint;
     app.installEventFilter(&firstPaint);
@@ -260,5 +391,6 @@ int main(int argc, char** argv) {
         "drop of 200 files: handleFiles returned after %.1f ms; longest pause of the event loop %.1f ms "
         "(the batch landing: rows, plan, preview), all in list after %.0f ms\n",
         handOff, maxGap, static_cast<double>(whole.nsecsElapsed()) / 1e6 - 50);
+    mergeCase(services);
     return 0;
 }

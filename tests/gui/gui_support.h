@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QPromise>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,21 @@
 #include "file_list/file_panel.h"
 
 namespace korvane::test {
+
+// Waits for the outcome of the merge run that `start` begins ("Fusionner" pressed, or
+// mergeRun called), and for the layout it asks for. False when none came.
+template <typename F>
+bool awaitMerge(Workbench& wb, F&& start) {
+    QSignalSpy done(&wb, &Workbench::mergeFinished);
+    start();
+    const bool finished = done.count() > 0 || done.wait(30000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return finished;
+}
+
+inline bool runMergeAndWait(Workbench& wb) {
+    return awaitMerge(wb, [&] { wb.mergeRun(); });
+}
 
 class FakeServices final : public Services {
 public:
@@ -38,15 +55,19 @@ public:
     void openFileDialog(const QString& title, const QString&, const QString&, QObject*, PathDone) override {
         calls.append(QStringLiteral("openFileDialog:") + title);
     }
-    void pickFolder(const QString& title, QObject*, PathDone) override {
+    void pickFolder(const QString& title, QObject*, PathDone done) override {
         calls.append(QStringLiteral("pickFolder:") + title);
+        if (pickedFolder)
+            done(*pickedFolder);
     }
     QStringList calls;
+    std::optional<QString> pickedFolder; // set: the folder picker answers with it at once
 };
 
 struct PieceText {
     std::string pos = "A1";
     std::string profile = "IPE200";
+    std::string material = "S355";
     std::string length = "1000";
     std::string qty = "1";
     std::string webStart = "0";
@@ -58,7 +79,7 @@ struct PieceText {
 
 // A small but complete piece file: header, one hole 50 mm from the start, EN.
 inline std::string pieceText(const PieceText& p) {
-    std::string t = "ST\r\n** piece\r\n  ORD1\r\n  DRW1\r\n  1\r\n  " + p.pos + "\r\n  S355\r\n  " + p.qty +
+    std::string t = "ST\r\n** piece\r\n  ORD1\r\n  DRW1\r\n  1\r\n  " + p.pos + "\r\n  " + p.material + "\r\n  " + p.qty +
                     "\r\n  " + p.profile + "\r\n  I\r\n  " + p.length +
                     "\r\n  200\r\n  100\r\n  8.5\r\n  5.6\r\n  12\r\n  22.4\r\n  0.77\r\n  " + p.webStart +
                     "\r\n  " + p.webEnd + "\r\n  " + p.flangeStart + "\r\n  " + p.flangeEnd +
@@ -80,10 +101,10 @@ public:
     void add(const QString& name, const std::string& text) { (*m_texts)[name] = text; }
     FileReadFn fn() const {
         auto texts = m_texts;
-        return [texts](const QString&, const QString& name) {
+        return [texts](const QString&, const QString& name, CodePageChoice codePage) {
             const auto it = texts->constFind(name);
             FileEntry e = it == texts->constEnd() ? makeUnreadableEntry(0, name.toStdString())
-                                                  : makeFileEntry(0, name.toStdString(), *it);
+                                                  : makeFileEntry(0, name.toStdString(), *it, codePage);
             return QtFuture::makeReadyFuture(std::move(e));
         };
     }
@@ -97,7 +118,7 @@ class HeldReader {
 public:
     FileReadFn fn() {
         auto pending = m_pending;
-        return [pending](const QString&, const QString& name) {
+        return [pending](const QString&, const QString& name, CodePageChoice) {
             auto promise = std::make_shared<QPromise<FileEntry>>();
             promise->start();
             pending->append({name, promise});

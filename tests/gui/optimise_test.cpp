@@ -150,7 +150,7 @@ void OptimiseTest::checkBox_followsAutoSplit() {
 void OptimiseTest::checkBox_toggled_recomputesAndDiscardsResult() {
     Window w;
     w.loadCrowdedJob();
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     QVERIFY(w.wb.result());
     QCOMPARE(w.wb.result()->bars.size(), std::size_t{3});
     QSignalSpy previews(&w.wb, &Workbench::previewRendered);
@@ -318,9 +318,11 @@ void OptimiseTest::merge_waitsAndWritesThePlanShown() {
     QCOMPARE(w.previewMsg()->lead(), OPTIMISING);
 
     QSignalSpy previews(&w.wb, &Workbench::previewRendered);
-    QTest::mouseClick(w.find<QPushButton>("btnMerge"), Qt::LeftButton);
-    // The run waited for the optimiser, showed its plan, and wrote exactly those bars.
-    QCOMPARE(previews.count(), 1);
+    QVERIFY(korvane::test::awaitMerge(
+        w.wb, [&] { QTest::mouseClick(w.find<QPushButton>("btnMerge"), Qt::LeftButton); }));
+    // The run waited for the optimiser, showed its plan, and wrote exactly those bars (the
+    // window may redraw once more meanwhile for a resize of its own).
+    QVERIFY(previews.count() >= 1);
     QCOMPARE(w.previewMsg()->lead(), TWO_BARS);
     QVERIFY2(w.wb.result(), qPrintable(w.find<InlineMessage>("status")->plainText()));
     const Plan& shown = w.wb.planSource()->view().plan;
@@ -365,7 +367,7 @@ void OptimiseTest::optionOff_previewAndMergeAsBefore() {
 
     const auto date = [] { return std::chrono::system_clock::time_point{}; };
     w.wb.setClock(date);
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     QVERIFY(w.wb.result());
     const MergeOutcome direct = runMerge(w.wb.files(), params, "", Unit::Mm, date);
     QVERIFY(direct.ok());

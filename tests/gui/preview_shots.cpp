@@ -4,7 +4,8 @@
 //   korvane-gui-preview-shots [output folder] [stock|look]   (default: ./korvane-shots;
 //   "stock": only the pictures of the stock list; "look": the whole window at its usual and
 //   its smallest size, scrolled through, with the keyboard focus on each kind of control, to
-//   compare two builds picture for picture)
+//   compare two builds picture for picture; "project": the generated 20-group project in the
+//   project mode at both sizes)
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <memory>
@@ -27,10 +29,13 @@
 #include "drawing/drawing_view.h"
 #include "file_list/drop_zone.h"
 #include "file_list/file_panel.h"
+#include "gui_support.h"
 #include "kit/number_field.h"
 #include "params/stock_list.h"
 #include "preview/preview_panel.h"
+#include "preview/project_view.h"
 #include "print/print_report.h"
+#include "project_job.h"
 #include "result/result_panel.h"
 
 #include "support/test_support.h"
@@ -161,7 +166,7 @@ void stockShots(Shots& s, const QString& out) {
     s.saveWindow(QStringLiteral("22b-window-stock-list-invalid-preview"));
     s.setStockRows({{"12000", "", false}, {"6000", "", false}, {"3500", "2", true}});
     s.pause(1500);
-    s.wb()->mergeRun();
+    korvane::test::runMergeAndWait(*s.wb());
     s.settle();
     s.saveResult(QStringLiteral("23-result-stock-list"));
     if (const auto& result = s.wb()->result()) {
@@ -193,6 +198,8 @@ void lookShots(Shots& s, int width, int height) {
     shot(QStringLiteral("02-preview"));
     s.scrollTo(s.find<QWidget>("paramsPanel"));
     shot(QStringLiteral("03-params"));
+    s.scrollTo(s.find<QWidget>("stockList"));
+    shot(QStringLiteral("03b-stock-list"));
     // Tab from the drop zone through the list and the parameters; one picture per kind.
     s.scrollTop();
     s.wb()->filePanel()->dropZone()->setFocus(Qt::MouseFocusReason);
@@ -211,11 +218,59 @@ void lookShots(Shots& s, int width, int height) {
         if (kind == QLatin1String("btnMerge"))
             break;
     }
-    s.wb()->mergeRun();
+    korvane::test::runMergeAndWait(*s.wb());
     s.settle();
     s.scrollTo(s.wb()->resultPanel());
     shot(QStringLiteral("05-result"));
     s.saveResult(QStringLiteral("look-%1-06-result-panel").arg(size));
+}
+
+// The generated project of 500 files in 20 groups, one group per profile and grade, on 12 m
+// stock bars: the preview's statistics and sections (two open), the stock list with a profile
+// column, and the parameters, at 1000 × 860 and 420 × 500.
+void projectShots(Shots& s, QTemporaryDir& files, int width, int height) {
+    const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
+    const auto shot = [&](const QString& name) {
+        s.saveWindow(QStringLiteral("project-%1-%2").arg(size, name));
+    };
+    QStringList paths;
+    for (const auto& [name, text] : bench::projectFiles(500, 20)) {
+        const QString path = files.filePath(QString::fromStdString(name));
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.data(), static_cast<qint64>(text.size()));
+        paths.append(path);
+    }
+    s.open(paths, width, height);
+    s.setStock(QStringLiteral("12000"));
+    s.find<QCheckBox>("autoSplit")->setChecked(true);
+    s.settle();
+    s.scrollTo(s.wb()->previewPanel());
+    shot(QStringLiteral("01-refused-hint"));
+    s.find<QCheckBox>("groupByProfile")->setChecked(true);
+    s.find<QCheckBox>("optimise")->setChecked(true);
+    s.pause(3000); // the worker plans the groups
+    s.scrollTo(s.wb()->previewPanel());
+    shot(QStringLiteral("02-preview-sections"));
+    ProjectView* view = s.wb()->previewPanel()->projectView();
+    for (int g = 0; g < 2 && g < view->sectionCount(); ++g)
+        view->setSectionOpen(g, true);
+    s.settle();
+    s.scrollTo(view);
+    shot(QStringLiteral("03-sections-open"));
+    s.setStockRows({{"12000", "", false}, {"6000", "4", false}, {"3500", "2", true}});
+    s.find<StockList>("stockList")
+        ->setRows({{"12000", "", false}, {"6000", "4", false}, {"3500", "2", true}},
+                  {"", "HEA200", "IPE200"});
+    s.pause(3000);
+    s.scrollTo(s.find<QWidget>("stockList"));
+    shot(QStringLiteral("04-stock-list-profiles"));
+    s.scrollTo(s.find<QWidget>("projectParams"));
+    shot(QStringLiteral("05-params"));
+    s.wb()->mergeRun();
+    s.settle();
+    s.scrollTo(s.find<QWidget>("status"));
+    shot(QStringLiteral("06-merged"));
 }
 
 } // namespace
@@ -230,6 +285,11 @@ int main(int argc, char** argv) {
     Shots s(files, out);
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("stock")) {
         stockShots(s, out);
+        return 0;
+    }
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("project")) {
+        projectShots(s, files, 1000, 860);
+        projectShots(s, files, 420, 500);
         return 0;
     }
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("look")) {
@@ -292,7 +352,7 @@ int main(int argc, char** argv) {
     s.open({s.corpus(ipe)});
     s.setQty(0, 3);
     s.settle();
-    s.wb()->mergeRun();
+    korvane::test::runMergeAndWait(*s.wb());
     s.settle();
     s.saveResult(QStringLiteral("08-result-ouv-zoom1"));
     auto* zoom = s.find<QComboBox>("zoom");
@@ -312,7 +372,7 @@ int main(int argc, char** argv) {
     s.open({s.corpus(plate)});
     s.setQty(0, 3);
     s.settle();
-    s.wb()->mergeRun();
+    korvane::test::runMergeAndWait(*s.wb());
     s.settle();
     s.saveResult(QStringLiteral("11-result-findings"));
 
@@ -323,7 +383,7 @@ int main(int argc, char** argv) {
     s.setStock(QStringLiteral("6096"));
     s.find<QCheckBox>("autoSplit")->setChecked(true);
     s.settle();
-    s.wb()->mergeRun();
+    korvane::test::runMergeAndWait(*s.wb());
     s.settle();
     if (const auto& result = s.wb()->result()) {
         const QString pdf = QDir(out).filePath(QStringLiteral("12-report.pdf"));

@@ -2,8 +2,9 @@
 // recomputes the plan and redraws the whole preview; the figure is the time from the edit to
 // the window painted with the new preview in view. Run under a display (xvfb-run) or
 // offscreen:  korvane-gui-preview-speed [rounds [case]]
-// On a stock list the plan is worked out on the worker: the time until it is in view is given
-// apart.
+// On a stock list, and for a whole project with the optimised distribution, the plan is worked
+// out on the worker: the time until it is in view is given apart. For the project, the time
+// "Fusionner" holds the window's thread is given too.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,9 @@
 #include "params/stock_list.h"
 #include "plan_source.h"
 #include "preview/preview_panel.h"
+#include "preview/project_view.h"
+#include "project_job.h"
+#include "project_source.h"
 
 using namespace korvane;
 
@@ -100,13 +104,21 @@ double median(std::vector<double> v) {
 }
 
 // Loads `files` piece files of `qty` copies each, one profile, into a fresh window.
+// `groups` > 0: the generated project of `files` files over that many groups instead, in the
+// project mode (`qty` unused).
 Figures measure(shell::ShellServices& services, int files, int qty, int rounds, const char* stock,
-                bool autoSplit) {
+                bool autoSplit, int groups = 0, bool optimise = false) {
     shell::MainWindow window(services);
     Workbench* wb = window.workbench();
     korvane::test::TextReader reader;
     QStringList paths;
-    for (int i = 0; i < files; ++i) {
+    if (groups > 0) {
+        for (const auto& [name, text] : bench::projectFiles(files, groups)) {
+            reader.add(QString::fromStdString(name), text);
+            paths.append(QStringLiteral("/speed/") + QString::fromStdString(name));
+        }
+    }
+    for (int i = 0; groups == 0 && i < files; ++i) {
         korvane::test::PieceText p;
         p.pos = "P" + std::to_string(1000 + i);
         p.length = std::to_string(300 + 13 * (i % 40));
@@ -141,7 +153,13 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
                        {"5000", "1", true}});
     if (autoSplit && !onStock)
         wb->findChild<QCheckBox*>(QStringLiteral("autoSplit"))->setChecked(true);
+    if (optimise)
+        wb->findChild<QCheckBox*>(QStringLiteral("optimise"))->setChecked(true);
+    if (groups > 0)
+        wb->findChild<QCheckBox*>(QStringLiteral("groupByProfile"))->setChecked(true);
     wait(300);
+    while (wb->projectSource()->view().pending)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     // The preview in view: the bars' drawings are what a keystroke has to repaint.
     PreviewPanel* preview = wb->previewPanel();
     wb->verticalScrollBar()->setValue(preview->mapTo(wb->widget(), QPoint(0, 0)).y());
@@ -190,6 +208,26 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             planned.push_back(msSince(t));
         }
+        if (groups > 0 && optimise) {
+            while (wb->projectSource()->view().pending)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            planned.push_back(msSince(t));
+        }
+    }
+    if (groups > 0) {
+        // "Fusionner" on the plan in view: the time the window's thread is held.
+        std::vector<double> merges;
+        for (int round = 0; round < std::min(rounds, 5); ++round) {
+            QElapsedTimer t;
+            t.start();
+            wb->mergeRun();
+            merges.push_back(msSince(t));
+            QCoreApplication::processEvents();
+        }
+        std::printf(
+            "    %d group(s); \"Fusionner\" holds the window's thread: median %.1f ms, worst %.1f ms\n",
+            preview->projectView()->sectionCount(), median(merges),
+            *std::max_element(merges.begin(), merges.end()));
     }
     const DrawingView* first = preview->barView(0);
     std::printf("    %d bar(s); first drawing %dx%d, painted %dx%d with %d shapes and %d texts\n",
@@ -246,5 +284,11 @@ int main(int argc, char** argv) {
     if (only == 0 || only == 5)
         report("500 copies on a stock list (12 m, 6 m, five remnants)",
                measure(services, 50, 10, rounds, "multi", true));
+    if (only == 0 || only == 6)
+        report("project of 500 files in 20 groups, 12 m stock bars, automatic",
+               measure(services, 500, 0, rounds, "12000", true, 20));
+    if (only == 0 || only == 7)
+        report("project of 500 files in 20 groups, 12 m stock bars, optimised",
+               measure(services, 500, 0, rounds, "12000", true, 20, true));
     return 0;
 }

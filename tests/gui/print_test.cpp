@@ -44,7 +44,7 @@ struct Window : korvane::test::ShownWindow<> {
         auto* stock = wb.findChild<QComboBox*>(QStringLiteral("stockSel"));
         stock->setCurrentIndex(stock->findData(QStringLiteral("6096")));
         wb.findChild<QCheckBox*>(QStringLiteral("autoSplit"))->setChecked(true);
-        wb.mergeRun();
+        QVERIFY(korvane::test::runMergeAndWait(wb));
         QVERIFY(wb.result());
         QCOMPARE(wb.result()->bars.size(), std::size_t{2});
     }

@@ -2,6 +2,7 @@
 // the per-bar save request and the holes' tooltips.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -20,8 +21,10 @@
 #include "drawing/drawing_view.h"
 #include "gui_support.h"
 #include "kit/inline_message.h"
+#include "kit/number_field.h"
 #include "kit/painted_text.h"
 #include "kit/row_button.h"
+#include "result/result_bars.h"
 #include "result/result_panel.h"
 
 using namespace korvane;
@@ -90,6 +93,7 @@ private slots:
     void saveButton_requestsItsBar();
     void oddBlocks_drawWithoutError();
     void workbench_redrawsAtAreaWidthAndZoom();
+    void manyBars_buildOnlyThoseInView();
 };
 
 void ResultTest::blocks_headerSummaryAndOkBox() {
@@ -122,15 +126,15 @@ void ResultTest::blocks_headerSummaryAndOkBox() {
 void ResultTest::verification_warningLookWithList() {
     MergeResult r = merge({faces("A1", STOCK_HOLE + "BO\r\n  v  -20.00  40.00  22.00\r\n")});
     QCOMPARE(r.bars[0].check.warns.size(), std::size_t{2}); // its piece misses a hole; one hole in no piece
-    ResultPanel panel;
-    panel.showResult(r, Unit::Mm);
-    InlineMessage* box = panel.verification(0);
+    ShownPanel shown;
+    shown.show(r);
+    InlineMessage* box = shown.panel.verification(0);
     QCOMPARE(box->look(), InlineMessage::Look::Warning);
     QCOMPARE(box->lead(), QStringLiteral("⚠ Vérification :"));
     QCOMPARE(box->items(), toQt(r.bars[0].check.warns));
     // A single finding is still a list item under the heading.
     r.bars[0].check.warns.resize(1);
-    panel.showResult(r, Unit::Mm);
+    shown.show(r);
     QCOMPARE(box->lead(), QStringLiteral("⚠ Vérification :"));
     QCOMPARE(box->items(), toQt(r.bars[0].check.warns));
 }
@@ -138,12 +142,13 @@ void ResultTest::verification_warningLookWithList() {
 void ResultTest::noContourNorHole_paragraph() {
     std::string text = pieceText("A1");
     text.replace(text.find(STOCK_HOLE), STOCK_HOLE.size(), "");
-    ResultPanel panel;
-    panel.showResult(merge({text}), Unit::Mm);
+    ShownPanel shown;
+    ResultPanel& panel = shown.panel;
+    shown.show(merge({text}));
     QVERIFY(!panel.faceView(0)->drawing());
     QCOMPARE(panel.faceView(0)->paragraph(), QStringLiteral("Aucun contour ni trou à dessiner."));
     // A later result with holes brings the drawing back into the same box.
-    panel.showResult(merge({faces("A1")}), Unit::Mm);
+    shown.show(merge({faces("A1")}));
     QVERIFY(panel.faceView(0)->drawing());
     QVERIFY(panel.faceView(0)->paragraph().isEmpty());
 }
@@ -199,13 +204,14 @@ void ResultTest::holeTooltip_fromDrawnGeometry() {
 }
 
 void ResultTest::saveButton_requestsItsBar() {
-    ResultPanel panel;
+    ShownPanel shown;
+    ResultPanel& panel = shown.panel;
     const MergeResult r = merge({faces("A1"), faces("B1")}, 1500);
     // Nobody to save a bar yet: the buttons wait.
-    panel.showResult(r, Unit::Mm);
+    shown.show(r);
     QVERIFY(!panel.saveButton(0)->isEnabled());
     QSignalSpy spy(&panel, &ResultPanel::saveBarRequested);
-    panel.showResult(r, Unit::Mm);
+    shown.show(r);
     QVERIFY(panel.saveButton(1)->isEnabled());
     panel.saveButton(1)->click();
     panel.saveButton(0)->click();
@@ -249,7 +255,7 @@ void ResultTest::workbench_redrawsAtAreaWidthAndZoom() {
     QVERIFY(QTest::qWaitForWindowExposed(&wb));
     wb.handleFiles({QStringLiteral("/x/A.nc1")});
     QTRY_COMPARE(wb.files().size(), std::size_t{1});
-    wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(wb));
     ResultPanel* panel = wb.resultPanel();
     QVERIFY(panel->isVisible());
     QCOMPARE(panel->baseWidth(), 816);
@@ -259,6 +265,69 @@ void ResultTest::workbench_redrawsAtAreaWidthAndZoom() {
     wb.resize(700, 860);
     QTRY_COMPARE(panel->baseWidth(), panel->resultBars()->width() - 2);
     QCOMPARE(panel->faceView(0)->drawing()->size().width(), 2 * panel->baseWidth());
+}
+
+// Forty bars: only the blocks in and around the view are built, each where its bar's height
+// puts it; scrolling builds the next ones; the page ends with the last bar.
+void ResultTest::manyBars_buildOnlyThoseInView() {
+    FakeServices services;
+    Workbench wb(services);
+    TextReader reader;
+    QStringList paths;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("P%1.nc1").arg(i);
+        reader.add(name, faces("P" + std::to_string(i)));
+        paths.append(QStringLiteral("/x/") + name);
+    }
+    wb.loader()->setReader(reader.fn());
+    wb.resize(1000, 860);
+    wb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wb));
+    wb.handleFiles(paths);
+    QTRY_COMPARE(wb.files().size(), std::size_t{40});
+    auto* stock = wb.findChild<QComboBox*>(QStringLiteral("stockSel"));
+    stock->setCurrentIndex(stock->findData(QStringLiteral("custom"))); // one piece a bar
+    wb.findChild<NumberField*>(QStringLiteral("stockCustom"))->setText(QStringLiteral("1500"));
+    wb.findChild<QCheckBox*>(QStringLiteral("autoSplit"))->setChecked(true);
+    QVERIFY(korvane::test::runMergeAndWait(wb));
+    ResultPanel* panel = wb.resultPanel();
+    ResultBars* bars = panel->resultBars();
+    QCOMPARE(panel->barCount(), 40);
+    const auto blocksMatch = [&] {
+        for (int i = 0; i < panel->barCount(); ++i) {
+            if (i > 0 && bars->barRect(i).top() != bars->barRect(i - 1).bottom() + 1)
+                return false;
+            if (BarHeader* header = panel->barHeader(i)) {
+                if (header->parentWidget()->geometry() != bars->barRect(i))
+                    return false;
+            }
+        }
+        return bars->height() == bars->barRect(panel->barCount() - 1).bottom() + 1;
+    };
+    const auto scrollTo = [&](int bar) {
+        wb.verticalScrollBar()->setValue(bars->mapTo(wb.widget(), bars->barRect(bar).topLeft()).y());
+        QTest::qWait(50); // the blocks around the view come one per turn of the event loop
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    scrollTo(0);
+    QTRY_VERIFY(blocksMatch());
+    QVERIFY(panel->faceView(0));
+    QVERIFY(!panel->faceView(panel->barCount() - 1));
+    QVERIFY(bars->builtBlocks() < 15);
+    scrollTo(panel->barCount() - 1);
+    QTRY_VERIFY(blocksMatch());
+    QVERIFY(panel->faceView(panel->barCount() - 1));
+    QVERIFY(!panel->faceView(0));
+    QVERIFY(bars->builtBlocks() < 15);
+    // No blank page under the result: the column ends with the panel and the page's margin.
+    wb.verticalScrollBar()->setValue(wb.verticalScrollBar()->maximum());
+    QTRY_COMPARE(wb.widget()->height() - panel->mapTo(wb.widget(), QPoint(0, panel->height())).y(), 32 + 16);
+    // A narrower window: the same, without building every block.
+    wb.resize(700, 860);
+    QTRY_VERIFY(!wb.resizeTimer().isActive());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTRY_VERIFY(blocksMatch());
+    QVERIFY(bars->builtBlocks() < 15);
 }
 
 QTEST_MAIN(ResultTest)

@@ -28,6 +28,7 @@
 #include "gui_support.h"
 #include "kit/inline_message.h"
 #include "kit/row_button.h"
+#include "result/result_bars.h"
 #include "result/result_panel.h"
 #include "save_flow.h"
 #include "support/test_support.h"
@@ -139,7 +140,7 @@ struct Window : korvane::test::ShownWindow<DialogServices> {
             stock->setCurrentIndex(stock->findData(QStringLiteral("6096")));
             find<QCheckBox>("autoSplit")->setChecked(true);
         }
-        wb.mergeRun();
+        QVERIFY(korvane::test::runMergeAndWait(wb));
         QVERIFY2(wb.result(), qPrintable(find<InlineMessage>("status")->plainText()));
         QCOMPARE(wb.result()->bars.size(), std::size_t(count));
     }
@@ -393,7 +394,7 @@ void SaveTest::textOfThePress_savedAfterResultDiscarded() {
     w.find<QLineEdit>("outname")->setText(QStringLiteral("AUTRE"));
     QVERIFY(!w.wb.result());
     QCOMPARE(w.saveMsg()->look(), InlineMessage::Look::Hidden);
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     QVERIFY(w.wb.result());
     QVERIFY(w.bar(0).text != pressed.text);
     w.wb.resetResult();
@@ -427,8 +428,10 @@ void SaveTest::outcomes_shownInCompletionOrder() {
 void SaveTest::barButton_savesThatBar() {
     Window w;
     w.mergeBars(2);
+    // The bars' blocks are built once in view.
+    w.wb.ensureWidgetVisible(w.wb.resultPanel()->resultBars());
+    QTRY_VERIFY(w.wb.resultPanel()->saveButton(1));
     RowButton* button = w.wb.resultPanel()->saveButton(1);
-    QVERIFY(button);
     QVERIFY(button->isEnabled());
     button->click();
 
@@ -501,7 +504,7 @@ void SaveTest::legacyBars_savedInTheirOwnBytes() {
     auto* stock = w.find<QComboBox>("stockSel");
     stock->setCurrentIndex(stock->findData(QStringLiteral("6096")));
     w.find<QCheckBox>("autoSplit")->setChecked(true);
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     QVERIFY(w.wb.result());
     QCOMPARE(w.wb.result()->bars.size(), std::size_t{2});
     const int legacy = w.bar(0).encoding == TextEncoding::Windows1252 ? 0 : 1;

@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -18,6 +20,7 @@
 #include <shell/command_line.h>
 #include <shell/main_window.h>
 #include <shell/save_runner.h>
+#include <shell/shell_services.h>
 #include <workbench/workbench.h>
 #include "file_list/drop_zone.h"
 #include "gui_support.h"
@@ -49,6 +52,7 @@ private slots:
     void startupPaths();
     void startupPaths_folderOfTheSavingCode();
     void startupFiles_openTheWindowWithTheirEntries();
+    void dialogs_openInTheFolderLastUsed();
 };
 
 void ShellTest::mainWindow_configuration() {
@@ -336,6 +340,46 @@ void ShellTest::startupFiles_openTheWindowWithTheirEntries() {
     QTest::qWait(20);
     QVERIFY(empty.workbench()->files().empty());
     QVERIFY(empty.workbench()->filePanel()->ignoredFilesLine()->text().isEmpty());
+}
+
+void ShellTest::dialogs_openInTheFolderLastUsed() {
+    // The settings of a test run, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().remove(QStringLiteral("dialogs"));
+    QCOMPARE(lastDialogFolder(), QString());
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pièces")));
+    const QString pieces = QDir(dir.path()).filePath(QStringLiteral("pièces"));
+
+    // A file chosen (in any dialog) or a folder picked becomes the place the next one opens in,
+    // also after a restart (a new settings object reads it back).
+    rememberDialogFolder(QDir(pieces).filePath(QStringLiteral("A.nc1")));
+    QCOMPARE(lastDialogFolder(), pieces);
+    QCOMPARE(makePieceFileDialog(nullptr)->directory().absolutePath(), pieces);
+    rememberDialogFolder(dir.path(), true);
+    QCOMPARE(QSettings().value(QStringLiteral("dialogs/lastFolder")).toString(), QDir::cleanPath(dir.path()));
+
+    QWidget parent;
+    shell::ShellServices services;
+    services.setDialogParent(&parent);
+    std::optional<QString> chosen;
+    services.openFileDialog(QStringLiteral("Importer"), QStringLiteral("CSV"), QStringLiteral("csv"), &parent,
+                            [&chosen](const std::optional<QString>& path) { chosen = path; });
+    auto* dialog = parent.findChild<QFileDialog*>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
+    // Choosing a file there remembers its folder.
+    const QString file = QDir(pieces).filePath(QStringLiteral("liste.csv"));
+    emit dialog->fileSelected(file);
+    QCOMPARE(chosen, std::optional<QString>(file));
+    QCOMPARE(lastDialogFolder(), pieces);
+    dialog->reject();
+
+    // A folder that is gone is forgotten: the dialogs open where the system puts them.
+    const QString gone = QDir(dir.path()).filePath(QStringLiteral("parti"));
+    rememberDialogFolder(gone, true);
+    QCOMPARE(lastDialogFolder(), QString());
+    QSettings().remove(QStringLiteral("dialogs"));
 }
 
 QTEST_MAIN(ShellTest)

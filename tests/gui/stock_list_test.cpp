@@ -1,6 +1,7 @@
 // The stock list in the window: its rows and the boxes it forces, the rows left out and
 // their messages, the plan over its lengths in the preview, and saving and loading it.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -10,8 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -84,14 +87,16 @@ struct Window : korvane::test::ShownWindow<ListServices> {
         sel->setCurrentIndex(sel->findData(QStringLiteral("multi")));
     }
     StockList* list() const { return find<StockList>("stockList"); }
-    void addRow(const StockRowTexts& row) {
+    void addRow(const StockRowTexts& row, const QString& profile = {}) {
         find<QPushButton>("stockAdd")->click();
         const int r = list()->rowCount() - 1;
         list()->lengthField(r)->setText(QString::fromStdString(row.length));
         list()->quantityField(r)->setText(QString::fromStdString(row.quantity));
+        list()->profileField(r)->setText(profile);
         list()->remnantBox(r)->setChecked(row.remnant);
     }
     QString previewMsg() const { return find<InlineMessage>("previewMsg")->plainText(); }
+    InlineMessage* stockMsg() const { return find<InlineMessage>("stockMsg"); }
     QString header(int bar) const {
         return wb.previewPanel()->barHeader(bar)->texts().join(QLatin1Char('|'));
     }
@@ -107,8 +112,13 @@ private slots:
     void invalidRow_markedAndNamed_data();
     void invalidRow_markedAndNamed();
     void invalidRow_markedWithoutFiles();
+    void invalidRow_leftOutTheOthersPlanned();
+    void newSteelBox_standsInTheStatisticsRow();
     void plan_eachBarOnItsOwnStock();
+    void profile_rowsOfOtherProfilesNotOffered_data();
+    void profile_rowsOfOtherProfilesNotOffered();
     void newerEdit_cancelsRunningPlanner();
+    void edit_showsFirstFitAtOnce();
     void badList_planned_data();
     void badList_planned();
     void csv_exportThenImport_roundTrip();
@@ -139,11 +149,20 @@ void StockListTest::multi_showsListAndForcesTheOptimiser() {
     w.list()->removeButton(0)->click();
     QCOMPARE(w.list()->rows(), (std::vector<StockRowTexts>{{"6000", "", false}}));
 
-    // Another choice gives the boxes back; "Non définie" still clears them.
+    // Another choice gives the boxes back as the user had left them; "Non définie" still
+    // clears them.
+    auto* autoSplit = w.find<QCheckBox>("autoSplit");
+    auto* optimise = w.find<QCheckBox>("optimise");
     sel->setCurrentIndex(sel->findData(QStringLiteral("12000")));
     QVERIFY(!wrap->isVisible());
-    QVERIFY(w.find<QCheckBox>("autoSplit")->isEnabled());
-    QVERIFY(w.find<QCheckBox>("optimise")->isEnabled());
+    QVERIFY(autoSplit->isEnabled() && !autoSplit->isChecked());
+    QVERIFY(!optimise->isEnabled() && !optimise->isChecked());
+    autoSplit->setChecked(true);
+    w.chooseMulti();
+    QVERIFY(autoSplit->isChecked() && optimise->isChecked());
+    sel->setCurrentIndex(sel->findData(QStringLiteral("6000")));
+    QVERIFY(autoSplit->isEnabled() && autoSplit->isChecked());
+    QVERIFY(optimise->isEnabled() && !optimise->isChecked());
     sel->setCurrentIndex(0);
     QVERIFY(!w.find<QCheckBox>("autoSplit")->isChecked());
     QVERIFY(!w.find<QCheckBox>("optimise")->isEnabled());
@@ -185,7 +204,7 @@ void StockListTest::invalidRow_markedAndNamed() {
     QVERIFY(!w.list()->lengthField(0)->property("invalid").toBool());
     // The valid row is still planned on, and a merge run refuses the list as it stands.
     QCOMPARE(w.wb.previewPanel()->barCount(), 1);
-    w.find<QPushButton>("btnMerge")->click();
+    QVERIFY(korvane::test::awaitMerge(w.wb, [&] { w.find<QPushButton>("btnMerge")->click(); }));
     QCOMPARE(w.find<InlineMessage>("status")->plainText(),
              QStringLiteral("✕ Longueur en stock invalide (ligne 2)."));
 
@@ -205,7 +224,7 @@ void StockListTest::plan_eachBarOnItsOwnStock() {
     // A 5 m copy is cut from the 6 m bar, not the 12 m one.
     QTRY_VERIFY(w.stat("stNew") == QStringLiteral("6000.0 mm"));
     QCOMPARE(w.wb.previewPanel()->barCount(), 1);
-    QVERIFY2(w.header(0).endsWith(QStringLiteral(" | barre de 6000.0 mm")), qPrintable(w.header(0)));
+    QVERIFY2(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")), qPrintable(w.header(0)));
     QVERIFY(w.wb.previewPanel()->newBox()->isVisible());
     QCOMPARE(w.stat("stWaste"), QStringLiteral("1000.0 mm"));
     QCOMPARE(w.stat("stWasteSub"), QStringLiteral("de chute, 16.7 % de perte"));
@@ -213,19 +232,23 @@ void StockListTest::plan_eachBarOnItsOwnStock() {
     // A remnant exactly as long as the copy takes it (no kerf at the bar's end): no new steel.
     w.addRow({"5000", "1", true});
     QTRY_VERIFY(w.stat("stNew") == QStringLiteral("0.0 mm"));
-    QVERIFY2(w.header(0).endsWith(QStringLiteral(" | chute de 5000.0 mm")), qPrintable(w.header(0)));
+    // The remnant is named as such: "chute" is only the waste.
+    QVERIFY2(w.header(0).endsWith(QStringLiteral(" / 5000.0 mm | chute 0.0 mm (0.0 %) | reste de barre")),
+             qPrintable(w.header(0)));
     QCOMPARE(w.stat("stWaste"), QStringLiteral("0.0 mm"));
 
     // In feet-inches the planner's texts follow: the plan is worked out again, not reused.
     w.find<QComboBox>("unit")->setCurrentIndex(1);
-    const QString remnantImp = QString::fromStdString(" | chute de " + fmtLen(5000, Unit::Imp));
-    QTRY_VERIFY2(w.header(0).endsWith(remnantImp), qPrintable(w.header(0)));
+    const QString remnantImp = QString::fromStdString(" / " + fmtLen(5000, Unit::Imp));
+    QTRY_VERIFY2(w.header(0).contains(remnantImp) &&
+                     w.header(0).endsWith(QStringLiteral(" | reste de barre")),
+                 qPrintable(w.header(0)));
     QVERIFY2(w.previewMsg().contains(QString::fromStdString(fmtLen(0, Unit::Imp))),
              qPrintable(w.previewMsg()));
     w.find<QComboBox>("unit")->setCurrentIndex(0);
 
     // The merge run writes the bars shown, each with its own stock.
-    w.find<QPushButton>("btnMerge")->click();
+    QVERIFY(korvane::test::awaitMerge(w.wb, [&] { w.find<QPushButton>("btnMerge")->click(); }));
     QVERIFY2(w.find<InlineMessage>("status")->plainText().startsWith(QStringLiteral("✓")),
              qPrintable(w.find<InlineMessage>("status")->plainText()));
 
@@ -233,7 +256,42 @@ void StockListTest::plan_eachBarOnItsOwnStock() {
     auto* sel = w.find<QComboBox>("stockSel");
     sel->setCurrentIndex(sel->findData(QStringLiteral("12000")));
     QVERIFY(!w.wb.previewPanel()->newBox()->isVisible());
-    QVERIFY(!w.header(0).contains(QStringLiteral("barre de")));
+    QVERIFY(!w.header(0).contains(QStringLiteral("reste")));
+}
+
+void StockListTest::profile_rowsOfOtherProfilesNotOffered_data() {
+    QTest::addColumn<QString>("firstProfile");  // of the 12 m row the list starts with
+    QTest::addColumn<QString>("secondProfile"); // of a 6 m row
+    QTest::addColumn<QString>("stock");         // the new steel the 5 m piece (IPE200) takes
+    QTest::addColumn<QString>("error");
+    QTest::newRow("any profile") << QString() << QString() << "6000.0 mm" << QString();
+    QTest::newRow("the pieces' profile") << QString() << "IPE200"
+                                         << "6000.0 mm" << QString();
+    QTest::newRow("trimmed") << QString() << "  IPE200 "
+                             << "6000.0 mm" << QString();
+    QTest::newRow("another profile") << QString() << "HEA200"
+                                     << "12000.0 mm" << QString();
+    QTest::newRow("letter case counts") << QString() << "ipe200"
+                                        << "12000.0 mm" << QString();
+    QTest::newRow("none for it") << "HEA200"
+                                 << "HEA200" << QString() << "✕ Aucune longueur en stock pour ce profilé.";
+}
+
+void StockListTest::profile_rowsOfOtherProfilesNotOffered() {
+    QFETCH(QString, firstProfile);
+    QFETCH(QString, secondProfile);
+    QFETCH(QString, stock);
+    QFETCH(QString, error);
+    Window w;
+    w.loadPiece("5000");
+    w.chooseMulti();
+    w.list()->profileField(0)->setText(firstProfile);
+    w.addRow({"6000", "", false}, secondProfile);
+    if (error.isEmpty()) {
+        QTRY_COMPARE(w.stat("stNew"), stock);
+    } else {
+        QTRY_COMPARE(w.previewMsg(), error);
+    }
 }
 
 void StockListTest::badList_planned_data() {
@@ -244,15 +302,17 @@ void StockListTest::badList_planned_data() {
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("message");
     // The piece is 5000 mm long and comes once.
-    QTest::addRow("hundreds of equal rows, merged") << 300 << "6000"
-                                                    << "" << false << " | barre de 6000.0 mm"
-                                                    << "Répartition sur stock";
-    QTest::addRow("quantity of 10^12") << 1 << "6000"
-                                       << "1000000000000" << false << " | barre de 6000.0 mm"
-                                       << "Répartition sur stock";
+    QTest::addRow("hundreds of equal rows, merged")
+        << 300 << "6000"
+        << "" << false << " / 6000.0 mm | chute 1000.0 mm (16.7 %)"
+        << "Répartition sur stock";
+    QTest::addRow("quantity of 10^12")
+        << 1 << "6000"
+        << "1000000000000" << false << " / 6000.0 mm | chute 1000.0 mm (16.7 %)"
+        << "Répartition sur stock";
     QTest::addRow("remnants that hold nothing") << 3 << "1000"
-                                                << "4" << true << " | barre de 12000.0 mm"
-                                                << "⚠ Aucune chute utilisable.";
+                                                << "4" << true << " / 12000.0 mm | chute 7000.0 mm (58.3 %)"
+                                                << "⚠ Aucun reste de barre utilisable.";
 }
 
 void StockListTest::badList_planned() {
@@ -298,7 +358,7 @@ void StockListTest::newerEdit_cancelsRunningPlanner() {
     QCOMPARE(w.previewMsg(), QStringLiteral("Optimisation en cours…"));
     // Mid-way, the list changes: the first plan is of no use any more.
     w.addRow({"6000", "", false});
-    QTRY_VERIFY(w.header(0).endsWith(QStringLiteral(" | barre de 6000.0 mm")));
+    QTRY_VERIFY(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")));
     QVERIFY(calls->firstCancelled);
     QCOMPARE(calls->started.load(), 2);
     QVERIFY2(w.previewMsg().startsWith(QStringLiteral("Répartition sur stock")), qPrintable(w.previewMsg()));
@@ -307,6 +367,25 @@ void StockListTest::newerEdit_cancelsRunningPlanner() {
     w.find<QCheckBox>("tabEnable")->setChecked(true);
     QTest::qWait(50);
     QCOMPARE(calls->started.load(), 2);
+}
+
+// A stock list edit does not wait for the planner, however quick it is: first fit's plan
+// shows at once, and the planner's replaces it when it comes.
+void StockListTest::edit_showsFirstFitAtOnce() {
+    Window w;
+    w.wb.planSource()->setStockPlanner([](const std::vector<FileEntry>& files, const MergeParams& params,
+                                          const std::vector<StockOffer>& offers, Unit unit,
+                                          const std::atomic<bool>* cancel) {
+        std::this_thread::sleep_for(10ms); // well within the wait an optimisation is given
+        return planWithStock(files, params, offers, unit, {}, cancel);
+    });
+    w.loadPiece("5000");
+    w.chooseMulti();
+    QTRY_VERIFY(w.previewMsg().startsWith(QStringLiteral("Répartition sur stock")));
+    w.addRow({"6000", "", false});
+    QCOMPARE(w.previewMsg(), QStringLiteral("Optimisation en cours…"));
+    QTRY_VERIFY(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")));
+    QVERIFY2(w.previewMsg().startsWith(QStringLiteral("Répartition sur stock")), qPrintable(w.previewMsg()));
 }
 
 void StockListTest::invalidRow_markedWithoutFiles() {
@@ -318,23 +397,91 @@ void StockListTest::invalidRow_markedWithoutFiles() {
     QVERIFY(!w.list()->lengthField(0)->property("invalid").toBool());
 }
 
+void StockListTest::invalidRow_leftOutTheOthersPlanned() {
+    Window w;
+    w.loadPiece("5000");
+    w.chooseMulti();
+    w.addRow({"6000", "", false});
+    w.addRow({"3500", "", true}); // a remnant without quantity: left out
+    QTRY_VERIFY(w.stat("stNew") == QStringLiteral("6000.0 mm"));
+    // The plan is the one over the two valid rows (the copy on the 6 m bar), not first fit on
+    // 12 m; the error stays above it and a merge run still refuses the list.
+    QCOMPARE(w.previewMsg(), QStringLiteral("✕ Longueur en stock invalide (ligne 3)."));
+    QCOMPARE(w.wb.previewPanel()->barCount(), 1);
+    QVERIFY2(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")), qPrintable(w.header(0)));
+    QVERIFY(w.wb.previewPanel()->newBox()->isVisible());
+    QCOMPARE(w.stat("stWaste"), QStringLiteral("1000.0 mm"));
+    QVERIFY(korvane::test::awaitMerge(w.wb, [&] { w.find<QPushButton>("btnMerge")->click(); }));
+    QCOMPARE(w.find<InlineMessage>("status")->plainText(),
+             QStringLiteral("✕ Longueur en stock invalide (ligne 3)."));
+    QVERIFY(!w.find<QPushButton>("btnDownload")->isEnabled());
+    // Another edit while the row stays bad keeps both the error and the plan over the others.
+    w.find<NumberField>("kerf")->setText(QStringLiteral("10"));
+    QTRY_VERIFY(w.header(0).contains(QStringLiteral(" / 6000.0 mm | chute ")));
+    QCOMPARE(w.previewMsg(), QStringLiteral("✕ Longueur en stock invalide (ligne 3)."));
+}
+
+void StockListTest::newSteelBox_standsInTheStatisticsRow() {
+    Window w;
+    w.loadPiece("5000", "7");
+    w.chooseMulti();
+    w.addRow({"6000", "", false});
+    QTRY_VERIFY(w.wb.previewPanel()->newBox()->isVisible());
+    // Six boxes on the lines of the row, evened out: never one alone on a line of its own.
+    for (int width : {1000, 760, 600, 420}) {
+        w.wb.resize(width, 860);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTRY_COMPARE(w.wb.width(), width);
+        QString lines;
+        const auto evened = [&w, &lines] {
+            std::map<int, int> perLine;
+            lines.clear();
+            // The boxes of the figures (named after their values) and of the waste and new steel.
+            for (const char* id : {"stPieces", "stFiles", "stBars", "stLen", "stWaste", "stNew"}) {
+                QWidget* box = w.wb.findChild<QWidget*>(QLatin1String(id));
+                while (box && !qobject_cast<StatBox*>(box))
+                    box = box->parentWidget();
+                if (!box)
+                    return false;
+                ++perLine[box->y()];
+            }
+            int fewest = 6;
+            int most = 0;
+            for (const auto& [y, count] : perLine) {
+                fewest = std::min(fewest, count);
+                most = std::max(most, count);
+                lines += QString::number(count) + QLatin1Char(' ');
+            }
+            return most - fewest <= 1 && (perLine.size() == 1 || fewest >= 2 || most == 1);
+        };
+        // The row is laid out again once the window has its new width.
+        QTRY_VERIFY2(evened(), qPrintable(QString::number(width) + QStringLiteral(" px: ") + lines));
+    }
+}
+
 void StockListTest::csv_exportThenImport_roundTrip() {
     QTemporaryDir dir;
     Window w;
     w.chooseMulti();
     w.list()->quantityField(0)->setText(QStringLiteral("5"));
-    w.addRow({"6000", "", false});
-    w.addRow({"3500", "2", true});
+    w.addRow({"6000", "", false}, QStringLiteral("HEA200"));
+    w.addRow({"3500", "2", true}, QStringLiteral("L50*5;x"));
     const std::vector<StockRowTexts> rows = w.list()->rows();
+    const std::vector<std::string> profiles{"", "HEA200", "L50*5;x"};
+    QCOMPARE(w.list()->profiles(), profiles);
 
     const QString path = dir.filePath(QStringLiteral("stock.csv"));
     w.services.savePath = path;
     w.find<QPushButton>("stockExport")->click();
     QCOMPARE(w.services.saveExt, QStringLiteral("csv"));
+    QTRY_COMPARE(w.stockMsg()->plainText(), QStringLiteral("✓ Enregistré : ") + path);
+    QVERIFY(w.stockMsg()->isVisible());
+    QVERIFY(!w.find<InlineMessage>("saveMsg")->isVisible());
     QCOMPARE(
         w.services.saved,
         QStringLiteral(
-            "\uFEFFLongueur (mm);Quantité;Chute;Profilé\r\n12000;5;non;\r\n6000;;non;\r\n3500;2;oui;\r\n")
+            "\uFEFFLongueur "
+            "(mm);Quantité;Chute;Profilé\r\n12000;5;non;\r\n6000;;non;HEA200\r\n3500;2;oui;\"L50*5;x\"\r\n")
             .toStdString());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -347,17 +494,35 @@ void StockListTest::csv_exportThenImport_roundTrip() {
     w.services.openPath = path;
     w.find<QPushButton>("stockImport")->click();
     QCOMPARE(w.list()->rows(), rows);
+    QCOMPARE(w.list()->profiles(), profiles);
     QCOMPARE(changes.count(), 1);
 
-    // No piece file yet, so no preview: a refused file is said in the save box.
+    // A list written before rows named a profile: every row for any profile.
+    QFile old(dir.filePath(QStringLiteral("ancienne.csv")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("Longueur (mm);Quantit\xC3\xA9;Chute\r\n6000;2;oui\r\n");
+    old.close();
+    w.services.openPath = old.fileName();
+    w.find<QPushButton>("stockImport")->click();
+    QCOMPARE(w.list()->rows(), (std::vector<StockRowTexts>{{"6000", "2", true}}));
+    QCOMPARE(w.list()->profiles(), std::vector<std::string>{""});
+    w.services.openPath = path;
+    w.find<QPushButton>("stockImport")->click();
+
+    // A refused file is said on the line under the list's buttons, and the next good one
+    // clears it.
     QFile empty(dir.filePath(QStringLiteral("vide.csv")));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
     w.services.openPath = empty.fileName();
     w.find<QPushButton>("stockImport")->click();
-    QCOMPARE(w.find<InlineMessage>("saveMsg")->plainText(),
+    QCOMPARE(w.stockMsg()->plainText(),
              QStringLiteral("✕ Liste vide : « vide.csv » ne contient aucune longueur."));
     QCOMPARE(w.list()->rows(), rows);
+    QVERIFY(!w.find<InlineMessage>("saveMsg")->isVisible());
+    w.services.openPath = path;
+    w.find<QPushButton>("stockImport")->click();
+    QCOMPARE(w.stockMsg()->look(), InlineMessage::Look::Hidden);
 }
 
 void StockListTest::csv_bad_listUnchanged_data() {
@@ -388,14 +553,15 @@ void StockListTest::csv_bad_listUnchanged() {
     const std::vector<StockRowTexts> before = w.list()->rows();
     w.services.openPath = path;
     w.find<QPushButton>("stockImport")->click();
-    QCOMPARE(w.previewMsg(), error);
+    QCOMPARE(w.stockMsg()->plainText(), error);
+    QVERIFY(!w.previewMsg().contains(QStringLiteral("Liste")));
     QCOMPARE(w.list()->rows(), before);
 
     // A file that has gone since it was picked says so, and changes nothing either.
     w.services.openPath = dir.filePath(QStringLiteral("parti.csv"));
     w.find<QPushButton>("stockImport")->click();
-    QVERIFY2(w.previewMsg().startsWith(QStringLiteral("✕ Impossible de lire « parti.csv » : ")),
-             qPrintable(w.previewMsg()));
+    QVERIFY2(w.stockMsg()->plainText().startsWith(QStringLiteral("✕ Impossible de lire « parti.csv » : ")),
+             qPrintable(w.stockMsg()->plainText()));
     QCOMPARE(w.list()->rows(), before);
 }
 

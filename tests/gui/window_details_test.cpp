@@ -3,6 +3,9 @@
 // buttons, the panel titles' letter spacing, the space under the statistic boxes, the keyboard
 // focus ring and the number fields' keys and wheel.
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -95,6 +98,10 @@ private slots:
     void statBoxes_spaceBelowIsTheLargerMargin();
     void focusRing_keyboardOnlyAroundTheControl();
     void numberField_keysAndWheel();
+    void wheel_changesAChoiceOnlyWithFocus();
+    void focusLook_onlyTheRingOnlyFromTheKeyboard();
+    void stockChoice_showsItsLongestOption();
+    void narrowWindow_parametersFitFrom420();
 };
 
 void WindowDetailsTest::ignoredFiles_lineReplacedAtEachDropClearedWhenListChanges() {
@@ -254,7 +261,8 @@ void WindowDetailsTest::disabledButtons_showNotAllowedPointer() {
     QVERIFY(merge->isEnabled());
     QCOMPARE(pointerOver(merge), Qt::ArrowCursor);
     QVERIFY(!w.wb.result());
-    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(merge));
+    const QPoint mergeAt = centreOf(merge);
+    QVERIFY(korvane::test::awaitMerge(w.wb, [&] { QTest::mouseClick(window, Qt::LeftButton, {}, mergeAt); }));
     QVERIFY(w.wb.result());
     QVERIFY(download->isEnabled());
     QCOMPARE(pointerOver(download), Qt::ArrowCursor);
@@ -408,6 +416,125 @@ void WindowDetailsTest::numberField_keysAndWheel() {
     QCOMPARE(kerf->text(), QStringLiteral("1.1"));
     QTest::mouseClick(kerf, Qt::LeftButton, {}, arrows.center() + QPoint(0, 4));
     QCOMPARE(kerf->text(), QStringLiteral("1"));
+}
+
+void WindowDetailsTest::wheel_changesAChoiceOnlyWithFocus() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.wb));
+    w.wb.resize(420, 500);
+    auto* column = w.wb.verticalScrollBar();
+    QTRY_VERIFY(column->maximum() > 100);
+    const auto turn = [](QWidget* target) {
+        QWheelEvent wheel(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        return wheel.isAccepted();
+    };
+    // Over a choice or a field the user has not picked, the wheel scrolls the page and leaves
+    // both the value and the focus alone; a choice with the focus changes with it.
+    for (const char* id : {"stockSel", "unit"}) {
+        auto* box = w.find<QComboBox>(id);
+        QVERIFY2(box->focusPolicy() == Qt::StrongFocus, id);
+        w.find<QWidget>("outname")->setFocus(Qt::MouseFocusReason);
+        QVERIFY2(!turn(box), id); // left to the column, which scrolls
+        QVERIFY2(box->currentIndex() == 0, id);
+        QVERIFY2(!box->hasFocus(), id);
+        box->setFocus(Qt::MouseFocusReason);
+        QVERIFY2(turn(box), id);
+        QVERIFY2(box->currentIndex() == 1, id);
+        box->setCurrentIndex(0);
+    }
+    // The result's zoom is the same kind of choice; a number field never takes the wheel's
+    // focus either (and never changes with the wheel, see numberField_keysAndWheel).
+    QCOMPARE(w.find<QComboBox>("zoom")->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(w.find<NumberField>("kerf")->focusPolicy(), Qt::StrongFocus);
+}
+
+void WindowDetailsTest::focusLook_onlyTheRingOnlyFromTheKeyboard() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.wb));
+    w.load({"A.nc1"});
+    auto* merge = w.find<QPushButton>("btnMerge");
+    auto* tabEnable = w.find<CheckBox>("tabEnable");
+    // The controls look the same with and without the focus: no tinted rectangle inside
+    // them, whatever brought the focus (the ring stands outside them, on its own layer).
+    for (QWidget* control : std::initializer_list<QWidget*>{merge, tabEnable}) {
+        const QByteArray where = control->objectName().toUtf8();
+        w.find<QWidget>("outname")->setFocus(Qt::MouseFocusReason);
+        const QImage without = control->grab().toImage();
+        for (Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason, Qt::OtherFocusReason}) {
+            w.find<QWidget>("outname")->setFocus(Qt::MouseFocusReason);
+            control->setFocus(reason);
+            QVERIFY2(control->hasFocus(), where);
+            QVERIFY2(control->grab().toImage() == without, where);
+            QVERIFY2((WindowStyle::focusRing() != nullptr) == (reason == Qt::TabFocusReason), where);
+        }
+    }
+    // Back from a dialog, a control keeps the look it had: the ring after the keyboard, none
+    // after a click.
+    QWidget dialog;
+    dialog.resize(200, 100);
+    const auto awayAndBack = [&] {
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(!WindowStyle::focusRing());
+        dialog.hide();
+        w.wb.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.wb));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(merge));
+    };
+    merge->setFocus(Qt::TabFocusReason);
+    awayAndBack();
+    QVERIFY(WindowStyle::focusRing() && WindowStyle::focusRing()->widget() == merge);
+    w.find<QWidget>("outname")->setFocus(Qt::MouseFocusReason);
+    merge->setFocus(Qt::MouseFocusReason);
+    awayAndBack();
+    QVERIFY(!WindowStyle::focusRing());
+}
+
+void WindowDetailsTest::stockChoice_showsItsLongestOption() {
+    Window w;
+    // The text, its side padding (10 px) and the arrow's room (26 px) fit in the choice.
+    for (const char* id : {"stockSel", "unit"}) {
+        auto* box = w.find<QComboBox>(id);
+        for (int i = 0; i < box->count(); ++i) {
+            const int needed = box->fontMetrics().horizontalAdvance(box->itemText(i)) + 10 + 26;
+            QVERIFY2(box->width() >= needed, qPrintable(box->itemText(i)));
+        }
+        QVERIFY(box->width() >= 160);
+    }
+}
+
+void WindowDetailsTest::narrowWindow_parametersFitFrom420() {
+    Window w;
+    w.load({"A.nc1"});
+    auto* sel = w.find<QComboBox>("stockSel");
+    sel->setCurrentIndex(sel->findData(QStringLiteral("multi")));
+    w.find<QCheckBox>("tabEnable")->setChecked(true);
+    for (int width : {420, 520, 1000}) {
+        const QByteArray where = "width " + QByteArray::number(width);
+        w.wb.resize(width, 500);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTRY_COMPARE(w.wb.width(), width);
+        QWidget* viewport = w.wb.viewport();
+        // No horizontal scrolling, and every control of the panel within the page's width.
+        QVERIFY2(!w.wb.horizontalScrollBar()->isVisible() || w.wb.horizontalScrollBar()->maximum() == 0,
+                 where);
+        auto* panel = w.wb.findChild<QWidget*>(QStringLiteral("paramsPanel"));
+        QVERIFY2(panel->mapTo(viewport, QPoint(panel->width(), 0)).x() <= viewport->width(), where);
+        for (QWidget* control : panel->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(panel) || control->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            if (!qobject_cast<QLabel*>(control) && !qobject_cast<QAbstractButton*>(control) &&
+                !qobject_cast<QLineEdit*>(control) && !qobject_cast<QComboBox*>(control) &&
+                !qobject_cast<QAbstractSpinBox*>(control))
+                continue;
+            const int right = control->mapTo(panel, QPoint(control->width(), 0)).x();
+            QVERIFY2(right <= panel->width() - 20,
+                     where + ' ' + control->objectName().toUtf8() + ' ' + QByteArray::number(right));
+        }
+    }
 }
 
 QTEST_MAIN(WindowDetailsTest)

@@ -388,7 +388,7 @@ void WorkbenchTest::wiring() {
     w.loadTwo();
     if (action == QLatin1String("autoSplit"))
         w.find<QComboBox>("stockSel")->setCurrentIndex(3);
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     QVERIFY2(w.wb.result(), qPrintable(w.box("status")->plainText()));
     const QString statusBefore = w.box("status")->plainText();
     showMessages(w.box("saveMsg"), {}, {}, "✓ Enregistré : x");
@@ -442,7 +442,7 @@ void WorkbenchTest::wiring() {
 void WorkbenchTest::resize_redrawsOnceAfterLastEvent() {
     Window w;
     w.loadTwo();
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     QVERIFY(w.wb.result());
     QCOMPARE(w.wb.resizeTimer().interval(), 150);
     QVERIFY(w.wb.resizeTimer().isSingleShot());
@@ -466,7 +466,8 @@ void WorkbenchTest::merge_success_enablesDownload() {
     Window w;
     w.loadTwo();
     QVERIFY(w.find<QPushButton>("btnMerge")->isEnabled());
-    QTest::mouseClick(w.find<QPushButton>("btnMerge"), Qt::LeftButton);
+    QVERIFY(korvane::test::awaitMerge(
+        w.wb, [&] { QTest::mouseClick(w.find<QPushButton>("btnMerge"), Qt::LeftButton); }));
     QVERIFY(w.wb.result());
     auto* status = w.box("status");
     QCOMPARE(status->look(), InlineMessage::Look::Ok);
@@ -487,7 +488,7 @@ void WorkbenchTest::merge_twoBars_labelCountsBars() {
     qty->setText(QStringLiteral("3"));
     QTest::keyClick(qty, Qt::Key_Return);
     w.find<QCheckBox>("autoSplit")->setChecked(true);
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     QVERIFY2(w.wb.result(), qPrintable(w.box("status")->plainText()));
     const auto bars = w.wb.result()->bars.size();
     QVERIFY(bars > 1);
@@ -497,7 +498,7 @@ void WorkbenchTest::merge_twoBars_labelCountsBars() {
 void WorkbenchTest::merge_failure_showsOneError() {
     Window w;
     w.loadTwo();
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     QVERIFY(w.wb.result());
     auto* kerf = w.find<NumberField>("kerf");
     kerf->setText(QStringLiteral("abc"));
@@ -510,7 +511,7 @@ void WorkbenchTest::merge_failure_showsOneError() {
     }());
     w.wb.handleFiles({QStringLiteral("/x/C.nc1")});
     QTRY_COMPARE(w.wb.files().size(), std::size_t{3});
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     QVERIFY(!w.wb.result());
     const Plan expected = plan(w.wb.files(), w.wb.getParams(), Unit::Mm);
     QCOMPARE(expected.errors.size(), std::size_t{2});
@@ -530,7 +531,7 @@ void WorkbenchTest::merge_allUnreadable_noPieceMessage() {
     w.wb.handleFiles({QStringLiteral("/x/absent.nc1")});
     QTRY_COMPARE(w.wb.files().size(), std::size_t{1});
     QVERIFY(w.find<QPushButton>("btnMerge")->isEnabled());
-    w.wb.mergeRun();
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
     QCOMPARE(w.box("status")->lead(), QStringLiteral("✕ Aucune pièce lisible à fusionner."));
 }
 

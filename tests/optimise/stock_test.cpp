@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <core/merge/merge.h>
@@ -329,6 +331,183 @@ TEST(Stock, NeverBuysMoreThanAnySimplePlanAndNeverLessThanItsBound) {
     EXPECT_GT(atBound, 20);
 }
 
+// The least new steel any plan buys, by trying every way of putting the copies, longest
+// first, on bars of every offered stock (written apart from the planner; small jobs only).
+class ExactMinimum final {
+public:
+    struct Copy {
+        double length;
+        bool sc, ec;
+    };
+    ExactMinimum(std::vector<Copy> copies, std::vector<StockOffer> offers, double kerf)
+        : m_copies(std::move(copies))
+        , m_offers(std::move(offers))
+        , m_kerf(kerf) {
+        std::sort(m_copies.begin(), m_copies.end(),
+                  [](const Copy& a, const Copy& b) { return a.length > b.length; });
+    }
+    double solve() {
+        place(0, 0);
+        return m_best;
+    }
+
+private:
+    struct OpenBar {
+        double stock, used;
+        int starts, ends;
+        bool alone;
+    };
+    void place(std::size_t i, double cost) {
+        if (cost >= m_best) {
+            return;
+        }
+        if (i == m_copies.size()) {
+            m_best = cost;
+            return;
+        }
+        const Copy& c = m_copies[i];
+        const bool both = c.sc && c.ec;
+        // By index: the bars opened deeper down may move the others.
+        for (std::size_t j = 0; j < m_bars.size(); ++j) {
+            const OpenBar b = m_bars[j];
+            if (both || b.alone || (c.sc && b.starts > 0) || (c.ec && b.ends > 0) ||
+                b.used + m_kerf + c.length > b.stock) {
+                continue;
+            }
+            m_bars[j].used += m_kerf + c.length;
+            m_bars[j].starts += c.sc ? 1 : 0;
+            m_bars[j].ends += c.ec ? 1 : 0;
+            place(i + 1, cost);
+            m_bars[j] = b;
+        }
+        for (StockOffer& o : m_offers) {
+            if (o.quantity == 0 || c.length > o.length) {
+                continue;
+            }
+            const bool limited = o.quantity > 0;
+            o.quantity -= limited ? 1 : 0;
+            m_bars.push_back({o.length, c.length, c.sc ? 1 : 0, c.ec ? 1 : 0, both});
+            place(i + 1, cost + (o.remnant ? 0 : o.length));
+            m_bars.pop_back();
+            o.quantity += limited ? 1 : 0;
+        }
+    }
+
+    std::vector<Copy> m_copies;
+    std::vector<StockOffer> m_offers;
+    double m_kerf;
+    std::vector<OpenBar> m_bars;
+    double m_best = INFINITY;
+};
+
+// The bound shown as "minimum possible" is a promise to the shop: on small jobs, where every
+// plan can be tried, it never exceeds the true minimum, and the plan mostly reaches it.
+TEST(Stock, BoundNeverAboveTheExactMinimum) {
+    std::mt19937 rng(20261219);
+    int exact = 0;
+    const int jobs = 60;
+    for (int job = 0; job < jobs; ++job) {
+        SCOPED_TRACE("job " + std::to_string(job));
+        std::vector<FileEntry> files;
+        std::vector<ExactMinimum::Copy> copies;
+        const int kinds = 2 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < kinds; ++k) {
+            const double length = 300 + static_cast<double>(rng() % 5700);
+            const int c = static_cast<int>(rng() % 6);
+            const Cut cut = c == 0 ? Cut::Start : c == 1 ? Cut::End : c == 2 ? Cut::Both : Cut::None;
+            const int qty = 1 + static_cast<int>(rng() % 2);
+            files.push_back(entry("P" + std::to_string(k), length, qty, cut));
+            for (int q = 0; q < qty; ++q) {
+                copies.push_back(
+                    {length, cut == Cut::Start || cut == Cut::Both, cut == Cut::End || cut == Cut::Both});
+            }
+        }
+        std::vector<StockOffer> offers{fresh(6000), fresh(4000, job % 2 == 0 ? 1 : -1)};
+        if (job % 3 == 0) {
+            offers.push_back(fresh(12000, 1));
+        }
+        for (int r = 0; r < static_cast<int>(rng() % 3); ++r) {
+            offers.push_back(remnant(1000 + static_cast<double>(rng() % 4000)));
+        }
+        const StockOutcome o = planWithStock(files, kerfOf(3), offers, Unit::Mm);
+        ASSERT_TRUE(o.plan.errors.empty());
+        expectValid(o, offers, copiesOf(files));
+        const double minimum = ExactMinimum(copies, mergeOffers(offers), 3).solve();
+        EXPECT_LE(o.newStockLowerBound, minimum);
+        EXPECT_GE(o.newStock, minimum);
+        exact += o.newStock == minimum ? 1 : 0;
+    }
+    EXPECT_GE(exact, jobs * 9 / 10);
+}
+
+// A shop's job: lengths from 0.2 to 11 m, short ones far more often, in lots of one to four
+// copies, half the lots with an angle cut.
+std::vector<FileEntry> shopJob(std::mt19937& rng, int copies) {
+    std::vector<double> pool;
+    for (int i = 0; i < copies / 4; ++i) {
+        pool.push_back(std::round(200 * std::pow(55.0, static_cast<double>(rng() % 1001) / 1000)));
+    }
+    std::vector<FileEntry> files;
+    for (int placed = 0; placed < copies;) {
+        const int qty = std::min(1 + static_cast<int>(rng() % 4), copies - placed);
+        const unsigned c = rng() % 20;
+        const Cut cut = c < 5 ? Cut::Start : c < 9 ? Cut::End : c < 10 ? Cut::Both : Cut::None;
+        files.push_back(entry("P" + std::to_string(files.size()), pool[rng() % pool.size()], qty, cut));
+        placed += qty;
+    }
+    return files;
+}
+
+// No clock decides anything: the plan is the same beside busy threads and beside another
+// plan; a work limit that cuts the search short says so, and its plan is as valid.
+TEST(Stock, SamePlanWhateverElseTheMachineDoesAndALimitSaysSo) {
+    std::mt19937 rng(20261220);
+    const std::vector<FileEntry> files = shopJob(rng, 120);
+    const std::vector<StockOffer> offers{fresh(12000), fresh(6000), remnant(2400), remnant(3100),
+                                         remnant(4700)};
+    OptimiseLimits tight;
+    tight.maxWork = 1000000;
+    struct Case {
+        const char* name;
+        OptimiseLimits limits;
+        bool limited;
+    };
+    const Case cases[] = {{"room enough", {}, false}, {"cut short", tight, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StockOutcome alone = planWithStock(files, kerfOf(3), offers, Unit::Mm, c.limits);
+        ASSERT_TRUE(alone.plan.errors.empty());
+        expectValid(alone, offers, copiesOf(files));
+        EXPECT_EQ(alone.limitReached, c.limited);
+        EXPECT_EQ(stockOkText(alone, Unit::Mm).find(" (recherche limitée).") != std::string::npos, c.limited);
+
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> busy;
+        for (int t = 0; t < 2; ++t) {
+            busy.emplace_back([&stop] {
+                volatile std::uint64_t x = 0;
+                while (!stop.load()) {
+                    x = x * 6364136223846793005ULL + 1;
+                }
+            });
+        }
+        StockOutcome beside;
+        std::thread other([&] { beside = planWithStock(files, kerfOf(3), offers, Unit::Mm, c.limits); });
+        const StockOutcome loaded = planWithStock(files, kerfOf(3), offers, Unit::Mm, c.limits);
+        other.join();
+        stop = true;
+        for (std::thread& t : busy) {
+            t.join();
+        }
+        for (const StockOutcome* o : {&loaded, static_cast<const StockOutcome*>(&beside)}) {
+            expectSamePlan(alone.plan, o->plan);
+            EXPECT_EQ(o->newStock, alone.newStock);
+            EXPECT_EQ(o->newStockLowerBound, alone.newStockLowerBound);
+            EXPECT_EQ(o->limitReached, alone.limitReached);
+        }
+    }
+}
+
 TEST(Stock, BoundOnNewSteel) {
     struct Case {
         const char* name;
@@ -357,6 +536,12 @@ TEST(Stock, BoundOnNewSteel) {
          9000,
          9000},
         {"limited long bars", {entry("A", 5000, 4)}, {fresh(12000, 1), fresh(6000)}, 24000, 24000},
+        // Each copy with both cuts takes a bar alone: three short bars before any plain copy.
+        {"both cuts: a short bar each",
+         {entry("X", 5000, 3, Cut::Both), entry("P", 1000, 6)},
+         {fresh(12000), fresh(6000)},
+         30000,
+         30000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,19 +562,22 @@ TEST(Stock, OkTexts) {
     };
     const Case cases[] = {
         {12000, 12000, false,
-         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 12000.0 mm, le minimum "
+         "Répartition sur stock : 3 barre(s) dont 1 reste(s) de barre ; neuf acheté : 12000.0 mm, le minimum "
          "possible."},
         {18000, 12500, false,
-         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 18000.0 mm ; minimum possible : "
+         "Répartition sur stock : 3 barre(s) dont 1 reste(s) de barre ; neuf acheté : 18000.0 mm ; minimum "
+         "possible : "
          "12500.0 mm."},
         {18000, 12500, true,
-         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 18000.0 mm ; minimum possible : "
+         "Répartition sur stock : 3 barre(s) dont 1 reste(s) de barre ; neuf acheté : 18000.0 mm ; minimum "
+         "possible : "
          "12500.0 mm (recherche limitée)."},
         {18000, 0, true,
-         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 18000.0 mm (recherche "
+         "Répartition sur stock : 3 barre(s) dont 1 reste(s) de barre ; neuf acheté : 18000.0 mm (recherche "
          "limitée)."},
         {0, 0, false,
-         "Répartition sur stock : 3 barre(s) dont 1 chute(s) ; neuf acheté : 0.0 mm, le minimum possible."},
+         "Répartition sur stock : 3 barre(s) dont 1 reste(s) de barre ; neuf acheté : 0.0 mm, le minimum "
+         "possible."},
     };
     StockOutcome o =
         planWithStock({entry("A", 2000, 3)}, kerfOf(12.7), {fresh(6000), remnant(2000)}, Unit::Mm);
@@ -503,7 +691,7 @@ TEST(Stock, ErrorsAndWarnings) {
          {entry("A", 1000)},
          {fresh(6000), remnant(999.9, 3)},
          {},
-         {"Aucune chute utilisable."}},
+         {"Aucun reste de barre utilisable."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -514,9 +702,8 @@ TEST(Stock, ErrorsAndWarnings) {
     }
     const StockOutcome ok =
         planWithStock({entry("A", 2000, 3)}, kerfOf(12.7), {fresh(6000), remnant(2000)}, Unit::Mm);
-    EXPECT_EQ(
-        stockOkText(ok, Unit::Mm),
-        "Répartition sur stock : 2 barre(s) dont 1 chute(s) ; neuf acheté : 6000.0 mm, le minimum possible.");
+    EXPECT_EQ(stockOkText(ok, Unit::Mm), "Répartition sur stock : 2 barre(s) dont 1 reste(s) de barre ; neuf "
+                                         "acheté : 6000.0 mm, le minimum possible.");
 }
 
 TEST(Stock, OffersAreMergedAndCleaned) {

@@ -26,15 +26,16 @@ TEST(CsvReport, TwoBarsWithStockByteForByte) {
         "\xEF\xBB\xBF"
         "Barre;Fichier barre;N°;Pièce;Copie;Fichier source;Profilé;Matériau;Longueur (mm);Début (mm);Fin "
         "(mm);"
-        "Longueur (pi-po)\r\n"
-        "1;NEST_A1_B1.nc1;1;A1;1;a.nc1;HEA200;S355;500,00;0,00;500,00;\"1' 7-11/16\"\"\"\r\n"
-        "1;NEST_A1_B1.nc1;2;\"B;2\";1;\"b\"\"x.nc1\";HEA200;S355;300,00;512,70;812,70;\"0' 11-13/16\"\"\"\r\n"
-        "1;NEST_A1_B1.nc1;3;A1;2;a.nc1;HEA200;S355;500,00;825,40;1325,40;\"1' 7-11/16\"\"\"\r\n"
-        "2;NEST_C_B2.nc1;4;C;1;c.nc1;HEA200;S355;6000,00;0,00;6000,00;\"19' 8-1/4\"\"\"\r\n"
-        "2;NEST_C_B2.nc1;5;D;1;d.nc1;HEA200;S355;1000,00;6012,70;7012,70;\"3' 3-3/8\"\"\"\r\n"
+        "Longueur (pi-po);Barre en stock (mm);Reste de barre\r\n"
+        "1;NEST_A1_B1.nc1;1;A1;1;a.nc1;HEA200;S355;500,00;0,00;500,00;\"1' 7-11/16\"\"\";;\r\n"
+        "1;NEST_A1_B1.nc1;2;\"B;2\";1;\"b\"\"x.nc1\";HEA200;S355;300,00;512,70;812,70;\"0' "
+        "11-13/16\"\"\";;\r\n"
+        "1;NEST_A1_B1.nc1;3;A1;2;a.nc1;HEA200;S355;500,00;825,40;1325,40;\"1' 7-11/16\"\"\";;\r\n"
+        "2;NEST_C_B2.nc1;4;C;1;c.nc1;HEA200;S355;6000,00;0,00;6000,00;\"19' 8-1/4\"\"\";;\r\n"
+        "2;NEST_C_B2.nc1;5;D;1;d.nc1;HEA200;S355;1000,00;6012,70;7012,70;\"3' 3-3/8\"\"\";;\r\n"
         "\r\n"
-        "Barre 1;NEST_A1_B1.nc1;;3 pièce(s);;;;;1325,40;;chute 4770,60;\"4' 4-3/16\"\"\"\r\n"
-        "Barre 2;NEST_C_B2.nc1;;2 pièce(s);;;;;7012,70;;chute 0,00;\"23' 1/16\"\"\"";
+        "Barre 1;NEST_A1_B1.nc1;;3 pièce(s);;;;;1325,40;;chute 4770,60;\"4' 4-3/16\"\"\";6096,00;non\r\n"
+        "Barre 2;NEST_C_B2.nc1;;2 pièce(s);;;;;7012,70;;chute 0,00;\"23' 1/16\"\"\";6096,00;non";
     const std::string csv = csvReport(twoBars(6096));
     EXPECT_EQ(csv, want);
 
@@ -48,7 +49,7 @@ TEST(CsvReport, TwoBarsWithStockByteForByte) {
 
 TEST(CsvReport, WithoutStockTheWasteCellIsEmpty) {
     const std::string csv = csvReport(twoBars(0));
-    EXPECT_NE(csv.find("\r\nBarre 1;NEST_A1_B1.nc1;;3 pièce(s);;;;;1325,40;;;\"4' 4-3/16\"\"\"\r\n"),
+    EXPECT_NE(csv.find("\r\nBarre 1;NEST_A1_B1.nc1;;3 pièce(s);;;;;1325,40;;;\"4' 4-3/16\"\"\";;\r\n"),
               std::string::npos);
     EXPECT_EQ(csv.find("chute"), std::string::npos);
 }
@@ -60,10 +61,15 @@ TEST(CsvReport, EachBarsWasteAgainstItsOwnStockBar) {
     r.bars[0].remnant = true;
     r.bars[1].stock = 12000;
     const std::string csv = csvReport(r);
-    EXPECT_NE(csv.find("\r\nBarre 1;NEST_A1_B1.nc1;;3 pièce(s);;;;;1325,40;;chute 74,60;"),
-              std::string::npos);
-    EXPECT_NE(csv.find("\r\nBarre 2;NEST_C_B2.nc1;;2 pièce(s);;;;;7012,70;;chute 4987,30;"),
-              std::string::npos);
+    // Each summary names its stock bar and whether it is a remnant of the rack.
+    EXPECT_NE(
+        csv.find(
+            "\r\nBarre 1;NEST_A1_B1.nc1;;3 pièce(s);;;;;1325,40;;chute 74,60;\"4' 4-3/16\"\"\";1400,00;oui"),
+        std::string::npos);
+    EXPECT_NE(
+        csv.find(
+            "\r\nBarre 2;NEST_C_B2.nc1;;2 pièce(s);;;;;7012,70;;chute 4987,30;\"23' 1/16\"\"\";12000,00;non"),
+        std::string::npos);
 }
 
 TEST(CsvReport, LineBreaksInsideACellAreQuoted) {

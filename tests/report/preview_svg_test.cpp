@@ -85,11 +85,11 @@ TEST(BarMeta, BarOnAStockListMeasuredAgainstItsOwnStock) {
     // The plan's stock (the longest offered) is 12000 mm in every row: it must not be used.
     const Case cases[] = {
         {"new bar shorter than the longest", 5000, 6000, false,
-         "1 pièce(s) | 5000.0 mm / 6000.0 mm | chute 1000.0 mm (16.7 %) | barre de 6000.0 mm"},
+         "1 pièce(s) | 5000.0 mm / 6000.0 mm | chute 1000.0 mm (16.7 %)"},
         {"remnant filled exactly", 3500, 3500, true,
-         "1 pièce(s) | 3500.0 mm / 3500.0 mm | chute 0.0 mm (0.0 %) | chute de 3500.0 mm"},
+         "1 pièce(s) | 3500.0 mm / 3500.0 mm | chute 0.0 mm (0.0 %) | reste de barre"},
         {"longest new bar", 11000, 12000, false,
-         "1 pièce(s) | 11000.0 mm / 12000.0 mm | chute 1000.0 mm (8.3 %) | barre de 12000.0 mm"},
+         "1 pièce(s) | 11000.0 mm / 12000.0 mm | chute 1000.0 mm (8.3 %)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +107,10 @@ TEST(BarMeta, BarOnAStockListMeasuredAgainstItsOwnStock) {
         const BarLayout L = barLayout(bar, 12000, "k", 800, Unit::Mm);
         EXPECT_EQ(L.remnant, c.total < c.ownStock);
         if (L.remnant) {
-            EXPECT_EQ(L.remnantText, "chute " + fmtLen(c.ownStock - c.total, Unit::Mm));
+            // Its text only where it fits inside: 64 units are too few for "chute 1000.0 mm".
+            const std::string text = "chute " + fmtLen(c.ownStock - c.total, Unit::Mm);
+            EXPECT_EQ(L.remnantText, L.remnantW > 100 ? text : "");
+            EXPECT_EQ(L.remnantText.empty(), c.total == 11000);
         }
     }
 }
@@ -347,6 +350,68 @@ TEST(PreviewStats, StockListWasteOverEachBarsOwnStock) {
     EXPECT_EQ(st.wasteCaption, "de chute, 9.3 % de perte");
     ASSERT_TRUE(st.showNew);
     EXPECT_EQ(st.newStock, "18000.0 mm");
+}
+
+TEST(BarSvg, LabelsNeverOverlap) {
+    // Names above narrow pieces 22 units apart: every other one is left out, so that no two
+    // run together ("pt36pt36pt36"); each piece keeps its tooltip.
+    {
+        Bar bar = makeBar(std::vector<double>(20, 20), 2);
+        for (PlanItem& it : bar.items)
+            it.name = "pt36";
+        bar.total = 788;
+        const BarLayout L = barLayout(bar, 0, "p0", 816, Unit::Mm);
+        ASSERT_EQ(L.scale, 1);
+        double lastCentre = -1e9;
+        int shown = 0;
+        for (const PieceBox& p : L.pieces) {
+            EXPECT_FALSE(p.title.empty());
+            if (p.nameSpot != NameSpot::Above)
+                continue;
+            // A label's width and 4 units between two.
+            EXPECT_GE(p.x + p.w / 2 - lastCentre, labelWidth("pt36", PIECE_NAME_ABOVE_TEXT) + 4);
+            lastCentre = p.x + p.w / 2;
+            ++shown;
+        }
+        EXPECT_EQ(shown, 10);
+    }
+    // A name wider than its piece goes above the bar; a number wider than its piece is left
+    // out; a remnant too narrow for its text shows only its hatch.
+    {
+        Bar bar = makeBar({300, 100, 14}, 10);
+        bar.items[1].name = "POUTRE-DE-RIVE-NORD";
+        bar.items[2].num = 123;
+        const BarLayout L =
+            barLayout(bar, bar.total + 70, "p0", static_cast<int>(bar.total + 70 + 28), Unit::Mm);
+        ASSERT_EQ(L.scale, 1);
+        EXPECT_EQ(L.pieces[0].nameSpot, NameSpot::Inside);
+        EXPECT_EQ(L.pieces[1].nameSpot, NameSpot::Above);
+        EXPECT_TRUE(L.pieces[1].showNum);
+        EXPECT_FALSE(L.pieces[2].showNum);
+        EXPECT_TRUE(L.remnant);
+        EXPECT_GT(L.remnantW, 60);
+        EXPECT_EQ(L.remnantText, "");
+    }
+    // Under the stock-end text ("fin de la barre en stock", right-aligned 4 units before the
+    // marker) no name stands above the bar; past the marker they do again.
+    {
+        Bar bar = makeBar(std::vector<double>(20, 30), 8);
+        ASSERT_EQ(bar.total, 752);
+        const BarLayout L = barLayout(bar, 500, "p0", 780, Unit::Mm);
+        ASSERT_EQ(L.scale, 1);
+        ASSERT_TRUE(L.overflow);
+        const double textLeft = L.stockEndX - 4 - labelWidth(STOCK_END_TEXT, STOCK_END_STYLE);
+        int past = 0;
+        for (const PieceBox& p : L.pieces) {
+            if (p.nameSpot != NameSpot::Above)
+                continue;
+            const double half = labelWidth(p.name, PIECE_NAME_ABOVE_TEXT) / 2;
+            const double cx = p.x + p.w / 2;
+            EXPECT_TRUE(cx + half + 4 <= textLeft || cx - half - 4 >= L.stockEndX - 4) << p.name;
+            past += cx > L.stockEndX;
+        }
+        EXPECT_GT(past, 0);
+    }
 }
 
 } // namespace

@@ -82,11 +82,13 @@ TEST(PrintReport, StockListNamedAndEachBarHeadedWithItsStock) {
     const Case cases[] = {
         {"new lengths and remnants",
          {{12000, -1, false}, {6000, -1, false}, {3500, 2, true}},
-         "Barres en stock : 12000 mm, 6000 mm ; chutes : 3500 mm × 2"},
+         "Barres en stock : 12000 mm, 6000 mm ; restes de barre : 3500 mm × 2"},
         {"a limited new length",
          {{12000, 5, false}, {6000, -1, false}},
          "Barres en stock : 12000 mm × 5, 6000 mm"},
-        {"remnants only", {{4000, 1, true}, {2500.5, 3, true}}, "Chutes : 4000 mm × 1, 2500.5 mm × 3"},
+        {"remnants only",
+         {{4000, 1, true}, {2500.5, 3, true}},
+         "Restes de barre : 4000 mm × 1, 2500.5 mm × 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,7 +101,7 @@ TEST(PrintReport, StockListNamedAndEachBarHeadedWithItsStock) {
         const PrintReportContent report = printReportContent(r, "x");
         EXPECT_EQ(report.params, "Profilé : HEA200 | Matériau : S355 | Kerf : 12.7 mm | " +
                                      std::string(c.stockPart) + " | Répartition optimisée");
-        EXPECT_EQ(report.bars[0].heading, "Barre 1 : NEST_A1_B1.nc1 (chute de 1500 mm)");
+        EXPECT_EQ(report.bars[0].heading, "Barre 1 : NEST_A1_B1.nc1 (reste de barre de 1500 mm)");
         EXPECT_EQ(report.bars[1].heading, "Barre 2 : NEST_C_D.nc1 (barre de 12000 mm)");
         // The waste of the first bar is counted against its 1500 mm remnant, not the 12 m bar.
         EXPECT_NE(report.bars[0].lengthLine.find(" | chute 174.60 mm (11.6 %)"), std::string::npos)

@@ -163,18 +163,20 @@ TEST(ProjectReports, CsvWithGradeAndGroupColumns) {
         csv.substr(0, csv.find("\r\n")),
         "\xEF\xBB\xBF"
         "Barre;Fichier barre;N°;Pièce;Copie;Fichier source;Profilé;Matériau;Longueur (mm);Début (mm);Fin "
-        "(mm);Longueur (pi-po);Nuance;Groupe");
+        "(mm);Longueur (pi-po);Barre en stock (mm);Reste de barre;Nuance;Groupe");
     // Pieces of every group first, then one empty row, then every bar's summary.
-    EXPECT_NE(csv.find("\r\n1;B.nc1;1;P;1;p.nc1;IPE100;S235;6000,00;0,00;6000,00;\"19' 8-1/4\"\"\";S235;"
+    EXPECT_NE(csv.find("\r\n1;B.nc1;1;P;1;p.nc1;IPE100;S235;6000,00;0,00;6000,00;\"19' 8-1/4\"\"\";;;S235;"
                        "IPE100_S235\r\n"),
               std::string::npos)
         << csv;
-    EXPECT_NE(csv.find("\r\n\r\nBarre 1;R.nc1;;1 pièce(s);;;;;3000,00;;chute 500,00;\"9' 10-1/8\"\"\";S355;"
-                       "HEA200_S355\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        csv.find(
+            "\r\n\r\nBarre 1;R.nc1;;1 pièce(s);;;;;3000,00;;chute 500,00;\"9' 10-1/8\"\"\";3500,00;oui;S355;"
+            "HEA200_S355\r\n"),
+        std::string::npos)
         << csv;
-    EXPECT_EQ(csv.substr(csv.rfind("\r\n")),
-              "\r\nBarre 2;B.nc1;;1 pièce(s);;;;;4000,00;;chute 2096,00;\"13' 1-1/2\"\"\";S235;IPE100_S235");
+    EXPECT_EQ(csv.substr(csv.rfind("\r\n")), "\r\nBarre 2;B.nc1;;1 pièce(s);;;;;4000,00;;chute 2096,00;\"13' "
+                                             "1-1/2\"\"\";6096,00;non;S235;IPE100_S235");
     EXPECT_EQ(test::count(csv, "\r\n"), 7u + 1u + 7u); // before each piece row, the empty row, each summary
 }
 
@@ -200,7 +202,7 @@ TEST(ProjectReports, PrintedFirstPageWithThePurchaseListThenOneSectionPerGroup) 
               "Profilé : IPE100 | Matériau : S235 | Kerf : 12.7 mm | Barre en stock : 6096 mm (20' 0\") | "
               "Micro-joint 5 mm");
     ASSERT_EQ(report.groups[0].bars.size(), 5u);
-    EXPECT_EQ(report.groups[0].bars[0].heading, "Barre 1 : R.nc1 (chute de 3500 mm)");
+    EXPECT_EQ(report.groups[0].bars[0].heading, "Barre 1 : R.nc1 (reste de barre de 3500 mm)");
     EXPECT_EQ(report.groups[1].bars[1].rows.size(), 1u);
 
     // A one-profile report carries its purchase list too.

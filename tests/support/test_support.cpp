@@ -44,6 +44,8 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ec);
 }
 
+std::filesystem::path TempDir::file(std::string_view name) const { return m_path / fromUtf8(name); }
+
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -20,7 +20,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path file(std::string_view name) const { return m_path / std::string(name); }
+    // `name` is UTF-8 text, also on Windows.
+    std::filesystem::path file(std::string_view name) const;
 
 private:
     std::filesystem::path m_path;

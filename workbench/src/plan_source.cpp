@@ -5,6 +5,8 @@
 #include <future>
 #include <utility>
 
+#include <core/plan/project.h>
+
 namespace korvane {
 namespace {
 
@@ -29,6 +31,15 @@ bool sameJob(const Plan& a, const Plan& b) {
         }
     }
     return true;
+}
+
+// The profile of the job: its first readable piece's; none without a readable piece.
+std::optional<std::string> jobProfile(const std::vector<FileEntry>& files) {
+    for (const FileEntry& f : files) {
+        if (f.parsed)
+            return f.parsed->profile;
+    }
+    return std::nullopt;
 }
 
 bool sameOffers(const std::vector<StockOffer>& a, const std::vector<StockOffer>& b) {
@@ -85,13 +96,19 @@ PlanSource::~PlanSource() {
 
 const PlanSource::View& PlanSource::update(const std::vector<FileEntry>& files, const MergeParams& params,
                                            Unit unit, const std::optional<StockRows>& stock) {
-    std::vector<std::string> listErrors;
+    std::vector<std::string>& listErrors = m_listErrors;
+    listErrors.clear();
     std::vector<StockOffer> offers;
     MergeParams p = params;
     if (stock) {
         for (int row : stock->invalidRows)
             listErrors.push_back(invalidStockRowText(row));
-        offers = mergeOffers(stock->offers);
+        // Rows for another profile than the job's are not offered.
+        const std::optional<std::string> profile = jobProfile(files);
+        offers =
+            mergeOffers(StockPool(stock->offers, stock->profiles).offersFor(profile.value_or(std::string())));
+        if (offers.empty() && !stock->offers.empty() && profile)
+            listErrors.emplace_back(NO_STOCK_FOR_PROFILE);
         // The plan shown while the planner works, and the job's key: first fit on the longest
         // length offered.
         p.stock = offers.empty() ? 0 : offers.front().length;
@@ -99,10 +116,13 @@ const PlanSource::View& PlanSource::update(const std::vector<FileEntry>& files, 
         p.optimise = true;
     }
     Plan firstFit = plan(files, p, unit);
+    // A row left out is only an error of the list: the plan shown is the one over the valid
+    // rows, and the error stays beside it (it blocks a merge run).
+    const bool planErrors = !firstFit.errors.empty();
     firstFit.errors.insert(firstFit.errors.begin(), listErrors.begin(), listErrors.end());
     const bool onStock = stock && !offers.empty();
     // Nothing to optimise: a plan with errors is shown with first fit's bars and messages.
-    if (!p.optimise || !firstFit.autoSplit || !firstFit.errors.empty() || firstFit.bars.empty()) {
+    if (!p.optimise || !firstFit.autoSplit || planErrors || firstFit.bars.empty()) {
         cancelJob();
         m_view = View{std::move(firstFit), {}, false};
         return m_view;
@@ -125,21 +145,12 @@ const PlanSource::View& PlanSource::update(const std::vector<FileEntry>& files, 
     // with the optimiser's bars once they are there.
     m_view = View{std::move(firstFit), OPTIMISING_TEXT, true};
     m_job->shown = false;
-    // The caller draws what this returns: no signal for a job done within the wait.
-    if (m_job->outcome.wait_for(m_wait) == std::future_status::ready)
+    // The caller draws what this returns: no signal for a job done within the wait. On a
+    // stock list the planner takes longer than a keystroke may: first fit's plan shows at
+    // once and the planner's replaces it.
+    if (m_job->outcome.wait_for(onStock ? std::chrono::milliseconds(0) : m_wait) == std::future_status::ready)
         apply(m_job);
     return m_view;
-}
-
-const Plan& PlanSource::planForMerge(const std::vector<FileEntry>& files, const MergeParams& params,
-                                     Unit unit, const std::optional<StockRows>& stock) {
-    update(files, params, unit, stock);
-    if (m_view.pending) {
-        m_job->outcome.wait();
-        if (apply(m_job))
-            emit viewChanged();
-    }
-    return m_view.plan;
 }
 
 void PlanSource::clear() {
@@ -194,6 +205,7 @@ bool PlanSource::apply(const std::shared_ptr<Job>& job) {
     const Job::Done& done = job->outcome.get();
     if (job->onStock) {
         m_view.plan = done.plan;
+        m_view.plan.errors.insert(m_view.plan.errors.begin(), m_listErrors.begin(), m_listErrors.end());
     } else {
         m_view.plan.bars = done.plan.bars;
         m_view.plan.optimised = done.plan.optimised;

@@ -53,17 +53,14 @@ public:
     // works on) and is waited for up to the wait time: a job that takes longer shows first
     // fit's plan with OPTIMISING_TEXT until viewChanged.
     // `stock`: the stock list when one is chosen; its rows left out become errors of the plan,
-    // "Longueur en stock invalide (ligne {n}).", before the planner's own.
+    // "Longueur en stock invalide (ligne {n}).", before the planner's own, and the plan is
+    // the one over the valid rows; only its rows for the pieces' profile, or for any profile,
+    // are offered ("Aucune longueur en stock pour ce profilé." when none is).
     const View& update(const std::vector<FileEntry>& files, const MergeParams& params, Unit unit,
                        const std::optional<StockRows>& stock = std::nullopt);
     const View& view() const { return m_view; }
     // Nothing to show (the list is empty): a running optimisation is cancelled.
     void clear();
-
-    // The plan a merge run writes: the one update() gives for this list and these
-    // parameters, once the optimiser is done (waited for here, with viewChanged emitted).
-    const Plan& planForMerge(const std::vector<FileEntry>& files, const MergeParams& params, Unit unit,
-                             const std::optional<StockRows>& stock = std::nullopt);
 
     void setOptimiser(Optimiser optimiser) { m_optimiser = std::move(optimiser); }
     void setStockPlanner(StockPlanner planner) { m_stockPlanner = std::move(planner); }
@@ -87,6 +84,8 @@ private:
     QThreadPool m_pool;
     std::shared_ptr<Job> m_job; // the job of the plan in view, running or done
     View m_view;
+    // The stock list's rows left out at the last update, shown as the first errors of its plan.
+    std::vector<std::string> m_listErrors;
 };
 
 } // namespace korvane

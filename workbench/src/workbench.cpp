@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,10 +12,13 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <string_view>
 
 #include <core/error.h>
+#include <core/merge/project.h>
 #include <report/csv_report.h>
 #include <workbench/services.h>
 #include "file_list/drop_zone.h"
@@ -27,6 +32,7 @@
 #include "plan_source.h"
 #include "preview/preview_panel.h"
 #include "print/print_report.h"
+#include "project_source.h"
 #include "result/result_panel.h"
 #include "save_flow.h"
 
@@ -38,6 +44,25 @@ constexpr int NARROW_WIDTH = 600; // at most this wide, list rows put their butt
 constexpr int RESIZE_DELAY_MS = 150;
 
 const QString DOWNLOAD_ONE = QStringLiteral("Enregistrer le .nc1");
+const QString FOLDER_TITLE = QStringLiteral("Ajouter un dossier de fichiers .nc1");
+
+// Whether the readable pieces name two profiles or more (exact texts), which the one-profile
+// plan refuses.
+bool severalProfiles(const std::vector<FileEntry>& files) {
+    std::string_view first;
+    bool seen = false;
+    for (const FileEntry& f : files) {
+        if (!f.parsed)
+            continue;
+        if (!seen) {
+            first = f.parsed->profile;
+            seen = true;
+        } else if (f.parsed->profile != first) {
+            return true;
+        }
+    }
+    return false;
+}
 
 QLabel* plainLabel(const QString& id, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -112,20 +137,29 @@ Workbench::Workbench(Services& services, QWidget* parent)
     // hundreds, are painted from the same colours instead: a style sheet over them made a
     // drop of 200 files take several times longer to show.
     const QString sheet = korvane::styleSheet(fonts());
-    const QWidgetList styled{header,        m_filePanel->dropZone(), m_previewPanel,
-                             m_paramsPanel, m_resultPanel,           verticalScrollBar()};
+    const QWidgetList styled{header,
+                             m_filePanel->dropZone(),
+                             m_filePanel->folderRow(),
+                             m_filePanel->folderMsg(),
+                             m_previewPanel,
+                             m_paramsPanel,
+                             m_resultPanel,
+                             verticalScrollBar()};
     for (QWidget* w : styled)
         w->setStyleSheet(sheet);
 
     WindowStyle::ringControlsOf(m_column);
     m_loader = new FileLoader(this);
     m_planSource = new PlanSource(this);
+    m_projectSource = new ProjectSource(this);
 
     m_resizeTimer.setSingleShot(true);
     m_resizeTimer.setInterval(RESIZE_DELAY_MS);
 
     connect(m_loader, &FileLoader::batchReady, this, &Workbench::appendBatch);
     connect(m_filePanel, &FilePanel::filesChosen, this, &Workbench::handleFiles);
+    connect(m_filePanel, &FilePanel::folderRequested, this, &Workbench::addFolder);
+    connect(m_paramsPanel, &ParamsPanel::codePageChanged, this, &Workbench::onCodePageChanged);
     connect(m_filePanel, &FilePanel::moveRequested, this, &Workbench::moveFile);
     connect(m_filePanel, &FilePanel::removeRequested, this, &Workbench::removeFile);
     connect(m_filePanel, &FilePanel::quantityCommitted, this, &Workbench::commitQuantity);
@@ -142,6 +176,7 @@ Workbench::Workbench(Services& services, QWidget* parent)
     connect(m_resultPanel, &ResultPanel::saveBarRequested, this, &Workbench::saveBar);
     connect(&m_resizeTimer, &QTimer::timeout, this, &Workbench::onResized);
     connect(m_planSource, &PlanSource::viewChanged, this, &Workbench::showPlanView);
+    connect(m_projectSource, &ProjectSource::viewChanged, this, &Workbench::showProjectView);
     // The column's scroll bar coming or going narrows the drawings' area as a resize would.
     connect(m_previewPanel, &PreviewPanel::barsWidthChanged, &m_resizeTimer, qOverload<>(&QTimer::start));
     connect(m_resultPanel, &ResultPanel::barsWidthChanged, &m_resizeTimer, qOverload<>(&QTimer::start));
@@ -162,16 +197,60 @@ Unit Workbench::unit() const {
 }
 
 void Workbench::handleFiles(const QStringList& paths) {
-    // Each drop or choice replaces the line about the files it left out.
-    QStringList ignored;
-    m_loader->load(paths, &ignored);
-    m_filePanel->showIgnoredFiles(ignored);
+    // Each drop or choice replaces the lines about the files it left out.
+    const int serial = ++m_dropSerial;
+    m_filePanel->showFolderProblems({});
+    if (!holdsFolder(paths)) {
+        QStringList ignored;
+        m_loader->load(paths, &ignored);
+        m_filePanel->showIgnoredFiles(ignored);
+        return;
+    }
+    // A project folder may hold thousands of files, or a link back into itself: it is walked
+    // off the window's thread, and its files are read as a batch of their own once it is done.
+    m_filePanel->showIgnoredFiles({});
+    QtConcurrent::run([paths] {
+        return expandFolders(paths);
+    }).then(this, [this, serial](DroppedPaths dropped) {
+        QStringList ignored = dropped.ignored;
+        m_loader->load(dropped.files, &ignored);
+        if (serial != m_dropSerial)
+            return;
+        m_filePanel->showIgnoredFiles(ignored);
+        m_filePanel->showFolderProblems(dropped.problems);
+    });
+}
+
+void Workbench::addFolder() {
+    m_services.pickFolder(FOLDER_TITLE, this, [this](const std::optional<QString>& path) {
+        if (path && !path->isEmpty())
+            handleFiles({*path});
+    });
 }
 
 void Workbench::appendBatch(const std::vector<FileEntry>& entries) {
     m_files.insert(m_files.end(), entries.begin(), entries.end());
+    // The run's code page is told from all its files: a new batch may change it.
+    applyRunCodePage();
     renderList();
     resetResult();
+}
+
+bool Workbench::applyRunCodePage() {
+    return applyCodePage(m_files, m_paramsPanel->codePage());
+}
+
+void Workbench::onCodePageChanged() {
+    const CodePageChoice choice = m_paramsPanel->codePage();
+    m_loader->setCodePage(choice);
+    applyCodePage(m_files, choice);
+    renderList();
+    resetResult();
+}
+
+// The hint towards the project mode, under the plan's refusal of several profiles.
+void Workbench::showGroupHint() {
+    m_previewPanel->setGroupHint(!m_paramsPanel->groupByProfile() && severalProfiles(m_files));
 }
 
 void Workbench::renderList() {
@@ -187,25 +266,47 @@ void Workbench::renderPreview() {
     m_paramsPanel->setStockRowsInvalid(stock ? stock->invalidRows : std::vector<int>{});
     if (m_files.empty()) {
         m_planSource->clear();
+        m_projectSource->clear();
         m_previewPanel->hide();
         emit previewRendered();
         return;
     }
     m_previewPanel->show();
     const MergeParams params = getParams();
+    if (m_paramsPanel->groupByProfile()) {
+        m_paramsPanel->setKerfInvalid(kerfInvalid(params));
+        m_planSource->clear();
+        m_projectSource->update(m_files, params, unit(), stock);
+        m_previewPanel->setGroupHint(false);
+        showProjectView();
+        return;
+    }
+    m_projectSource->clear();
     const PlanSource::View& view = m_planSource->update(m_files, params, unit(), stock);
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
     m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
+    showGroupHint();
+    emit previewRendered();
+}
+
+// The project's plan, first fit's meanwhile or the worker's once done.
+void Workbench::showProjectView() {
+    if (m_files.empty() || !m_paramsPanel->groupByProfile())
+        return;
+    const ProjectSource::View& view = m_projectSource->view();
+    m_previewPanel->showProject(view.plan, m_files.size(), unit(), view.pending ? OPTIMISING_TEXT : "");
     emit previewRendered();
 }
 
 // The optimiser's plan, done on the worker, replaces first fit's in the preview.
 void Workbench::showPlanView() {
-    if (m_files.empty())
+    if (m_files.empty() || m_paramsPanel->groupByProfile())
         return;
     const PlanSource::View& view = m_planSource->view();
     m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
     emit previewRendered();
+    if (m_mergeWaiting && !view.pending)
+        startMerge(view.plan);
 }
 
 void Workbench::renderResult() {
@@ -227,6 +328,7 @@ void Workbench::moveFile(int from, int to) {
     m_files.erase(m_files.begin() + from);
     m_files.insert(m_files.begin() + to, std::move(moved));
     m_filePanel->showIgnoredFiles({});
+    m_filePanel->showFolderProblems({});
     renderList();
     resetResult();
 }
@@ -235,7 +337,9 @@ void Workbench::removeFile(int index) {
     if (index < 0 || index >= static_cast<int>(m_files.size()))
         return;
     m_files.erase(m_files.begin() + index);
+    applyRunCodePage();
     m_filePanel->showIgnoredFiles({});
+    m_filePanel->showFolderProblems({});
     renderList();
     resetResult();
 }
@@ -252,6 +356,10 @@ void Workbench::commitQuantity(int index, int entryId, std::int64_t qty) {
 }
 
 void Workbench::resetResult() {
+    // A run under way no longer shows its outcome.
+    ++m_mergeGeneration;
+    m_mergeWaiting = false;
+    m_resultPanel->clearResult();
     m_result.reset();
     m_paramsPanel->setDownload(false, DOWNLOAD_ONE);
     m_paramsPanel->saveMsg()->clear();
@@ -271,29 +379,61 @@ void Workbench::onUnitChanged() {
 }
 
 void Workbench::mergeRun() {
+    if (m_paramsPanel->groupByProfile()) {
+        projectMergeRun();
+        return;
+    }
     resetResult();
     const MergeParams params = getParams();
-    MergeOutcome outcome;
-    try {
-        const std::string barName = m_paramsPanel->barNameText().toStdString();
-        // The optimised distribution, or the one over the stock list, is not computed again:
-        // the run writes the bars shown.
-        const std::optional<StockRows> stock = m_paramsPanel->stockRows();
-        outcome = params.optimise || stock
-                      ? runMerge(m_planSource->planForMerge(m_files, params, unit(), stock), m_files, barName,
-                                 unit(), m_clock)
-                      : runMerge(m_files, params, barName, unit(), m_clock);
-    } catch (const std::exception& e) {
-        // The run reports its failures in its outcome; anything else still ends as one error.
-        outcome = MergeOutcome{};
-        outcome.error = e.what();
-    }
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
+    // The optimised distribution, or the one over the stock list, is not computed again:
+    // the run writes the bars shown, once the worker has them.
+    const std::optional<StockRows> stock = m_paramsPanel->stockRows();
+    if (!params.optimise && !stock) {
+        startMerge(std::nullopt);
+        return;
+    }
+    const PlanSource::View& view = m_planSource->update(m_files, params, unit(), stock);
+    if (view.pending)
+        m_mergeWaiting = true; // goes on in showPlanView
+    else
+        startMerge(view.plan);
+}
+
+// The run itself goes to another thread with copies of all it reads; its outcome is shown
+// unless the result was discarded meanwhile (an edit, another run).
+void Workbench::startMerge(std::optional<Plan> plan) {
+    m_mergeWaiting = false;
+    const int run = m_mergeGeneration;
+    auto* watcher = new QFutureWatcher<MergeOutcome>(this);
+    connect(watcher, &QFutureWatcher<MergeOutcome>::finished, this, [this, watcher, run] {
+        watcher->deleteLater();
+        if (run == m_mergeGeneration)
+            showMergeOutcome(watcher->future().takeResult());
+    });
+    watcher->setFuture(QtConcurrent::run([files = m_files, plan = std::move(plan), params = getParams(),
+                                          barName = m_paramsPanel->barNameText().toStdString(), unit = unit(),
+                                          clock = m_clock]() {
+        try {
+            return plan ? runMerge(*plan, files, barName, unit, clock)
+                        : runMerge(files, params, barName, unit, clock);
+        } catch (const std::exception& e) {
+            // The run reports its failures in its outcome; anything else still ends as one error.
+            MergeOutcome outcome;
+            outcome.error = e.what();
+            return outcome;
+        }
+    }));
+}
+
+void Workbench::showMergeOutcome(MergeOutcome outcome) {
     if (!outcome.ok()) {
         m_result.reset();
         showMessages(m_paramsPanel->status(), {outcome.error}, {});
         m_paramsPanel->setDownload(false, DOWNLOAD_ONE);
+        m_resultPanel->clearResult();
         m_resultPanel->hide();
+        emit mergeFinished();
         return;
     }
     m_result = std::move(outcome.result);
@@ -302,6 +442,29 @@ void Workbench::mergeRun() {
     m_paramsPanel->setDownload(true,
                                bars > 1 ? QStringLiteral("Enregistrer les %1 .nc1").arg(bars) : DOWNLOAD_ONE);
     renderResult();
+    emit mergeFinished();
+}
+
+// Every group merged, written and read back, or one error and nothing at all.
+void Workbench::projectMergeRun() {
+    resetResult();
+    const MergeParams params = getParams();
+    ProjectMergeOutcome outcome;
+    try {
+        const std::string barName = m_paramsPanel->barNameText().toStdString();
+        const ProjectPlan& plan =
+            m_projectSource->planForMerge(m_files, params, unit(), m_paramsPanel->stockRows());
+        outcome = runProjectMerge(plan, m_files, barName, unit(), m_clock);
+    } catch (const std::exception& e) {
+        outcome = ProjectMergeOutcome{};
+        outcome.error = e.what();
+    }
+    m_paramsPanel->setKerfInvalid(kerfInvalid(params));
+    if (!outcome.ok())
+        showMessages(m_paramsPanel->status(), {outcome.error}, {});
+    else
+        showMessages(m_paramsPanel->status(), {}, outcome.warnings, outcome.okText);
+    emit mergeFinished();
 }
 
 // Every save takes its names and texts from the result as it is when the button is pressed;
@@ -338,8 +501,9 @@ void Workbench::saveCsvReport() {
 
 void Workbench::exportStockList() {
     saveOne(m_services, this, QStringLiteral("longueurs_en_stock.csv"),
-            stockListCsv(m_paramsPanel->stockList()->rows()), QStringLiteral("Liste de longueurs (CSV)"),
-            QStringLiteral("csv"), saveFeedback(m_paramsPanel->saveMsg()));
+            stockListCsv(m_paramsPanel->stockList()->rows(), m_paramsPanel->stockList()->profiles()),
+            QStringLiteral("Liste de longueurs (CSV)"), QStringLiteral("csv"),
+            saveFeedback(m_paramsPanel->stockList()->message()));
 }
 
 void Workbench::importStockList() {
@@ -372,14 +536,14 @@ void Workbench::importStockListFrom(const QString& path) {
                                 name.toStdString());
         error = list.error;
     }
+    InlineMessage* message = m_paramsPanel->stockList()->message();
     if (error) {
-        // The list stays as it was; the preview's box says why, or the save box while the
-        // preview is hidden (no piece file yet).
-        showMessages(m_previewPanel->isVisible() ? m_previewPanel->previewMsg() : m_paramsPanel->saveMsg(),
-                     {*error}, {});
+        // The list stays as it was; the line under its buttons says why.
+        showMessages(message, {*error}, {});
         return;
     }
-    m_paramsPanel->stockList()->setRows(list.rows);
+    message->clear();
+    m_paramsPanel->stockList()->setRows(list.rows, list.profiles);
 }
 
 void Workbench::printResultReport() {

@@ -5,12 +5,13 @@
 // then more remnant length used; but a remnant never stays idle while a copy it holds is
 // cut from a new bar, even if taking it adds a bar: offcuts in the rack go first.
 //
-// The plan never buys more new steel than the simple distribution it starts from:
-// remnants first, then first fit decreasing on the longest length, each bar then moved to
-// the shortest offered length that holds it. The search beside it fills the remnants with
-// the fullest sets of copies they hold (exact knapsack), spreads the rest over one new
-// length with the one-length optimiser and moves each bar to the shortest length that
-// holds it; the cheapest of these plans wins.
+// The plan never buys more new steel than any simple distribution: remnants first (shortest
+// or longest first), then first fit decreasing on each new length, each bar then moved to
+// the shortest offered length that holds it. The search starts from the linear relaxation
+// over every length and remnant: its column generation proves the bound on new steel, and
+// its solution, rounded bar by bar, gives the plan. When that plan stays above the bound,
+// the remnants filled with the fullest sets of copies they hold and the rest spread by the
+// one-length optimiser are tried too; the cheapest plan wins.
 
 #include <atomic>
 #include <cstdint>
@@ -46,7 +47,7 @@ struct StockOutcome {
 // Plans `entries` on the offered stock. The messages of plan() stand as they are, its
 // "too long" error naming the longest offered length; copies no bar can take give
 // "Stock insuffisant : {n} pièce(s) sans barre."; remnants none of which holds a copy give
-// the warning "Aucune chute utilisable.". Every limit is counted in work (`limits`, for
+// the warning "Aucun reste de barre utilisable.". Every limit is counted in work (`limits`, for
 // each run of the optimiser), so a job gives the same plan on every run.
 StockOutcome planWithStock(const std::vector<FileEntry>& entries, const MergeParams& params,
                            const std::vector<StockOffer>& offers, Unit unit,

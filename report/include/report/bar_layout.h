@@ -116,6 +116,10 @@ struct BarLayout {
     std::string endLabel;
 };
 
+// A generous width of a one-line text of the drawing in drawing units, from the advances of
+// the drawings' sans-serif faces: labels kept this far apart never overlap on screen or paper.
+double labelWidth(std::string_view text, const TextStyle& style);
+
 // A piece copy's tooltip: "N° {num} — {name}{copy} — {length}, de {start} à {end}".
 std::string pieceTitle(const PlanItem& item, Unit unit);
 

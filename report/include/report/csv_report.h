@@ -7,7 +7,9 @@
 
 namespace korvane {
 
-// The semicolon-separated cutting report: U+FEFF first, CR LF between rows, 12 cells a row.
+// The semicolon-separated cutting report: U+FEFF first, CR LF between rows, 14 cells a row;
+// a bar's summary row ends with its stock bar's length and "oui" when that is a remnant of
+// the rack, "non" for new steel (both empty without a stock length).
 std::string csvReport(const MergeResult& result);
 
 // The report of a whole project: the same rows, the groups in order (all pieces first, then

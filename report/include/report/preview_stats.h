@@ -15,7 +15,7 @@ namespace korvane {
 
 // "{count} pièce(s) | {total}", then " / {stock}" and the remnant or the overflow when a
 // stock length is set. A bar with its own stock (a plan over a stock list) is measured
-// against it, and " | barre de {length}" or, for a remnant, " | chute de {length}" follows.
+// against it (" / {length}" names it), and a remnant adds " | reste de barre".
 std::string barMeta(std::size_t count, double total, double stock, Unit unit);
 std::string barMeta(const Bar& bar, double stock, Unit unit);
 std::string barMeta(const MergedBar& bar, double stock, Unit unit);

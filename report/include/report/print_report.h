@@ -27,8 +27,8 @@ inline const PrintRow PRINT_TABLE_HEADER{
 inline constexpr int PRINT_DRAWING_WIDTH = 718;
 
 struct PrintBarSection {
-    std::string heading;    // "Barre {n} : {fileName}", then " (barre de {stock} mm)" or " (chute de {stock}
-                            // mm)" on a stock list
+    std::string heading;    // "Barre {n} : {fileName}", then " (barre de {stock} mm)" or " (reste de barre
+                            // de {stock} mm)" on a stock list
     std::string lengthLine; // length, waste when a stock bar was set, verification
     BarLayout drawing;      // the pieces on the bar, in millimetres, between the lines and the table
     std::vector<PrintRow> rows; // one per piece copy, in bar order; column 0 is shown bold

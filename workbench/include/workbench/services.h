@@ -56,4 +56,11 @@ public:
     virtual void pickFolder(const QString& title, QObject* context, PathDone done) = 0;
 };
 
+// Every file dialog of the window opens in the folder the user last chose something in,
+// through any of them; the folder is kept in the user's settings from one run to the next.
+// Empty before the first choice, and when that folder is gone.
+QString lastDialogFolder();
+// Remembers the folder of a chosen file, or a chosen folder itself.
+void rememberDialogFolder(const QString& path, bool isFolder = false);
+
 } // namespace korvane

@@ -22,6 +22,7 @@ class FileLoader;
 class FilePanel;
 class ParamsPanel;
 class PlanSource;
+class ProjectSource;
 class PreviewPanel;
 class ResultPanel;
 class Services;
@@ -33,8 +34,11 @@ public:
     Q_DISABLE_COPY_MOVE(Workbench)
     ~Workbench() override;
 
-    // Adds piece files given by the picker or a drop (read off the window's thread).
+    // Adds piece files given by the picker or a drop (read off the window's thread); a folder
+    // stands for every piece file inside it (walked off the window's thread too).
     void handleFiles(const QStringList& paths);
+    // "Ajouter un dossier…": the folder picker, then the folder's piece files.
+    void addFolder();
     void renderList();
     void renderPreview();
     void renderResult();
@@ -42,7 +46,8 @@ public:
     void removeFile(int index);
     void resetResult();
     void onParamChange();
-    // The merge run started by "Fusionner", with the showing of its outcome.
+    // The merge run started by "Fusionner": it runs on another thread (after the optimiser's
+    // plan when that is still worked out) and its outcome is shown when it ends.
     void mergeRun();
 
     MergeParams getParams() const;
@@ -67,6 +72,8 @@ public:
     ResultPanel* resultPanel() const { return m_resultPanel; }
     // The plan the preview shows and the merge run writes.
     PlanSource* planSource() const { return m_planSource; }
+    // With one group per profile and grade: the project's plan the preview shows.
+    ProjectSource* projectSource() const { return m_projectSource; }
     const QTimer& resizeTimer() const { return m_resizeTimer; }
 
 signals:
@@ -75,6 +82,8 @@ signals:
     void previewRendered();
     void resultRendered();
     void resultDiscarded();
+    // A merge run's outcome is shown (the result, or its error).
+    void mergeFinished();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -83,8 +92,16 @@ private:
     void appendBatch(const std::vector<FileEntry>& entries);
     void commitQuantity(int index, int entryId, std::int64_t qty);
     void onUnitChanged();
+    // The files in a code page read again in the run's code page; true when any changed.
+    bool applyRunCodePage();
+    void onCodePageChanged();
+    void showGroupHint();
     void onResized();
     void showPlanView();
+    void showProjectView();
+    void projectMergeRun();
+    void startMerge(std::optional<Plan> plan);
+    void showMergeOutcome(MergeOutcome outcome);
     void saveResultFiles();
     void saveBar(int barIndex);
     void saveCsvReport();
@@ -98,6 +115,7 @@ private:
     std::optional<MergeResult> m_result;
     std::optional<PrintReportContent> m_printReport;
     Clock m_clock;
+    int m_dropSerial = 0; // the latest drop or choice: only its ignored files and problems show
     QTimer m_resizeTimer;
     FileLoader* m_loader;
     QWidget* m_column;
@@ -106,6 +124,9 @@ private:
     ParamsPanel* m_paramsPanel;
     ResultPanel* m_resultPanel;
     PlanSource* m_planSource;
+    ProjectSource* m_projectSource;
+    int m_mergeGeneration = 0;   // changes with every discarded result
+    bool m_mergeWaiting = false; // a run waits for the optimiser's plan
 };
 
 } // namespace korvane

@@ -97,6 +97,9 @@ std::vector<QRect> BarHeader::arrange(int width, int* height) const {
         const double spare =
             count > 1 ? static_cast<double>(inner - used) / static_cast<double>(count - 1) : 0;
         double x = m.left();
+        // The save button keeps to the right end, also on a line of its own.
+        if (count == 1 && m_trailing && end == sizes.size())
+            x += inner - sizes[i].width();
         for (std::size_t k = i; k < end; ++k) {
             const QSize& size = sizes[k];
             rects[k] = QRect(static_cast<int>(std::lround(x)), y + (lineHeight - size.height()) / 2,

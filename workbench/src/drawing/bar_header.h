@@ -1,7 +1,8 @@
 #pragma once
 // The header line of a bar, in the preview and in the result: its items spread to both ends
 // of the line, centred on it, 10 px apart, wrapping to further lines when the width runs out.
-// Texts are painted; a widget (the per-bar save button) may stand as the last item.
+// Texts are painted; a widget (the per-bar save button) may stand as the last item, always at
+// the right end.
 
 #include <QColor>
 #include <QFont>

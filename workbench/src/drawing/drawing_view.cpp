@@ -82,6 +82,13 @@ int DrawingView::heightForWidth(int width) const {
     return 2 * BORDER + 2 * PAD_Y + contentHeight() + (needsScrollBar(width) ? SCROLL_BAR_HEIGHT : 0);
 }
 
+int DrawingView::heightFor(QSize drawingSize, int width) {
+    if (drawingSize.isEmpty())
+        return 2 * BORDER + 2 * PAD_Y + QFontMetrics(paragraphFont()).height() + 2 * PARAGRAPH_PAD;
+    return 2 * BORDER + 2 * PAD_Y + drawingSize.height() +
+           (drawingSize.width() > width - 2 * BORDER ? SCROLL_BAR_HEIGHT : 0);
+}
+
 QSize DrawingView::sizeHint() const {
     const int w = m_drawing ? drawingSize().width() + 2 * BORDER : 300;
     return {w, heightForWidth(w)};

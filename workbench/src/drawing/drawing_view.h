@@ -56,6 +56,10 @@ public:
     QRectF lastPainted() const { return m_lastPainted; }
     PaintCount lastPaintCount() const { return m_lastCount; }
 
+    // The height a box of this width takes for a drawing of this size (an empty size: for
+    // the paragraph), without making the drawing.
+    static int heightFor(QSize drawingSize, int width);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

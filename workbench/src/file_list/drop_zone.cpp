@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include <report/theme.h>
+#include <workbench/services.h>
 #include "kit/style.h"
 
 namespace korvane {
@@ -247,8 +248,9 @@ QString IgnoredFilesLine::text() const {
 }
 
 std::unique_ptr<QFileDialog> makePieceFileDialog(QWidget* parent) {
-    auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("Ajouter des fichiers .nc1"),
-                                                QString(), QStringLiteral("Fichiers DSTV (*.nc1 *.nc)"));
+    auto dialog =
+        std::make_unique<QFileDialog>(parent, QStringLiteral("Ajouter des fichiers .nc1"), lastDialogFolder(),
+                                      QStringLiteral("Fichiers DSTV (*.nc1 *.nc)"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFiles);
 #ifndef Q_OS_WIN

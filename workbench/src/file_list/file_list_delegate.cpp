@@ -394,9 +394,16 @@ int FileListDelegate::partRadius(RowPart part) {
 
 namespace {
 
+// The handle column holds "⋮⋮ n." for the list's longest number, so that every name starts
+// at the same place, on rows 9 and 10 alike: the width of as many zeros (digits are equally
+// wide) and the point.
+QString columnNumber(int rows) {
+    return QString(QString::number(std::max(rows, 1)).size(), QLatin1Char('0')) + QLatin1Char('.');
+}
+
 // "⋮⋮ n.": the prefix's width once, then the number's.
-qreal handleEstimate(const Widths& widths, qreal prefix, int row) {
-    const qreal digits = widths.sum(QString(QString::number(row + 1) + QLatin1Char('.')));
+qreal handleEstimate(const Widths& widths, qreal prefix, int rows) {
+    const qreal digits = widths.sum(columnNumber(rows));
     return prefix >= 0 && digits >= 0 ? prefix + digits : -1;
 }
 
@@ -442,7 +449,8 @@ int FileListDelegate::estimatedHeight(const QModelIndex& index, int width) const
     };
     // First with the handle's estimated width, then with its exact one.
     int block = 0;
-    if (const qreal handle = handleEstimate(m.handleWidths, m.handlePrefix, index.row()); handle >= 0)
+    if (const qreal handle = handleEstimate(m.handleWidths, m.handlePrefix, index.model()->rowCount());
+        handle >= 0)
         block = blockHeight(left - upperBound(handle) - GAP,
                             left - std::max(0, static_cast<int>(std::floor(Widths::lower(handle)))) - GAP);
     if (!block) {
@@ -459,14 +467,14 @@ int FileListDelegate::estimatedHeight(const QModelIndex& index, int width) const
 }
 
 int FileListDelegate::handleWidth(const QModelIndex& index) const {
-    // "⋮⋮ n." depends on the place alone: measured once per place.
-    const auto row = static_cast<std::size_t>(index.row());
-    if (row >= m_handleWidths.size())
-        m_handleWidths.resize(row + 1, -1);
-    if (m_handleWidths[row] < 0)
-        m_handleWidths[row] =
-            metrics().handleFm.horizontalAdvance(index.data(FileListModel::HandleRole).toString());
-    return m_handleWidths[row];
+    // The column's width depends on the number of digits alone: measured once per count.
+    const QString number = columnNumber(index.model()->rowCount());
+    const auto digits = static_cast<std::size_t>(number.size() - 1);
+    if (digits >= m_handleWidths.size())
+        m_handleWidths.resize(digits + 1, -1);
+    if (m_handleWidths[digits] < 0)
+        m_handleWidths[digits] = metrics().handleFm.horizontalAdvance(QStringLiteral("⋮⋮ ") + number);
+    return m_handleWidths[digits];
 }
 
 const FileListDelegate::Measure& FileListDelegate::measure(const QModelIndex& index) const {
@@ -483,7 +491,7 @@ const FileListDelegate::Measure& FileListDelegate::measure(const QModelIndex& in
 FileListDelegate::Measure FileListDelegate::measureRow(const QModelIndex& index) const {
     const Metrics& m = metrics();
     Measure r;
-    const qreal handle = handleEstimate(m.handleWidths, m.handlePrefix, index.row());
+    const qreal handle = handleEstimate(m.handleWidths, m.handlePrefix, index.model()->rowCount());
     r.handleMax = handle >= 0 ? upperBound(handle) : handleWidth(index);
     const QString name = index.data(Qt::DisplayRole).toString();
     const qreal nameSum = m.nameWidths.sum(name);

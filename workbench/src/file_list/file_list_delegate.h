@@ -136,7 +136,7 @@ private:
     int handleWidth(const QModelIndex& index) const;
 
     mutable std::unique_ptr<Metrics> m_metrics; // made on first use, once fonts are settled
-    mutable std::vector<int> m_handleWidths;    // by place; -1 until measured
+    mutable std::vector<int> m_handleWidths;    // by number of digits; -1 until measured
     mutable std::vector<Measure> m_measures;    // by row, once per rebuild
     struct Heights {
         int width = -1;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <core/nc1/file_name.h>
+#include <save/folder.h>
 
 namespace korvane {
 
@@ -15,7 +16,34 @@ bool isPieceFileName(const QString& name) {
     return korvane::isPieceFileName(name.toStdString());
 }
 
-FileEntry readPieceFileNow(const QString& path, const QString& name) {
+bool holdsFolder(const QStringList& paths) {
+    for (const QString& path : paths) {
+        if (save::isFolder(path.toStdString()))
+            return true;
+    }
+    return false;
+}
+
+DroppedPaths expandFolders(const QStringList& paths) {
+    DroppedPaths out;
+    for (const QString& path : paths) {
+        const std::string utf8 = path.toStdString();
+        if (!save::isFolder(utf8)) {
+            out.files.append(path);
+            continue;
+        }
+        save::FolderListing listing = save::listPieceFiles(utf8);
+        for (const std::string& file : listing.pieceFiles)
+            out.files.append(QString::fromStdString(file));
+        for (const std::string& name : listing.ignored)
+            out.ignored.append(QString::fromStdString(name));
+        for (std::string& problem : listing.problems)
+            out.problems.push_back(std::move(problem));
+    }
+    return out;
+}
+
+FileEntry readPieceFileNow(const QString& path, const QString& name, CodePageChoice codePage) {
     const std::string n = name.toStdString();
     try {
         // Only ordinary files: a device or a pipe named *.nc1 could block a read forever.
@@ -27,21 +55,23 @@ FileEntry readPieceFileNow(const QString& path, const QString& name) {
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             return makeUnreadableEntry(0, n);
-        return makeFileEntry(0, n,
-                             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        return makeFileEntry(
+            0, n, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), codePage);
     } catch (...) {
         // Out of memory on a huge file: the entry reports the file as unreadable.
         return makeUnreadableEntry(0, n);
     }
 }
 
-QFuture<FileEntry> readPieceFile(const QString& path, const QString& name) {
-    return QtConcurrent::run([path, name] { return readPieceFileNow(path, name); });
+QFuture<FileEntry> readPieceFile(const QString& path, const QString& name, CodePageChoice codePage) {
+    return QtConcurrent::run([path, name, codePage] { return readPieceFileNow(path, name, codePage); });
 }
 
 FileLoader::FileLoader(QObject* parent)
     : QObject(parent)
-    , m_reader(readPieceFile) {}
+    , m_reader([](const QString& path, const QString& name, CodePageChoice codePage) {
+        return readPieceFile(path, name, codePage);
+    }) {}
 
 bool FileLoader::load(const QStringList& paths, QStringList* ignored) {
     struct Batch {
@@ -64,7 +94,7 @@ bool FileLoader::load(const QStringList& paths, QStringList* ignored) {
     ++m_pending;
     for (qsizetype i = 0; i < kept.size(); ++i) {
         const auto slot = static_cast<std::size_t>(i);
-        m_reader(kept[i].first, kept[i].second).then(this, [this, batch, slot](FileEntry entry) {
+        m_reader(kept[i].first, kept[i].second, m_codePage).then(this, [this, batch, slot](FileEntry entry) {
             // Ids follow the order in which reads complete; places follow the given order.
             entry.id = m_nextId++;
             batch->entries[slot] = std::move(entry);

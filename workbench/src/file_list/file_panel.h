@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <core/plan/file_entry.h>
@@ -16,6 +17,7 @@
 namespace korvane {
 
 class DropZone;
+class InlineMessage;
 class FileListModel;
 class FileListView;
 class IgnoredFilesLine;
@@ -37,9 +39,14 @@ public:
     // The line under the drop zone naming the files of the latest drop or choice that are not
     // piece files; none hides it.
     void showIgnoredFiles(const QStringList& names);
+    // The messages about the folders of the latest drop or choice that could not be listed
+    // whole (a link loop, an unreadable folder); none hides them.
+    void showFolderProblems(const std::vector<std::string>& problems);
 
     DropZone* dropZone() const { return m_drop; }
     IgnoredFilesLine* ignoredFilesLine() const { return m_ignored; }
+    QWidget* folderRow() const { return m_folderRow; }
+    InlineMessage* folderMsg() const { return m_folderMsg; }
     FileListModel* model() const { return m_model; }
     FileListView* view() const { return m_view; }
     int rowCount() const;
@@ -48,6 +55,7 @@ public:
 
 signals:
     void filesChosen(const QStringList& paths);
+    void folderRequested(); // "Ajouter un dossier…"
     void moveRequested(int from, int to);
     void removeRequested(int index);
     void quantityCommitted(int index, int entryId, std::int64_t qty);
@@ -55,6 +63,8 @@ signals:
 private:
     DropZone* m_drop;
     IgnoredFilesLine* m_ignored;
+    QWidget* m_folderRow;
+    InlineMessage* m_folderMsg;
     FileListModel* m_model;
     FileListView* m_view;
     std::function<QStringList()> m_picker;

@@ -43,6 +43,9 @@ NumberField::NumberField(double minimum, double step, int decimals, QWidget* par
     , m_step(step)
     , m_decimals(decimals) {
     setAttribute(Qt::WA_Hover);
+    // The wheel alone never gives the focus (a spin box takes it by default): a turn of the
+    // wheel over the page must not pick the field up on its way.
+    setFocusPolicy(Qt::StrongFocus);
     // Keys and the wheel step only as the number rule says (see keyPressEvent, wheelEvent).
     setKeyboardTracking(true);
     lineEdit()->setFrame(false);

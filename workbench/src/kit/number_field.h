@@ -1,10 +1,10 @@
 #pragma once
 // A number field: a spin box whose text is never refused. The minimum and the step only steer
 // the arrows; the value is read from the text by the number rule. The keys and the wheel keep a
-// text field's manners (Page Up and Page Down, the wheel scroll the column; Enter selects
-// nothing). The step arrows are painted by hand, the window's small triangles, which a style
-// sheet could only give as pictures; the file list paints its quantity fields with the same
-// painter.
+// text field's manners (Page Up and Page Down, the wheel scroll the column, and the wheel
+// never gives the focus; Enter selects nothing). The step arrows are painted by hand, the
+// window's small triangles, which a style sheet could only give as pictures; the file list
+// paints its quantity fields with the same painter.
 
 #include <QAbstractSpinBox>
 

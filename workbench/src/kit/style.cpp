@@ -213,6 +213,7 @@ QFrame[msgLook="err"] QLabel { color: @err; font-size: 13px; }
 
 QLabel#dropTitle { font-size: 14px; color: @text; }
 QLabel#dropHint { font-size: 12px; color: @muted; }
+QLabel#groupHint { font-size: 12px; color: @muted; }
 
 
 QScrollBar:vertical { background: @bg; width: 12px; margin: 0; }

@@ -85,16 +85,28 @@ QFocusFrame* WindowStyle::focusRing() {
 
 bool WindowStyle::event(QEvent* event) {
     // Qt tells the style of the focused control of every focus change, with its reason.
-    if (event->type() == QEvent::FocusIn)
+    if (event->type() == QEvent::FocusIn) {
         followFocus(static_cast<QFocusEvent*>(event)->reason());
-    else if (event->type() == QEvent::FocusOut && m_ring)
-        m_ring->setWidget(nullptr);
+    } else if (event->type() == QEvent::FocusOut) {
+        // A dialog or another window takes the focus for a while: a ring the control had
+        // comes back with the focus.
+        const bool away = static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
+        m_ringedBefore = away && m_ring ? m_ring->widget() : nullptr;
+        if (m_ring)
+            m_ring->setWidget(nullptr);
+    }
     return QProxyStyle::event(event);
 }
 
 void WindowStyle::followFocus(Qt::FocusReason reason) {
     QWidget* target = QApplication::focusWidget();
-    if (!target || !isKeyboardReason(reason) || !ringed(target)) {
+    // Back from a dialog or a pop-up list, the control keeps the look it had: the ring when
+    // the keyboard had brought the focus there, none after a click.
+    const bool back = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    const bool ringedBack =
+        back && target && (target == m_ringedBefore || (m_ring && m_ring->widget() == target));
+    m_ringedBefore = nullptr;
+    if (!target || !(isKeyboardReason(reason) || ringedBack) || !ringed(target)) {
         if (m_ring)
             m_ring->setWidget(nullptr);
         return;
@@ -125,6 +137,15 @@ int WindowStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWi
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+}
+
+void WindowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const {
+    // The focus has one look, the ring above, and only after keyboard navigation: no tinted
+    // rectangle inside buttons and check boxes, whatever brought the focus there.
+    if (element == PE_FrameFocusRect)
+        return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 void WindowStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

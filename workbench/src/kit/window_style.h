@@ -5,8 +5,9 @@
 //
 // The focus ring is a 2 px accent outline 2 px outside the focused control, shown only when the
 // focus came from the keyboard (Tab, Shift+Tab, a shortcut), so a mouse user is not distracted
-// by it. It is a QFocusFrame drawn by this style: Qt tells a style of every focus change with
-// its reason, and the frame follows the control when it moves or the column scrolls.
+// by it; it is the only focus look (no tinted focus rectangle). It is a QFocusFrame drawn by
+// this style: Qt tells a style of every focus change with its reason, and the frame follows the
+// control when it moves or the column scrolls.
 
 #include <QPointer>
 #include <QProxyStyle>
@@ -32,6 +33,8 @@ public:
                     const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
@@ -44,6 +47,7 @@ private:
     void followFocus(Qt::FocusReason reason);
 
     QPointer<QFocusFrame> m_ring;
+    QPointer<QWidget> m_ringedBefore; // the ringed control when its window lost the focus
 };
 
 // Makes WindowStyle the application's style (once; a style is the application's).

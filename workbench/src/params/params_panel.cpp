@@ -10,10 +10,12 @@
 #include <QVBoxLayout>
 
 #include "kit/check_box.h"
+#include "kit/choice_box.h"
 #include "kit/flow_layout.h"
 #include "kit/inline_message.h"
 #include "kit/number_field.h"
 #include "kit/style.h"
+#include "params/project_params.h"
 #include "params/stock_list.h"
 
 namespace korvane {
@@ -32,7 +34,9 @@ QWidget* labelled(const QString& label, QWidget* control, QWidget* parent) {
     text->setTextFormat(Qt::PlainText);
     text->setBuddy(control);
     control->setParent(box);
-    control->setFixedWidth(FIELD_WIDTH);
+    // A choice sizes itself: at least the fields' width, and as wide as its longest option.
+    if (!qobject_cast<ChoiceBox*>(control))
+        control->setFixedWidth(FIELD_WIDTH);
     layout->addWidget(text);
     layout->addWidget(control);
     control->setAccessibleName(label);
@@ -41,7 +45,7 @@ QWidget* labelled(const QString& label, QWidget* control, QWidget* parent) {
 
 QComboBox* choice(const QString& id, std::initializer_list<std::pair<const char*, QString>> options,
                   QWidget* parent) {
-    auto* box = new QComboBox(parent);
+    auto* box = new ChoiceBox(FIELD_WIDTH, parent);
     box->setObjectName(id);
     for (const auto& [value, text] : options)
         box->addItem(text, QString::fromUtf8(value));
@@ -154,6 +158,9 @@ ParamsPanel::ParamsPanel(QWidget* parent)
     m_tabParams->hide();
     body()->addWidget(m_tabParams);
 
+    m_project = new ProjectParams(this);
+    body()->addWidget(m_project);
+
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(0, 16, 0, 0);
     actions->setSpacing(10);
@@ -193,6 +200,8 @@ ParamsPanel::ParamsPanel(QWidget* parent)
     connect(m_tabWidth, &NumberField::textChanged, this, &ParamsPanel::resultParamChanged);
     connect(m_outname, &QLineEdit::textChanged, this, &ParamsPanel::resultParamChanged);
     connect(m_unit, &QComboBox::currentIndexChanged, this, &ParamsPanel::unitChanged);
+    connect(m_project, &ProjectParams::groupModeChanged, this, &ParamsPanel::planParamChanged);
+    connect(m_project, &ProjectParams::codePageChanged, this, &ParamsPanel::codePageChanged);
     connect(m_btnMerge, &QPushButton::clicked, this, &ParamsPanel::mergeRequested);
     connect(m_btnDownload, &QPushButton::clicked, this, &ParamsPanel::downloadRequested);
 }
@@ -200,6 +209,16 @@ ParamsPanel::ParamsPanel(QWidget* parent)
 void ParamsPanel::onStockChosen() {
     const QString choice = m_stockSel->currentData().toString();
     const bool multi = choice == QLatin1String("multi");
+    if (multi && !m_boxesBeforeList) {
+        m_boxesBeforeList = Boxes{m_autoSplit->isChecked(), m_optimise->isChecked()};
+    } else if (!multi && m_boxesBeforeList) {
+        // Back to one length: the boxes are the user's own again, as they were before the list.
+        const QSignalBlocker autoBlocker(m_autoSplit);
+        const QSignalBlocker optimiseBlocker(m_optimise);
+        m_autoSplit->setChecked(m_boxesBeforeList->autoSplit);
+        m_optimise->setChecked(m_boxesBeforeList->autoSplit && m_boxesBeforeList->optimise);
+        m_boxesBeforeList.reset();
+    }
     m_stockCustomWrap->setVisible(choice == QLatin1String("custom"));
     m_stockListWrap->setVisible(multi);
     const bool none = choice == QLatin1String("0");
@@ -231,7 +250,7 @@ bool ParamsPanel::multiStock() const {
 std::optional<StockRows> ParamsPanel::stockRows() const {
     if (!multiStock())
         return std::nullopt;
-    return readStockRows(m_stockList->rows());
+    return readStockRows(m_stockList->rows(), m_stockList->profiles());
 }
 
 void ParamsPanel::setStockRowsInvalid(const std::vector<int>& rows) {
@@ -258,6 +277,14 @@ ParamTexts ParamsPanel::texts() const {
     t.tabEnabled = m_tabEnable->isChecked();
     t.tabWidth = m_tabWidth->numberText().toStdString();
     return t;
+}
+
+bool ParamsPanel::groupByProfile() const {
+    return m_project->groupByProfile();
+}
+
+CodePageChoice ParamsPanel::codePage() const {
+    return m_project->codePage();
 }
 
 Unit ParamsPanel::unit() const {

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include <core/plan/file_entry.h>
 #include <core/plan/params.h>
 #include <core/plan/stock_list.h>
 #include <core/units/units.h>
@@ -18,6 +19,7 @@ namespace korvane {
 
 class InlineMessage;
 class NumberField;
+class ProjectParams;
 class StockList;
 
 class ParamsPanel final : public Panel {
@@ -34,6 +36,10 @@ public:
     // numbers of the others); none otherwise.
     std::optional<StockRows> stockRows() const;
     StockList* stockList() const { return m_stockList; }
+    // One group per profile and grade, and the code page of the older files.
+    ProjectParams* project() const { return m_project; }
+    bool groupByProfile() const;
+    CodePageChoice codePage() const;
 
     void setKerfInvalid(bool invalid);
     void setStockRowsInvalid(const std::vector<int>& rows);
@@ -47,6 +53,7 @@ signals:
     void planParamChanged();   // kerf, stock length or distribution (optimised or not): the plan changes
     void resultParamChanged(); // micro-joints or bar name: only a merge result changes
     void unitChanged();
+    void codePageChanged(); // the files in a code page are read again
     void mergeRequested();
     void downloadRequested();
     void stockExportRequested();
@@ -70,8 +77,16 @@ private:
     QCheckBox* m_tabEnable;
     QWidget* m_tabParams;
     NumberField* m_tabWidth;
+    ProjectParams* m_project;
     QPushButton* m_btnMerge;
     QPushButton* m_btnDownload;
+    // The user's own distribution boxes, kept while the stock list forces them on (set exactly
+    // while "Plusieurs longueurs…" is chosen).
+    struct Boxes {
+        bool autoSplit = false;
+        bool optimise = false;
+    };
+    std::optional<Boxes> m_boxesBeforeList;
     InlineMessage* m_status;
     InlineMessage* m_saveMsg;
 };

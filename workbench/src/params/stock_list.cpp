@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "kit/check_box.h"
+#include "kit/flow_layout.h"
+#include "kit/inline_message.h"
 #include "kit/number_field.h"
 #include "kit/row_button.h"
 #include "kit/style.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int LENGTH_WIDTH = 110;
 constexpr int QUANTITY_WIDTH = 110;
+constexpr int PROFILE_WIDTH = 110;
 
 QPushButton* smallButton(const QString& id, const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -26,6 +29,11 @@ QPushButton* smallButton(const QString& id, const QString& text, QWidget* parent
     b->setAutoDefault(false);
     useStateCursor(b);
     return b;
+}
+
+// An empty quantity means as many as needed of new steel; a remnant's count must be given.
+QString quantityPlaceholder(bool remnant) {
+    return remnant ? QStringLiteral("à indiquer") : QStringLiteral("illimitée");
 }
 
 QLabel* columnLabel(const QString& text, int width, QWidget* parent) {
@@ -50,6 +58,7 @@ StockList::StockList(QWidget* parent)
     head->setSpacing(8);
     head->addWidget(columnLabel(QStringLiteral("Longueur (mm)"), LENGTH_WIDTH, this));
     head->addWidget(columnLabel(QStringLiteral("Quantité"), QUANTITY_WIDTH, this));
+    head->addWidget(columnLabel(QStringLiteral("Profilé"), PROFILE_WIDTH, this));
     // The remnant box carries its own label.
     head->addStretch(1);
     layout->addLayout(head);
@@ -58,17 +67,21 @@ StockList::StockList(QWidget* parent)
     m_rowLayout->setSpacing(6);
     layout->addLayout(m_rowLayout);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
-    auto* add = smallButton(QStringLiteral("stockAdd"), QStringLiteral("Ajouter une longueur"), this);
-    auto* exportList = smallButton(QStringLiteral("stockExport"), QStringLiteral("Exporter la liste…"), this);
+    // The buttons wrap onto further lines in a narrow window.
+    auto* actionRow = new QWidget(this);
+    auto* actions = new FlowLayout(actionRow, 8, 8);
+    auto* add = smallButton(QStringLiteral("stockAdd"), QStringLiteral("Ajouter une longueur"), actionRow);
+    auto* exportList =
+        smallButton(QStringLiteral("stockExport"), QStringLiteral("Exporter la liste…"), actionRow);
     auto* importList =
-        smallButton(QStringLiteral("stockImport"), QStringLiteral("Importer une liste…"), this);
+        smallButton(QStringLiteral("stockImport"), QStringLiteral("Importer une liste…"), actionRow);
     actions->addWidget(add);
     actions->addWidget(exportList);
     actions->addWidget(importList);
-    actions->addStretch(1);
-    layout->addLayout(actions);
+    layout->addWidget(actionRow);
+    // What became of a save or a load of the list, right under its buttons.
+    m_message = new InlineMessage(QStringLiteral("stockMsg"), this);
+    layout->addWidget(m_message);
 
     connect(add, &QPushButton::clicked, this, [this] {
         // A new row starts empty: the length is the user's to type, and the row is marked
@@ -83,13 +96,16 @@ StockList::StockList(QWidget* parent)
     addRow(StockRowTexts{});
 }
 
-void StockList::addRow(const StockRowTexts& texts) {
+void StockList::addRow(const StockRowTexts& texts, const std::string& profile) {
     Row row;
     row.box = new QWidget(this);
     row.box->setObjectName(QStringLiteral("stockRow"));
-    auto* line = new QHBoxLayout(row.box);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    // The remnant box and the remove button wrap together under the fields in a narrow window.
+    auto* line = new FlowLayout(row.box, 8, 6);
+    auto* tail = new QWidget(row.box);
+    auto* tailLayout = new QHBoxLayout(tail);
+    tailLayout->setContentsMargins(0, 0, 0, 8); // the box's label 8 px above the fields' bottom edge
+    tailLayout->setSpacing(8);
     row.length = new NumberField(1, 1, 0, row.box);
     row.length->setObjectName(QStringLiteral("stockLength"));
     row.length->setAccessibleName(QStringLiteral("Longueur (mm)"));
@@ -98,25 +114,38 @@ void StockList::addRow(const StockRowTexts& texts) {
     row.quantity = new QLineEdit(row.box);
     row.quantity->setObjectName(QStringLiteral("stockQty"));
     row.quantity->setAccessibleName(QStringLiteral("Quantité"));
-    row.quantity->setPlaceholderText(QStringLiteral("illimitée"));
+    row.quantity->setPlaceholderText(quantityPlaceholder(texts.remnant));
     row.quantity->setFixedWidth(QUANTITY_WIDTH);
     row.quantity->setText(QString::fromStdString(texts.quantity));
-    row.remnant = new CheckBox(QStringLiteral("Chute"), row.box);
+    row.profile = new QLineEdit(row.box);
+    row.profile->setObjectName(QStringLiteral("stockProfile"));
+    row.profile->setAccessibleName(QStringLiteral("Profilé"));
+    row.profile->setPlaceholderText(QStringLiteral("tous"));
+    row.profile->setFixedWidth(PROFILE_WIDTH);
+    row.profile->setText(QString::fromStdString(profile));
+    // A remnant of the rack, not the waste ("chute") of a bar.
+    row.remnant = new CheckBox(QStringLiteral("Reste de barre"), tail);
     row.remnant->setObjectName(QStringLiteral("stockRemnant"));
     row.remnant->setChecked(texts.remnant);
-    row.remove = new RowButton(RowButton::Kind::Remove, QStringLiteral("✕"), row.box);
+    row.remove = new RowButton(RowButton::Kind::Remove, QStringLiteral("✕"), tail);
     row.remove->setObjectName(QStringLiteral("stockRemove"));
     row.remove->setAccessibleName(QStringLiteral("Retirer la longueur"));
     line->addWidget(row.length);
     line->addWidget(row.quantity);
-    line->addWidget(row.remnant, 0, Qt::AlignVCenter);
-    line->addWidget(row.remove);
-    line->addStretch(1);
+    line->addWidget(row.profile);
+    tailLayout->addWidget(row.remnant, 0, Qt::AlignVCenter);
+    tailLayout->addWidget(row.remove, 0, Qt::AlignVCenter);
+    line->addWidget(tail);
     m_rowLayout->addWidget(row.box);
 
     connect(row.length, &NumberField::textChanged, this, &StockList::changed);
     connect(row.quantity, &QLineEdit::textChanged, this, &StockList::changed);
-    connect(row.remnant, &QCheckBox::toggled, this, &StockList::changed);
+    connect(row.profile, &QLineEdit::textChanged, this, &StockList::changed);
+    QLineEdit* quantity = row.quantity;
+    connect(row.remnant, &QCheckBox::toggled, this, [this, quantity](bool remnant) {
+        quantity->setPlaceholderText(quantityPlaceholder(remnant));
+        emit changed();
+    });
     QWidget* box = row.box;
     connect(row.remove, &QAbstractButton::clicked, this, [this, box] {
         removeRow(box);
@@ -154,7 +183,15 @@ std::vector<StockRowTexts> StockList::rows() const {
     return out;
 }
 
-void StockList::setRows(const std::vector<StockRowTexts>& rows) {
+std::vector<std::string> StockList::profiles() const {
+    std::vector<std::string> out;
+    out.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        out.push_back(row.profile->text().trimmed().toStdString());
+    return out;
+}
+
+void StockList::setRows(const std::vector<StockRowTexts>& rows, const std::vector<std::string>& profiles) {
     {
         const QSignalBlocker blocker(this);
         for (const Row& row : m_rows) {
@@ -162,8 +199,8 @@ void StockList::setRows(const std::vector<StockRowTexts>& rows) {
             row.box->deleteLater();
         }
         m_rows.clear();
-        for (const StockRowTexts& texts : rows)
-            addRow(texts);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            addRow(rows[i], i < profiles.size() ? profiles[i] : std::string());
         if (m_rows.empty())
             addRow(StockRowTexts{});
     }
@@ -195,6 +232,9 @@ NumberField* StockList::lengthField(int row) const {
 }
 QLineEdit* StockList::quantityField(int row) const {
     return row >= 0 && row < rowCount() ? m_rows[static_cast<std::size_t>(row)].quantity : nullptr;
+}
+QLineEdit* StockList::profileField(int row) const {
+    return row >= 0 && row < rowCount() ? m_rows[static_cast<std::size_t>(row)].profile : nullptr;
 }
 QCheckBox* StockList::remnantBox(int row) const {
     return row >= 0 && row < rowCount() ? m_rows[static_cast<std::size_t>(row)].remnant : nullptr;

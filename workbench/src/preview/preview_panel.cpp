@@ -1,6 +1,7 @@
 #include "preview/preview_panel.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include <report/bar_layout.h>
 #include <report/preview_stats.h>
+#include <report/project_preview.h>
 #include <report/theme.h>
 #include "drawing/bar_header.h"
 #include "drawing/drawing_view.h"
@@ -16,6 +18,7 @@
 #include "kit/style.h"
 #include "preview/piece_table.h"
 #include "preview/piece_table_model.h"
+#include "preview/project_view.h"
 #include "preview/stat_box.h"
 
 namespace korvane {
@@ -48,6 +51,14 @@ PreviewPanel::PreviewPanel(QWidget* parent)
 
     m_previewMsg = new InlineMessage(QStringLiteral("previewMsg"), this);
     body()->addWidget(m_previewMsg);
+    m_groupHint = new QLabel(
+        QString::fromUtf8(GROUP_MODE_HINT.data(), static_cast<qsizetype>(GROUP_MODE_HINT.size())), this);
+    m_groupHint->setObjectName(QStringLiteral("groupHint"));
+    m_groupHint->setTextFormat(Qt::PlainText);
+    m_groupHint->setWordWrap(true);
+    m_groupHint->setContentsMargins(0, 6, 0, 0);
+    m_groupHint->hide();
+    body()->addWidget(m_groupHint);
 
     m_barsPreview = new QWidget(this);
     m_barsPreview->setObjectName(QStringLiteral("barsPreview"));
@@ -56,6 +67,9 @@ PreviewPanel::PreviewPanel(QWidget* parent)
     bars->setSpacing(0);
     body()->addWidget(m_barsPreview);
     m_barsPreview->installEventFilter(this);
+    m_projectView = new ProjectView(this);
+    m_projectView->hide();
+    body()->addWidget(m_projectView);
 
     body()->addSpacing(TABLE_SPACE_ABOVE);
     m_model = new PieceTableModel(this);
@@ -76,7 +90,15 @@ DrawingView* PreviewPanel::barView(int bar) const {
 
 void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& files, Unit unit,
                             const std::string& okText) {
-    const PreviewStats stats = previewStats(plan, files.size(), unit);
+    m_projectView->hide();
+    m_barsPreview->show();
+    m_table->show();
+    showStats(previewStats(plan, files.size(), unit));
+    showMessages(m_previewMsg, plan.errors, plan.warnings, okText);
+    drawBars(plan, unit);
+}
+
+void PreviewPanel::showStats(const PreviewStats& stats) {
     m_stPieces->setTexts(qs(stats.pieces), QStringLiteral("pièces au total"));
     m_stFiles->setTexts(qs(stats.files), QStringLiteral("fichiers .nc1"));
     m_stBars->setTexts(qs(stats.bars), qs(stats.barsCaption));
@@ -86,9 +108,21 @@ void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& file
     m_stNew->setTexts(qs(stats.newStock), QStringLiteral("neuf acheté"));
     m_stNew->setVisible(stats.showNew);
     m_stats->relayout();
+}
 
+void PreviewPanel::showProject(const ProjectPlan& plan, std::size_t fileCount, Unit unit,
+                               const std::string& okText) {
+    showStats(projectStats(plan, fileCount, unit));
     showMessages(m_previewMsg, plan.errors, plan.warnings, okText);
+    // The one-profile bars and table stand aside; their blocks are kept for later.
+    drawBars(Plan{}, unit);
+    m_barsPreview->hide();
+    m_table->hide();
+    m_projectView->show();
+    m_projectView->showProject(plan, unit, bodyInnerWidth());
+}
 
+void PreviewPanel::drawBars(const Plan& plan, Unit unit) {
     // Bars are drawn even when the plan has errors.
     m_baseWidth = drawingBaseWidth(bodyInnerWidth());
     const QFont barFont = themeFont(13.5, false, 700);
@@ -131,6 +165,10 @@ void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& file
 
     m_model->setBars(plan.bars, unit);
     m_table->refit();
+}
+
+void PreviewPanel::setGroupHint(bool shown) {
+    m_groupHint->setVisible(shown);
 }
 
 bool PreviewPanel::eventFilter(QObject* watched, QEvent* event) {

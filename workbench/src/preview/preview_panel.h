@@ -8,8 +8,12 @@
 
 #include <core/plan/file_entry.h>
 #include <core/plan/plan.h>
+#include <core/plan/project.h>
 #include <core/units/units.h>
+#include <report/preview_stats.h>
 #include "kit/panel.h"
+
+class QLabel;
 
 namespace korvane {
 
@@ -17,6 +21,7 @@ class BarHeader;
 class InlineMessage;
 class PieceTable;
 class PieceTableModel;
+class ProjectView;
 class StatBox;
 class StatRow;
 class DrawingView;
@@ -31,6 +36,19 @@ public:
     // line, shown with the plan's errors and warnings.
     void showPlan(const Plan& plan, const std::vector<FileEntry>& files, Unit unit,
                   const std::string& okText = {});
+    // The statistic boxes from figures made elsewhere.
+    void showStats(const PreviewStats& stats);
+
+    // The line under the plan's messages that points to the project mode while several
+    // profiles are refused; hidden otherwise.
+    void setGroupHint(bool shown);
+    QLabel* groupHint() const { return m_groupHint; }
+
+    // Redraws the panel for a whole project: the statistics over every group, the project's
+    // own messages (with `okText`), then one section per group.
+    void showProject(const ProjectPlan& plan, std::size_t fileCount, Unit unit,
+                     const std::string& okText = {});
+    ProjectView* projectView() const { return m_projectView; }
 
     InlineMessage* previewMsg() const { return m_previewMsg; }
     QWidget* barsPreview() const { return m_barsPreview; }
@@ -55,6 +73,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The bars of a one-profile plan and their table.
+    void drawBars(const Plan& plan, Unit unit);
+
     struct BarBlock {
         BarHeader* header = nullptr;
         DrawingView* view = nullptr;
@@ -68,7 +89,9 @@ private:
     StatBox* m_stWaste;
     StatBox* m_stNew; // on a stock list: the new steel bought
     InlineMessage* m_previewMsg;
+    QLabel* m_groupHint;
     QWidget* m_barsPreview;
+    ProjectView* m_projectView;
     PieceTableModel* m_model;
     PieceTable* m_table;
     // Blocks are kept from one redraw to the next: a keystroke in the kerf field reuses them.

@@ -94,19 +94,34 @@ std::vector<QRect> StatRow::arrange(int width, int* height) const {
         if (!m_boxes[i]->isHidden())
             shown.push_back(i);
     }
-    int y = 0;
-    std::size_t i = 0;
-    while (i < shown.size()) {
-        // As many boxes as fit at their narrowest; then the line's boxes share its width.
+    // As many boxes on a line as fit at their narrowest, the lines then evened out: six boxes
+    // on two lines stand three and three, none alone on a line of its own ("neuf acheté" on a
+    // stock list).
+    const auto lineEnd = [&](std::size_t i, std::size_t cap) {
         std::size_t end = i;
         int used = 0;
-        while (end < shown.size()) {
+        while (end < shown.size() && end - i < cap) {
             const int next = used + (end > i ? GAP : 0) + m_boxes[shown[end]]->minimumBoxWidth();
             if (end > i && next > width)
                 break;
             used = next;
             ++end;
         }
+        return end;
+    };
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < shown.size(); i = lineEnd(i, shown.size()))
+        ++lines;
+    std::size_t cap = lines > 1 ? (shown.size() + lines - 1) / lines : shown.size();
+    std::size_t evened = 0;
+    for (std::size_t i = 0; i < shown.size(); i = lineEnd(i, cap))
+        ++evened;
+    if (evened > lines)
+        cap = shown.size(); // boxes of very different widths: the fullest lines first
+    int y = 0;
+    std::size_t i = 0;
+    while (i < shown.size()) {
+        const std::size_t end = lineEnd(i, cap);
         // The line's boxes share its width equally, except that none is made narrower than
         // its own minimum: those keep their minimum and the others share the rest.
         std::vector<int> widths(end - i, 0);

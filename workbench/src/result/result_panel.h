@@ -1,9 +1,5 @@
 #pragma once
-// The result panel: the report buttons, the drawing zoom and, per merged bar, its header with
-// its own save button, its summary, its verification and the face drawing read back from the
-// written file.
-
-#include <vector>
+// The result panel: the report buttons, the drawing zoom and the merged bars (result_bars.h).
 
 #include <core/merge/merge.h>
 #include <core/units/units.h>
@@ -19,6 +15,7 @@ class InlineMessage;
 class PaintedText;
 class RowButton;
 class DrawingView;
+class ResultBars;
 
 class ResultPanel final : public Panel {
     Q_OBJECT
@@ -26,16 +23,19 @@ public:
     explicit ResultPanel(QWidget* parent = nullptr);
     Q_DISABLE_COPY_MOVE(ResultPanel)
 
-    // Redraws every bar's block from the result.
+    // Redraws the bars from (a copy of) the result; only the bars in view are built.
     void showResult(const MergeResult& result, Unit unit);
+    // Lets go of the result shown.
+    void clearResult();
     // The drawing zoom: the choice read as a decimal, NaN and 0 giving 1.
     double zoom() const;
 
-    QWidget* resultBars() const { return m_resultBars; }
+    ResultBars* resultBars() const { return m_resultBars; }
     QComboBox* zoomChoice() const { return m_zoom; }
 
-    // The bars shown by the last showResult, and the parts of each bar's block.
-    int barCount() const { return m_barCount; }
+    // The bars shown by the last showResult, and the parts of each bar's block while it is
+    // built (in view); null otherwise.
+    int barCount() const;
     BarHeader* barHeader(int bar) const;
     RowButton* saveButton(int bar) const;
     PaintedText* summary(int bar) const;
@@ -58,24 +58,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct BarBlock {
-        QWidget* box = nullptr;
-        BarHeader* header = nullptr;
-        RowButton* save = nullptr;
-        PaintedText* summary = nullptr;
-        InlineMessage* verification = nullptr;
-        DrawingView* view = nullptr;
-    };
-
-    BarBlock makeBlock(int index);
-    const BarBlock* block(int bar) const;
-
     QPushButton* m_btnCsv;
     QPushButton* m_btnPrint;
     QComboBox* m_zoom;
-    QWidget* m_resultBars;
-    std::vector<BarBlock> m_blocks;
-    int m_barCount = 0;
+    ResultBars* m_resultBars;
     int m_baseWidth = 0;
 };
 
