@@ -49,8 +49,11 @@ public:
     void saveInFolder(const QString& folder, std::vector<FileToSave>, QObject*, WriteDone) override {
         calls.append(QStringLiteral("saveInFolder:") + folder);
     }
-    void saveFileDialog(const QString& name, const QString&, const QString&, QObject*, PathDone) override {
+    void saveFileDialog(const QString& name, const QString&, const QString&, QObject*,
+                        PathDone done) override {
         calls.append(QStringLiteral("saveFileDialog:") + name);
+        if (savedPath)
+            done(*savedPath);
     }
     void openFileDialog(const QString& title, const QString&, const QString&, QObject*, PathDone) override {
         calls.append(QStringLiteral("openFileDialog:") + title);
@@ -62,6 +65,7 @@ public:
     }
     QStringList calls;
     std::optional<QString> pickedFolder; // set: the folder picker answers with it at once
+    std::optional<QString> savedPath;    // set: the save dialog answers with it at once
 };
 
 struct PieceText {
@@ -79,8 +83,8 @@ struct PieceText {
 
 // A small but complete piece file: header, one hole 50 mm from the start, EN.
 inline std::string pieceText(const PieceText& p) {
-    std::string t = "ST\r\n** piece\r\n  ORD1\r\n  DRW1\r\n  1\r\n  " + p.pos + "\r\n  " + p.material + "\r\n  " + p.qty +
-                    "\r\n  " + p.profile + "\r\n  I\r\n  " + p.length +
+    std::string t = "ST\r\n** piece\r\n  ORD1\r\n  DRW1\r\n  1\r\n  " + p.pos + "\r\n  " + p.material +
+                    "\r\n  " + p.qty + "\r\n  " + p.profile + "\r\n  I\r\n  " + p.length +
                     "\r\n  200\r\n  100\r\n  8.5\r\n  5.6\r\n  12\r\n  22.4\r\n  0.77\r\n  " + p.webStart +
                     "\r\n  " + p.webEnd + "\r\n  " + p.flangeStart + "\r\n  " + p.flangeEnd +
                     "\r\nBO\r\n  v  50.00  40.00  22.00\r\n" + p.extraBlocks + "EN\r\n";

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -20,6 +22,7 @@
 #include <report/bar_layout.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
+#include "kit/inline_message.h"
 #include "print/print_report.h"
 
 using namespace korvane;
@@ -110,6 +113,7 @@ private slots:
     void pages_drawingKeptWithItsHeadingAndTable();
     void pdf_holdsTheReportTexts();
     void btnPrint_buildsReportAndOpensDialog();
+    void btnPrint_withoutPrinterSavesPdf();
 };
 
 void PrintTest::dateText_localYearMonthDayThenTime() {
@@ -263,6 +267,46 @@ void PrintTest::btnPrint_buildsReportAndOpensDialog() {
     // Cancelled: the result is left as it was.
     QVERIFY(w.wb.result());
     QCOMPARE(w.services.calls, QStringList());
+}
+
+void PrintTest::btnPrint_withoutPrinterSavesPdf() {
+    // Windows' own print dialog lists the installed printers only: with none, the report is
+    // written as a PDF file the user names, and the window says why no dialog opened.
+    if (printDialogUsable())
+        QSKIP("The print dialog opens here (a printer, or Qt's own dialog with its PDF choice)");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Window w;
+    w.mergeTwoBars();
+    auto* saveMsg = w.wb.findChild<InlineMessage*>(QStringLiteral("saveMsg"));
+    QVERIFY(saveMsg);
+
+    // Cancelled: the warning stays, nothing is written.
+    w.wb.findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
+    QCOMPARE(w.services.calls.size(), 1);
+    QVERIFY(w.services.calls[0].startsWith(QStringLiteral("saveFileDialog:rapport_fusion_")));
+    QVERIFY(w.services.calls[0].endsWith(QStringLiteral(".pdf")));
+    QCOMPARE(saveMsg->plainText(),
+             QStringLiteral("⚠ Aucune imprimante installée : le rapport s'enregistre en PDF."));
+
+    // A name given: the PDF of the two bars, and its path in the system's own form.
+    const QString pdf = dir.filePath(QStringLiteral("rapport.pdf"));
+    w.services.savedPath = pdf;
+    w.wb.findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
+    QFile written(pdf);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.read(5) == "%PDF-");
+    QCOMPARE(saveMsg->look(), InlineMessage::Look::Ok);
+    QCOMPARE(saveMsg->plainText(), QStringLiteral("✓ Enregistré : ") + QDir::toNativeSeparators(pdf));
+
+    // A folder that cannot take it: the error, nothing else.
+    w.services.savedPath = dir.filePath(QStringLiteral("absent/rapport.pdf"));
+    w.wb.findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
+    QCOMPARE(saveMsg->look(), InlineMessage::Look::Error);
+    QCOMPARE(
+        saveMsg->plainText(),
+        QStringLiteral("✕ Impossible d'écrire « %1 ».").arg(QDir::toNativeSeparators(*w.services.savedPath)));
+    QVERIFY(w.wb.result());
 }
 
 QTEST_MAIN(PrintTest)

@@ -1,5 +1,6 @@
 #include <workbench/workbench.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolTip>
@@ -45,6 +47,7 @@ constexpr int RESIZE_DELAY_MS = 150;
 
 const QString DOWNLOAD_ONE = QStringLiteral("Enregistrer le .nc1");
 const QString FOLDER_TITLE = QStringLiteral("Ajouter un dossier de fichiers .nc1");
+const std::string NO_PRINTER_TEXT = "Aucune imprimante installée : le rapport s'enregistre en PDF.";
 
 // Whether the readable pieces name two profiles or more (exact texts), which the one-profile
 // plan refuses.
@@ -550,7 +553,28 @@ void Workbench::printResultReport() {
     if (!m_result)
         return;
     m_printReport = printReportContent(*m_result, reportDateText(m_result->date).toStdString());
-    openPrintDialog(*m_printReport, this);
+    if (printDialogUsable()) {
+        openPrintDialog(*m_printReport, this);
+        return;
+    }
+    // No printer to choose: the report goes to a PDF file the user names, and the line under
+    // the save buttons says why no print dialog opened.
+    QPointer<InlineMessage> box(m_paramsPanel->saveMsg());
+    showMessages(box, {}, {NO_PRINTER_TEXT});
+    QString name = QString::fromStdString(csvReportName(m_result->date));
+    name.replace(name.size() - 3, 3, QStringLiteral("pdf"));
+    m_services.saveFileDialog(
+        name, QStringLiteral("Rapport PDF"), QStringLiteral("pdf"), this,
+        [box, report = *m_printReport](const std::optional<QString>& path) {
+            if (!path || path->isEmpty() || !box)
+                return;
+            const QString shown = QDir::toNativeSeparators(*path);
+            if (printReportToPdf(report, *path))
+                showMessages(box, {}, {}, QStringLiteral("✓ Enregistré : %1").arg(shown).toStdString());
+            else
+                showMessages(box, {QStringLiteral("Impossible d'écrire « %1 ».").arg(shown).toStdString()},
+                             {});
+        });
 }
 
 void Workbench::resizeEvent(QResizeEvent* event) {

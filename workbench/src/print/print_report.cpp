@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
@@ -460,6 +461,14 @@ bool printReportToPdf(const PrintReportContent& report, const QString& path) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     return paintPrintReport(report, printer);
+}
+
+bool printDialogUsable() {
+#ifdef Q_OS_WIN
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+#else
+    return true;
+#endif
 }
 
 void openPrintDialog(const PrintReportContent& report, QWidget* parent) {
