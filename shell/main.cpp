@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
         services.setDialogParent(window.get());
         window->show();
         window->activateWindow();
-        openStartupFiles(*window->workbench(), arguments, listFolderPieceFiles);
+        // Folders are passed on as they are: the window walks them as a dropped folder, off its
+        // own thread.
+        openStartupFiles(*window->workbench(), arguments);
     } catch (const std::exception& e) {
         startupFailure(QString::fromLocal8Bit(e.what()));
     } catch (...) {

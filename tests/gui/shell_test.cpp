@@ -316,8 +316,9 @@ void ShellTest::startupPaths_folderOfTheSavingCode() {
 }
 
 void ShellTest::startupFiles_openTheWindowWithTheirEntries() {
-    // What korvane A.nc1 B.nc1 does after showing its window, with real shop files: both
-    // entries in the order given; a folder and a text file named among the ignored files.
+    // What korvane A.nc1 DOSSIER notes.md B.nc1 does after showing its window, with real shop
+    // files: the entries in the order given, the folder's piece files in its place, the text
+    // file named among the ignored files.
     korvane::test::FakeServices services;
     MainWindow window(services);
     const std::filesystem::path corpus = korvane::test::corpusDir() / "szaldivar__dstv_matcher";
@@ -325,14 +326,16 @@ void ShellTest::startupFiles_openTheWindowWithTheirEntries() {
     const std::string first = (corpus / "ncfiles__pt36.nc1").string();
     const std::string notes = (korvane::test::corpusDir() / "README.md").string();
     openStartupFiles(*window.workbench(), {first, corpus.string(), notes, second});
-    QTRY_COMPARE(window.workbench()->files().size(), std::size_t{2});
-    const auto& files = window.workbench()->files();
-    QCOMPARE(QString::fromStdString(files[0].name), QStringLiteral("ncfiles__pt36.nc1"));
-    QCOMPARE(QString::fromStdString(files[1].name), QStringLiteral("ncfiles__pc25.nc1"));
-    QVERIFY(!files[0].content.empty() && !files[0].parseErr);
-    QVERIFY(!files[1].content.empty() && !files[1].parseErr);
-    QCOMPARE(window.workbench()->filePanel()->ignoredFilesLine()->text(),
-             QStringLiteral("Fichier(s) ignoré(s), ni .nc1 ni .nc : szaldivar__dstv_matcher, README.md"));
+    QTRY_COMPARE(window.workbench()->files().size(), std::size_t{5});
+    QStringList names;
+    for (const auto& f : window.workbench()->files()) {
+        names.append(QString::fromStdString(f.name));
+        QVERIFY(!f.content.empty() && !f.parseErr);
+    }
+    QCOMPARE(names, (QStringList{"ncfiles__pt36.nc1", "ncfiles__at21.nc1", "ncfiles__pc25.nc1",
+                                 "ncfiles__pt36.nc1", "ncfiles__pc25.nc1"}));
+    QTRY_COMPARE(window.workbench()->filePanel()->ignoredFilesLine()->text(),
+                 QStringLiteral("Fichier(s) ignoré(s), ni .nc1 ni .nc : LICENSE, README.md"));
 
     // No argument: the window opens empty, the line hidden.
     MainWindow empty(services);
