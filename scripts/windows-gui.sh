@@ -48,12 +48,11 @@ run_as_user() {
         QT_QPA_PLATFORM=windows timeout "$WINE_TIMEOUT" "$WINE" "$@"
 }
 
-# Waits until the command succeeds (every half second) or STEP_TIMEOUT passes.
+# Waits until the command succeeds (tried every half second) or STEP_TIMEOUT seconds pass.
 wait_for() {
-    local tries=$((STEP_TIMEOUT * 2))
+    local until=$((SECONDS + STEP_TIMEOUT))
     while ! "$@" >/dev/null 2>&1; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
+        [ "$SECONDS" -lt "$until" ] || return 1
         sleep 0.5
     done
 }
@@ -105,6 +104,20 @@ shoot() {
     import -window root "$1" 2>/dev/null || true
 }
 
+# Closes a program's windows as Windows does when a person closes them: WM_CLOSE to each of
+# its top-level windows (Wine's taskkill without /F), which needs no window manager.
+close_program() {
+    run_as_user taskkill /IM "$1" >/dev/null 2>&1 </dev/null
+}
+
+# Whether the window shows an area of the given colour at least min_area pixels large (a
+# fresh picture each time).
+shows_colour() {
+    local shot="$1" colour="$2" min_area="$3"
+    shoot "$shot"
+    [ -n "$(centre_of_colour "$shot" "$colour" "$min_area")" ]
+}
+
 # The centre of the largest area of the given colour in the picture: a button of the window
 # (the primary button is the only large area of the accent colour). Empty when none is at
 # least min_area pixels large.
@@ -135,6 +148,19 @@ click_primary_button() {
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || return 1
     done
+    # Further down, until the button is in the upper part of the window (or the column ends):
+    # the lines the button writes under it are then in view too.
+    local previous="" y
+    tries=10
+    while y="${point#* }"; [ "$y" -gt $((Y + HEIGHT / 2)) ] && [ "$point" != "$previous" ] && [ "$tries" -gt 0 ]; do
+        previous="$point"
+        tries=$((tries - 1))
+        xdotool mousemove $((X + 12)) $((Y + HEIGHT / 2)) click --repeat 2 5
+        sleep 1
+        shoot "$shot"
+        point="$(centre_of_colour "$shot" '#4f8cff' 400)"
+        [ -n "$point" ] || point="$previous"
+    done
     # shellcheck disable=SC2086 # x and y
     xdotool mousemove $point click 1
 }
@@ -142,7 +168,7 @@ click_primary_button() {
 # korvane.exe from the deploy folder, with two real files of one profile on its command line:
 # it shows both, "Fusionner" merges them into one bar, "Enregistrer le .nc1" asks where to save
 # it (Wine's own save dialog, in French) and the save command writes it through the Windows
-# backend; Alt+F4 closes the window and the program ends by itself. The bar must be the bytes
+# backend; the window is closed (WM_CLOSE) and the program ends by itself. The bar must be the bytes
 # that korvane-merge writes on Linux for the same files and parameters.
 window_smoke_test() {
     local work="$WIN_DIR/fenetre"
@@ -167,10 +193,13 @@ window_smoke_test() {
         echo "✕ Le bouton « Fusionner » ne s'active pas : les deux fichiers ne sont pas dans la liste"
         status=1
     fi
+    if [ "$status" = 0 ] && ! wait_for shows_colour "$work/images/2-fusion.png" '#122a20' 2000; then
+        # The merge's outcome shows in a green box under the buttons.
+        echo "✕ La fusion ne montre pas son résultat"
+        status=1
+    fi
     if [ "$status" = 0 ]; then
         # Focus is on "Fusionner"; the next control is the save button.
-        sleep 2
-        shoot "$work/images/2-fusion.png"
         local before
         before="$(titled_windows)"
         keys_to "$window" Tab space
@@ -181,22 +210,30 @@ window_smoke_test() {
         fi
     fi
     if [ "$status" = 0 ]; then
-        local dialog="$NEW_WINDOW"
-        sleep 1
+        local dialog="$NEW_WINDOW" attempt saved=""
         echo "Dialogue d'enregistrement : « $(xdotool getwindowname "$dialog") »"
         shoot "$work/images/3-enregistrer-sous.png"
-        keys_to "$dialog" ctrl+a
-        xdotool type --delay 20 "$(windows_path "$work/windows/$bar")"
-        xdotool key Return
-        if ! wait_for test -s "$work/windows/$bar"; then
+        # The name typed over the proposed one; typed again while the dialog is still there
+        # (keys that came before its name field took the focus are lost).
+        for attempt in 1 2 3; do
+            # The proposed name selected whole (Windows' name field takes no Ctrl+A).
+            keys_to "$dialog" Home shift+End
+            xdotool type --delay 20 "$(windows_path "$work/windows/$bar")"
+            xdotool key Return
+            if STEP_TIMEOUT=$((STEP_TIMEOUT / 3)) wait_for test -s "$work/windows/$bar"; then
+                saved=1
+                break
+            fi
+            xdotool getwindowname "$dialog" >/dev/null 2>&1 || break
+        done
+        if [ -z "$saved" ]; then
             echo "✕ La barre n'est pas enregistrée par la fenêtre ($work/windows/$bar)"
             shoot "$work/images/echec.png"
             status=1
         fi
-        sleep 1
-        shoot "$work/images/4-enregistree.png"
+        wait_for shows_colour "$work/images/4-enregistree.png" '#122a20' 2000 || true
     fi
-    [ -z "$window" ] || keys_to "$window" alt+F4 2>/dev/null || true
+    close_program korvane.exe || true
     local exit_status=0
     wait_exit "$pid" || exit_status=$?
     if [ "$exit_status" != 0 ]; then
@@ -253,7 +290,7 @@ installer_test() {
     local pid=$!
     if wait_for has_window Korvane; then
         shoot "$work/korvane.png"
-        keys_to "$(window_named Korvane)" alt+F4
+        close_program korvane.exe || true
         wait_exit "$pid" || { echo "✕ korvane.exe installé ne se ferme pas proprement"; status=1; }
     else
         echo "✕ korvane.exe installé n'ouvre pas sa fenêtre"
