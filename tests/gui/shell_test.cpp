@@ -348,6 +348,11 @@ void ShellTest::startupFiles_openTheWindowWithTheirEntries() {
 void ShellTest::dialogs_openInTheFolderLastUsed() {
     // The settings of a test run, not the user's.
     QStandardPaths::setTestModeEnabled(true);
+#ifdef Q_OS_WIN
+    // The registry key the application names (see configureApplication): Qt keeps no settings
+    // on Windows without one.
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
+#endif
     QSettings().remove(QStringLiteral("dialogs"));
     QCOMPARE(lastDialogFolder(), QString());
     QTemporaryDir dir;
