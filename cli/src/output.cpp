@@ -3,23 +3,10 @@
 #include <ostream>
 
 #include <core/text/decode.h>
+#include <core/text/text.h>
 #include <report/result_texts.h>
 
 namespace korvane::cli::detail {
-
-namespace {
-
-std::string joinComma(const std::vector<std::string>& texts) {
-    std::string out;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0)
-            out += ", ";
-        out += texts[i];
-    }
-    return out;
-}
-
-} // namespace
 
 void printMessages(std::ostream& out, const std::vector<std::string>& errors,
                    const std::vector<std::string>& warnings, const std::string& okText) {

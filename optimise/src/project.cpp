@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include <core/text/text.h>
 #include <optimise/stock.h>
 
 namespace korvane {
@@ -11,16 +12,6 @@ namespace korvane {
 namespace {
 
 constexpr std::string_view KERF_ERROR = "Kerf invalide : entrez une valeur positive ou nulle.";
-
-std::string joinComma(const std::vector<std::string>& texts) {
-    std::string out;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0)
-            out += ", ";
-        out += texts[i];
-    }
-    return out;
-}
 
 bool stopped(const std::atomic<bool>* cancel) {
     return cancel != nullptr && cancel->load();

@@ -96,14 +96,14 @@ std::string RulerTicks::label(double v) const {
     return intText(roundHalfUp(v));
 }
 
-RulerTicks rulerTicks(double span, Unit unit) {
+RulerTicks rulerTicks(double span, Unit unit, double minStep) {
     RulerTicks t;
     t.unit = unit;
     if (isImp(unit)) {
         static constexpr std::array<double, 6> FEET{1, 2, 5, 10, 20, 50};
         double feet = 100;
         for (double s : FEET) {
-            if (span / (s * MM_PER_FOOT) <= 12) {
+            if (span / (s * MM_PER_FOOT) <= 12 && s * MM_PER_FOOT >= minStep) {
                 feet = s;
                 break;
             }
@@ -113,7 +113,7 @@ RulerTicks rulerTicks(double span, Unit unit) {
         static constexpr std::array<double, 8> STEPS{50, 100, 250, 500, 1000, 2000, 2500, 5000};
         t.step = 10000;
         for (double s : STEPS) {
-            if (span / s <= 12) {
+            if (span / s <= 12 && s >= minStep) {
                 t.step = s;
                 break;
             }
@@ -181,7 +181,10 @@ BarLayout layoutItems(const std::vector<PlanItem>& items, double total, double s
     }
     keepLabelsApart(L);
 
-    const RulerTicks ticks = rulerTicks(span, unit);
+    // On a narrow drawing twelve ticks would bring their labels together: the step is at least
+    // the widest label and the gap kept between labels.
+    const double widestLabel = labelWidth(RulerTicks{0, unit}.label(span), RULER_TEXT);
+    const RulerTicks ticks = rulerTicks(span, unit, (widestLabel + LABEL_GAP) / sc);
     const double right = L.width - pad;
     std::size_t count = 0;
     for (double v = 0; v <= span + 0.001 && count < MAX_RULER_TICKS; v += ticks.step, ++count) {

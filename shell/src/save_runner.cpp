@@ -40,11 +40,35 @@ WriteOutcome attempt(Save save) {
     return outcome;
 }
 
+SubFoldersWritten saveGroups(std::string_view folder, const std::vector<SubFolderBytes>& groups) {
+    std::vector<save::SubFolderFiles> files;
+    files.reserve(groups.size());
+    for (const SubFolderBytes& group : groups)
+        files.push_back({group.subFolder, group.files});
+    save::SubFoldersSaved saved = save::saveInSubFolders(folder, files);
+    return {std::move(saved.paths), std::move(saved.error)};
+}
+
 } // namespace
 
 Writer systemWriter() {
-    return {save::saveFile, save::saveInFolder};
+    return {save::saveFile, save::saveInFolder, saveGroups};
 }
+
+namespace {
+
+NamedBytes namedBytes(const std::vector<FileToSave>& files) {
+    NamedBytes named;
+    named.reserve(files.size());
+    for (const FileToSave& file : files) {
+        std::string name = file.name.toStdString();
+        std::string bytes = bytesOf(name, file.text, file.codePage);
+        named.emplace_back(std::move(name), std::move(bytes));
+    }
+    return named;
+}
+
+} // namespace
 
 WriteOutcome writeFile(const FileToSave& file, const Writer& writer) {
     return attempt([&] {
@@ -59,13 +83,7 @@ WriteOutcome writeInFolder(const QString& folder, const std::vector<FileToSave>&
     return attempt([&] {
         // Every text is turned into bytes before the first file is written: a text that cannot
         // be written as asked leaves the folder untouched.
-        NamedBytes named;
-        named.reserve(files.size());
-        for (const FileToSave& file : files) {
-            std::string name = file.name.toStdString();
-            std::string bytes = bytesOf(name, file.text, file.codePage);
-            named.emplace_back(std::move(name), std::move(bytes));
-        }
+        const NamedBytes named = namedBytes(files);
         // Qt's dialogs give folders with "/", the saving code joins names with the system's
         // separator: the folder in the system's own form keeps the paths it reports of one kind.
         QStringList written;
@@ -74,6 +92,30 @@ WriteOutcome writeInFolder(const QString& folder, const std::vector<FileToSave>&
             written.append(QString::fromStdString(path));
         return written;
     });
+}
+
+WriteOutcome writeInSubFolders(const QString& folder, const std::vector<FolderToSave>& groups,
+                               const Writer& writer) {
+    std::optional<std::string> failure;
+    WriteOutcome outcome = attempt([&] {
+        // As in one folder: every text is turned into bytes before the first file is written.
+        std::vector<SubFolderBytes> named;
+        named.reserve(groups.size());
+        for (const FolderToSave& group : groups)
+            named.push_back({group.subFolder.toStdString(), namedBytes(group.files)});
+        const auto& save = writer.saveInSubFolders ? writer.saveInSubFolders : saveGroups;
+        const SubFoldersWritten written = save(QDir::toNativeSeparators(folder).toStdString(), named);
+        failure = written.error;
+        QStringList paths;
+        for (const auto& group : written.paths)
+            for (const std::string& path : group)
+                paths.append(QString::fromStdString(path));
+        return paths;
+    });
+    // What was written stays listed beside the failure.
+    if (failure)
+        outcome.error = QString::fromStdString(*failure);
+    return outcome;
 }
 
 SaveRunner::SaveRunner(Writer writer)
@@ -96,6 +138,13 @@ void SaveRunner::saveInFolder(const QString& folder, std::vector<FileToSave> fil
                               Services::WriteDone done) {
     run([folder, files = std::move(files),
          writer = m_writer] { return writeInFolder(folder, files, writer); },
+        context, std::move(done));
+}
+
+void SaveRunner::saveInSubFolders(const QString& folder, std::vector<FolderToSave> groups, QObject* context,
+                                  Services::WriteDone done) {
+    run([folder, groups = std::move(groups),
+         writer = m_writer] { return writeInSubFolders(folder, groups, writer); },
         context, std::move(done));
 }
 

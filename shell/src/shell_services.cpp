@@ -38,6 +38,11 @@ void ShellServices::saveInFolder(const QString& folder, std::vector<FileToSave> 
     m_saves.saveInFolder(folder, std::move(files), context, std::move(done));
 }
 
+void ShellServices::saveInSubFolders(const QString& folder, std::vector<FolderToSave> groups,
+                                     QObject* context, WriteDone done) {
+    m_saves.saveInSubFolders(folder, std::move(groups), context, std::move(done));
+}
+
 void ShellServices::saveFileDialog(const QString& proposedName, const QString& filterLabel,
                                    const QString& ext, QObject* context, PathDone done) {
     auto* dialog = new QFileDialog(m_dialogParent, QString(), lastDialogFolder());

@@ -32,6 +32,7 @@
 #include "gui_support.h"
 #include "kit/number_field.h"
 #include "kit/qt_text.h"
+#include "preview/plan_bars.h"
 #include "preview/preview_panel.h"
 #include "result/result_panel.h"
 #include "support/drawing_fixtures.h"
@@ -515,6 +516,9 @@ void DrawingTest::window_badInputPaintsWithoutADialog() {
         w.wb.handleFiles({QStringLiteral("/x/many.nc1")});
         QTRY_COMPARE(w.wb.files().size(), std::size_t{1});
         QVERIFY(QTest::qWaitForWindowExposed(&w.wb));
+        // The bar's drawing is built once it is in view.
+        QTRY_VERIFY(
+            (w.wb.ensureWidgetVisible(w.wb.previewPanel()->barsPreview()), w.wb.previewPanel()->barView(0)));
         DrawingView* bar = w.wb.previewPanel()->barView(0);
         QCOMPARE(bar->drawing()->size().width(), 34 * 2000 + 28);
         bar->setScrollX(bar->maxScrollX() / 2);

@@ -147,6 +147,7 @@ private slots:
     void drag_data();
     void drag();
     void drag_rowsRefuseFilesAndZoneRefusesRows();
+    void drag_nearTheViewsEdgesScrollsThePage();
     void dropZone_dropAndKeys();
     void folder_addsItsPieceFiles_data();
     void folder_addsItsPieceFiles();
@@ -1092,6 +1093,69 @@ void FileListTest::rows_namesAlignedWhateverTheNumber() {
             QVERIFY2(delegate.rowHeight(model.index(row, 0), 700) == g.height, where);
         }
     }
+}
+
+// A hundred rows, far more than the page shows: a row dragged near the bottom edge of the
+// view scrolls the page while the rows pass under the pointer, and is dropped on a row that
+// was out of view; near the top edge the page scrolls back; elsewhere it stays put.
+void FileListTest::drag_nearTheViewsEdgesScrollsThePage() {
+    Window w;
+    QStringList files;
+    for (int i = 0; i < 100; ++i)
+        files.append(QStringLiteral("R%1.nc1").arg(i));
+    w.load(files);
+    FileListView* view = w.view();
+    QScrollBar* page = w.wb.verticalScrollBar();
+    page->setValue(view->mapTo(w.wb.widget(), view->rowRect(0).topLeft()).y());
+    QWidget* screen = w.wb.viewport();
+    const auto inList = [&](QPoint onScreen) {
+        return view->viewport()->mapFromGlobal(screen->mapToGlobal(onScreen));
+    };
+    const int lastInView = view->rowAt(inList(QPoint(view->rowRect(0).center().x(), screen->height() - 1)));
+    QVERIFY(lastInView > 0 && lastInView < 40);
+
+    view->beginRowDrag(0);
+    std::unique_ptr<QMimeData> mime(rowDrag(0));
+    const QPoint start = view->rowRect(0).center();
+    QDragEnterEvent enter(start, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view->viewport(), &enter);
+    const auto moveTo = [&](QPoint onScreen) {
+        QDragMoveEvent move(inList(onScreen), Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view->viewport(), &move);
+        return move.isAccepted();
+    };
+    // In the middle of the view: nothing scrolls.
+    const int top = page->value();
+    QVERIFY(moveTo(QPoint(start.x(), screen->height() / 2)));
+    QTest::qWait(100);
+    QCOMPARE(page->value(), top);
+    // Near the bottom edge: the page scrolls, the target follows the rows under the pointer.
+    const QPoint bottomEdge(start.x(), screen->height() - 6);
+    QVERIFY(moveTo(bottomEdge));
+    QTRY_VERIFY(view->dropTarget() > lastInView + 20);
+    QCOMPARE(view->dropTarget(), view->rowAt(inList(bottomEdge)));
+    // Back in the middle: it stops.
+    QVERIFY(moveTo(QPoint(start.x(), screen->height() / 2)));
+    const int stopped = page->value();
+    QTest::qWait(100);
+    QCOMPARE(page->value(), stopped);
+    // Near the top edge it scrolls back up.
+    QVERIFY(moveTo(QPoint(start.x(), 4)));
+    QTRY_VERIFY(page->value() < stopped - 200);
+    // Dropped low in the list, out of the first view: the row takes that place.
+    QVERIFY(moveTo(bottomEdge));
+    QTRY_VERIFY(view->dropTarget() > lastInView + 20);
+    const QPoint at = inList(bottomEdge);
+    const int onto = view->rowAt(at);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    view->endRowDrag();
+    QCOMPARE(names(w.wb.files()).at(onto), QStringLiteral("R0.nc1"));
+    // No scrolling once the drag is over.
+    const int after = page->value();
+    QTest::qWait(100);
+    QCOMPARE(page->value(), after);
 }
 
 QTEST_MAIN(FileListTest)

@@ -35,8 +35,10 @@
 #include "gui_support.h"
 #include "plan_source.h"
 #include "result/result_panel.h"
+#include "speed_support.h"
 
 using namespace korvane;
+using namespace korvane::speed;
 
 namespace {
 
@@ -79,34 +81,6 @@ std::vector<FileEntry> entries(int count) {
             makeFileEntry(i + 1, "piece_" + std::to_string(i) + ".nc1", korvane::test::pieceText(p)));
     }
     return list;
-}
-
-// Milliseconds of this thread's processor time: on a machine shared with other work, the
-// figure that stays put when the wall clock does not.
-double cpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// A step's duration, by the wall clock and in processor time.
-struct Span {
-    double wall = 0;
-    double cpu = 0;
-    Span& operator+=(const Span& o) {
-        wall += o.wall;
-        cpu += o.cpu;
-        return *this;
-    }
-};
-
-template <typename F>
-Span timed(F&& f) {
-    QElapsedTimer t;
-    t.start();
-    const double cpu = cpuMs();
-    f();
-    return {static_cast<double>(t.nsecsElapsed()) / 1e6, cpuMs() - cpu};
 }
 
 template <typename F>
@@ -180,76 +154,26 @@ void scrollFrames(QApplication& app, shell::MainWindow& window) {
         frames.back(), totalCpu / static_cast<double>(cpu.size()), cpu.back(), worstJump);
 }
 
-// The longest gap between the ticks of a 2 ms timer while `until` runs the event loop: the
-// longest time the window could not answer.
-class PauseMeter final {
-public:
-    PauseMeter() {
-        m_tick.setInterval(2);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            const double gap = static_cast<double>(m_gap.nsecsElapsed()) / 1e6;
-            m_max = std::max(m_max, gap);
-            m_gap.restart();
-        });
-    }
-    void start() {
-        m_max = 0;
-        m_gap.start();
-        m_tick.start();
-    }
-    double stop() {
-        m_tick.stop();
-        return std::max(m_max, static_cast<double>(m_gap.nsecsElapsed()) / 1e6);
-    }
-
-private:
-    QTimer m_tick;
-    QElapsedTimer m_gap;
-    double m_max = 0;
-};
-
-void waitMs(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// 500 files of one profile, one to three copies each, 2.3 to 4.3 m long, on 12 m stock bars
+// 500 files of one profile, one or two copies each, 2.4 to 4.4 m long, on 12 m stock bars
 // with the optimised distribution; every fifth piece has a contour on the web and every
 // piece its hole.
 void mergeCase(shell::ShellServices& services) {
     constexpr int FILES = 500;
     shell::MainWindow window(services);
     Workbench* wb = window.workbench();
-    korvane::test::TextReader reader;
-    QStringList paths;
+    std::vector<std::pair<std::string, std::string>> files;
     for (int i = 0; i < FILES; ++i) {
         korvane::test::PieceText p;
         p.pos = "P" + std::to_string(1000 + i);
-        const int length = 2300 + (i * 397) % 2000;
+        const int length = 2395 + (i * 397) % 2000;
         p.length = std::to_string(length);
         p.qty = i % 7 == 0 ? "2" : "1";
         if (i % 5 == 0)
             p.extraBlocks = "AK\r\n  v  0.00  0.00  0.00\r\n     " + std::to_string(length) +
                             ".00  0.00  0.00\r\n     " + std::to_string(length) + ".00  200.00  0.00\r\n";
-        const QString name = QStringLiteral("piece_%1.nc1").arg(i);
-        reader.add(name, korvane::test::pieceText(p));
-        paths.append(QStringLiteral("/speed/") + name);
+        files.emplace_back("piece_" + std::to_string(i) + ".nc1", korvane::test::pieceText(p));
     }
-    wb->loader()->setReader(reader.fn());
-    window.resize(1000, 860);
-    window.show();
-    waitMs(100);
-    {
-        QEventLoop loop;
-        QObject::connect(wb, &Workbench::listRendered, &loop, [&] {
-            if (wb->files().size() >= FILES)
-                loop.quit();
-        });
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit); // a safety net
-        wb->handleFiles(paths);
-        loop.exec();
-    }
+    loadFiles(window, files);
     auto* stockSel = wb->findChild<QComboBox*>(QStringLiteral("stockSel"));
     stockSel->setCurrentIndex(stockSel->findData(QStringLiteral("12000")));
     wb->findChild<QCheckBox*>(QStringLiteral("autoSplit"))->setChecked(true);
@@ -258,7 +182,7 @@ void mergeCase(shell::ShellServices& services) {
     wb->ensureWidgetVisible(merge);
     while (wb->planSource()->view().pending) // the optimiser's plan in the preview
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    waitMs(300);
+    wait(300);
     ResultPanel* result = wb->resultPanel();
 
     // The click, from the event loop as a user's would be, to the first bars painted in view.
@@ -286,15 +210,41 @@ void mergeCase(shell::ShellServices& services) {
 
     // A resize while the result shows: the window answers all along, the redraw after the
     // drag's end included.
+    // The blocks around the view are still being made, one per turn, just after the result
+    // shows: they settle first, so that the figure is the resize's own.
+    wait(1000);
     double resize = 0;
     for (const int width : {900, 1000}) {
         meter.start();
         window.resize(width, 860);
-        waitMs(400);
+        wait(400);
         resize = std::max(resize, meter.stop());
     }
     std::printf("fusion %d fichiers : %d barres, pause max %.0f ms, redimensionnement %.0f ms\n", FILES, bars,
                 pause, resize);
+    // Where a resize's time goes, in processor time of the window's thread (which a busy
+    // machine moves far less than the wall clock): the layout pass, the redraw at the new
+    // width once the resize settles, the paint.
+    Span layout;
+    Span redraw;
+    Span paint;
+    for (int round = 0; round < 6; ++round) {
+        const int width = round % 2 ? 1000 : 900;
+        layout += timed([&] {
+            window.resize(width, 860);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        });
+        while (wb->resizeTimer().isActive()) { // the turn in which the redraw runs
+            const Span turn =
+                timed([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5); });
+            if (!wb->resizeTimer().isActive())
+                redraw += turn;
+        }
+        redraw += timed([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); });
+        paint += timed([&] { window.repaint(); });
+    }
+    std::printf("  resize, mean of 6 (processor time): layout %.1f ms, redraw %.1f ms, paint %.1f ms\n",
+                layout.cpu / 6, redraw.cpu / 6, paint.cpu / 6);
 }
 
 } // namespace

@@ -49,6 +49,9 @@ public:
     void saveInFolder(const QString& folder, std::vector<FileToSave>, QObject*, WriteDone) override {
         calls.append(QStringLiteral("saveInFolder:") + folder);
     }
+    void saveInSubFolders(const QString& folder, std::vector<FolderToSave>, QObject*, WriteDone) override {
+        calls.append(QStringLiteral("saveInSubFolders:") + folder);
+    }
     void saveFileDialog(const QString& name, const QString&, const QString&, QObject*,
                         PathDone done) override {
         calls.append(QStringLiteral("saveFileDialog:") + name);

@@ -5,7 +5,8 @@
 //   "stock": only the pictures of the stock list; "look": the whole window at its usual and
 //   its smallest size, scrolled through, with the keyboard focus on each kind of control, to
 //   compare two builds picture for picture; "project": the generated 20-group project in the
-//   project mode at both sizes)
+//   project mode at both sizes; "bars": 150 pieces over many bars, the preview and the result
+//   scrolled through at both sizes)
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +14,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -31,11 +35,13 @@
 #include "file_list/file_panel.h"
 #include "gui_support.h"
 #include "kit/number_field.h"
+#include "kit/painted_text.h"
 #include "params/stock_list.h"
 #include "preview/preview_panel.h"
 #include "preview/project_view.h"
 #include "print/print_report.h"
 #include "project_job.h"
+#include "result/project_result_view.h"
 #include "result/result_panel.h"
 
 #include "support/test_support.h"
@@ -139,6 +145,21 @@ public:
         wb()->ensureWidgetVisible(w, 0, 0);
         wb()->verticalScrollBar()->setValue(w->mapTo(wb()->widget(), QPoint(0, 0)).y() - 20);
         settle();
+    }
+
+    const QString& out() const { return m_out; }
+    // Answers the open file dialog with `path`, after a picture of it.
+    void answerDialog(const QString& path, const QString& picture) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(top);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            save(dialog, picture);
+            emit dialog->fileSelected(path);
+            dialog->close();
+            return;
+        }
+        std::printf("no dialog open for %s\n", qPrintable(path));
     }
 
 private:
@@ -253,11 +274,19 @@ void projectShots(Shots& s, QTemporaryDir& files, int width, int height) {
     s.scrollTo(s.wb()->previewPanel());
     shot(QStringLiteral("02-preview-sections"));
     ProjectView* view = s.wb()->previewPanel()->projectView();
+    // The pointer over a section's title: its header row shows the window's hover look.
+    if (view->sectionCount() > 1) {
+        QTest::mouseMove(view->sectionTitle(1), QPoint(10, 5));
+        s.settle();
+        shot(QStringLiteral("02b-header-hover"));
+        QTest::mouseMove(s.wb()->previewPanel(), QPoint(1, 1));
+    }
     for (int g = 0; g < 2 && g < view->sectionCount(); ++g)
         view->setSectionOpen(g, true);
     s.settle();
     s.scrollTo(view);
     shot(QStringLiteral("03-sections-open"));
+
     s.setStockRows({{"12000", "", false}, {"6000", "4", false}, {"3500", "2", true}});
     s.find<StockList>("stockList")
         ->setRows({{"12000", "", false}, {"6000", "4", false}, {"3500", "2", true}},
@@ -267,10 +296,97 @@ void projectShots(Shots& s, QTemporaryDir& files, int width, int height) {
     shot(QStringLiteral("04-stock-list-profiles"));
     s.scrollTo(s.find<QWidget>("projectParams"));
     shot(QStringLiteral("05-params"));
+    s.setStock(QStringLiteral("12000"));
+    s.find<NumberField>("minRemnant")->setText(QStringLiteral("1000"));
+    s.pause(3000);
+    QSignalSpy merged(s.wb(), &Workbench::mergeFinished);
     s.wb()->mergeRun();
+    merged.wait(20000); // the run works on another thread
     s.settle();
     s.scrollTo(s.find<QWidget>("status"));
     shot(QStringLiteral("06-merged"));
+    // The result: the project's totals and verification, then one section per group (two open).
+    s.scrollTo(s.wb()->resultPanel());
+    shot(QStringLiteral("07-result"));
+    ProjectResultView* result = s.wb()->resultPanel()->projectView();
+    for (int g = 0; g < 2 && g < result->sectionCount(); ++g)
+        result->setSectionOpen(g, true);
+    s.settle();
+    s.scrollTo(result);
+    shot(QStringLiteral("08-result-sections-open"));
+    s.scrollTo(result->sectionHeader(1));
+    shot(QStringLiteral("08b-result-second-group"));
+    // Saving into a folder: the folder picker, answered with a fresh folder, then the outcome.
+    const QString saved = QDir(s.out()).filePath(QStringLiteral("project-%1-barres").arg(size));
+    QDir().mkpath(saved);
+    s.find<QPushButton>("btnDownload")->click();
+    s.settle();
+    s.answerDialog(saved, QStringLiteral("project-%1-09-folder-dialog").arg(size));
+    s.pause(2000);
+    s.scrollTo(s.find<QWidget>("saveMsg"));
+    shot(QStringLiteral("10-saved"));
+    int written = 0;
+    for (const QString& sub : QDir(saved).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        written += static_cast<int>(QDir(saved + QLatin1Char('/') + sub).entryList(QDir::Files).size());
+    std::printf("%s: %d sub-folders, %d files\n", qPrintable(saved),
+                static_cast<int>(QDir(saved).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()), written);
+    // The purchase list's export and its message.
+    s.find<QPushButton>("btnPurchase")->click();
+    s.settle();
+    const QString csv = QDir(s.out()).filePath(QStringLiteral("project-%1-achat.csv").arg(size));
+    s.answerDialog(csv, QStringLiteral("project-%1-11-purchase-dialog").arg(size));
+    s.pause(1000);
+    s.scrollTo(s.wb()->resultPanel());
+    shot(QStringLiteral("12-purchase-exported"));
+    if (const ProjectResult* project = s.wb()->projectResult()) {
+        const QString pdf = QDir(s.out()).filePath(QStringLiteral("project-%1-report.pdf").arg(size));
+        const auto report = printProjectContent(*project, reportDateText(project->date).toStdString());
+        std::printf("%s %s\n", printReportToPdf(report, pdf) ? "wrote" : "could not write", qPrintable(pdf));
+    }
+}
+
+// 150 generated pieces of 1.3 to 4.2 m on 6 m stock bars, distributed automatically: the
+// preview and the merge result of about a hundred bars, each scrolled through (top, a jump
+// to the middle, the end) at 1000 x 860 and 420 x 500.
+void barShots(Shots& s, QTemporaryDir& files, int width, int height) {
+    const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
+    const auto shot = [&](const QString& name) {
+        s.saveWindow(QStringLiteral("bars-%1-%2").arg(size, name));
+    };
+    QStringList paths;
+    for (int i = 0; i < 150; ++i) {
+        korvane::test::PieceText p;
+        p.pos = "B" + std::to_string(100 + i);
+        p.length = std::to_string(1300 + (i * 397) % 2900);
+        const std::string text = korvane::test::pieceText(p);
+        const QString path = files.filePath(QStringLiteral("bar_%1.nc1").arg(i));
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.data(), static_cast<qint64>(text.size()));
+        paths.append(path);
+    }
+    s.open(paths, width, height);
+    s.setStock(QStringLiteral("6096"));
+    s.find<QCheckBox>("autoSplit")->setChecked(true);
+    s.settle();
+    QWidget* preview = s.wb()->previewPanel();
+    QScrollBar* bar = s.wb()->verticalScrollBar();
+    s.scrollTo(preview);
+    shot(QStringLiteral("01-preview-top"));
+    bar->setValue(preview->mapTo(s.wb()->widget(), QPoint(0, preview->height() / 2)).y());
+    s.settle();
+    shot(QStringLiteral("02-preview-middle"));
+    s.wb()->mergeRun();
+    s.pause(3000);
+    QWidget* result = s.wb()->resultPanel();
+    s.scrollTo(result);
+    shot(QStringLiteral("03-result-top"));
+    bar->setValue(result->mapTo(s.wb()->widget(), QPoint(0, result->height() / 2)).y());
+    s.settle();
+    shot(QStringLiteral("04-result-middle"));
+    bar->setValue(bar->maximum());
+    s.settle();
+    shot(QStringLiteral("05-result-end"));
 }
 
 } // namespace
@@ -290,6 +406,11 @@ int main(int argc, char** argv) {
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("project")) {
         projectShots(s, files, 1000, 860);
         projectShots(s, files, 420, 500);
+        return 0;
+    }
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("bars")) {
+        barShots(s, files, 1000, 860);
+        barShots(s, files, 420, 500);
         return 0;
     }
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("look")) {

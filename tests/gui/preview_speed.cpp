@@ -3,8 +3,9 @@
 // the window painted with the new preview in view. Run under a display (xvfb-run) or
 // offscreen:  korvane-gui-preview-speed [rounds [case]]
 // On a stock list, and for a whole project with the optimised distribution, the plan is worked
-// out on the worker: the time until it is in view is given apart. For the project, the time
-// "Fusionner" holds the window's thread is given too.
+// out on the worker: the time until it is in view is given apart, and for the project the time
+// the window's thread takes to show it. For the project, the longest pause of the window's
+// event loop from a click on "Fusionner" to its outcome in view is given too.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,74 +35,94 @@
 #include "preview/project_view.h"
 #include "project_job.h"
 #include "project_source.h"
+#include "speed_support.h"
 
 using namespace korvane;
+using namespace korvane::speed;
 
 namespace {
-
-void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double msSince(const QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-// The processor time of the whole process, every thread included, in milliseconds: on a
-// machine shared with other work it moves far less than the wall clock.
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 struct Figures {
     double median = 0;
     double worst = 0;
-    double plan = 0;     // median of the edit's own work: plan and panel update
-    double layout = 0;   // median of the layout pass
-    double paint = 0;    // median of the paint
-    double drawings = 0; // median of the drawing boxes' paints, part of the paint
-    double planCpu = 0;  // the same two as processor time
+    double plan = 0;      // median of the edit's own work: plan and panel update
+    double layout = 0;    // median of the layout pass
+    double paint = 0;     // median of the paint
+    double drawings = 0;  // median of the drawing boxes' paints, part of the paint
+    double threadCpu = 0; // median of the whole keystroke's processor time on the window's thread
+    double threadCpuWorst = 0;
+    double planCpu = 0; // the same two as processor time
     double drawingsCpu = 0;
     double planned = 0; // on a stock list: median time from the edit to the worker's plan in view
     double plannedWorst = 0;
+    double handed = 0; // project: the window's thread showing the worker's plan, median and worst
+    double handedWorst = 0;
 };
 
-// Times the paint events of the drawing boxes: each is delivered once more from here, inside
-// the same paint, with the clocks around it.
+// Times the events of one type given to the objects it watches (the drawing boxes' paints, the
+// worker's outcome handed to the window): each is delivered once more from here, with the
+// clocks around it.
 class PaintClock final : public QObject {
 public:
+    explicit PaintClock(QEvent::Type type = QEvent::Paint)
+        : m_type(type) {}
     double takeMs() { return std::exchange(m_ms, 0); }
     double takeCpuMs() { return std::exchange(m_cpuMs, 0); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint || m_inside)
+        if (event->type() != m_type || m_inside)
             return false;
         m_inside = true;
         QElapsedTimer t;
         t.start();
-        const double cpu = cpuMs();
+        const double cpu = processCpuMs();
         QCoreApplication::sendEvent(watched, event);
-        m_cpuMs += cpuMs() - cpu;
+        m_cpuMs += processCpuMs() - cpu;
         m_ms += msSince(t);
         m_inside = false;
         return true;
     }
 
 private:
+    QEvent::Type m_type;
     double m_ms = 0;
     double m_cpuMs = 0;
     bool m_inside = false;
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+// The longest time the window's event loop goes without turning, from start() on: a timer
+// without interval fires at every turn of an idle loop.
+class LoopPauses final {
+public:
+    LoopPauses() {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start() {
+        m_worst = 0;
+        m_last.start();
+        m_timer.start();
+    }
+    double worst() const { return m_worst; }
+    // The time since the loop last turned.
+    double sinceTurn() const { return msSince(m_last); }
+    // The longest pause, the one still going included.
+    double stop() {
+        tick();
+        m_timer.stop();
+        return m_worst;
+    }
+
+private:
+    void tick() {
+        m_worst = std::max(m_worst, msSince(m_last));
+        m_last.start();
+    }
+    QTimer m_timer;
+    QElapsedTimer m_last;
+    double m_worst = 0;
+};
 
 // Loads `files` piece files of `qty` copies each, one profile, into a fresh window.
 // `groups` > 0: the generated project of `files` files over that many groups instead, in the
@@ -110,35 +131,17 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
                 bool autoSplit, int groups = 0, bool optimise = false) {
     shell::MainWindow window(services);
     Workbench* wb = window.workbench();
-    korvane::test::TextReader reader;
-    QStringList paths;
-    if (groups > 0) {
-        for (const auto& [name, text] : bench::projectFiles(files, groups)) {
-            reader.add(QString::fromStdString(name), text);
-            paths.append(QStringLiteral("/speed/") + QString::fromStdString(name));
-        }
-    }
+    std::vector<std::pair<std::string, std::string>> texts;
+    if (groups > 0)
+        texts = bench::projectFiles(files, groups);
     for (int i = 0; groups == 0 && i < files; ++i) {
         korvane::test::PieceText p;
         p.pos = "P" + std::to_string(1000 + i);
         p.length = std::to_string(300 + 13 * (i % 40));
         p.qty = std::to_string(qty);
-        const QString name = QStringLiteral("piece_%1.nc1").arg(i);
-        reader.add(name, korvane::test::pieceText(p));
-        paths.append(QStringLiteral("/speed/") + name);
+        texts.emplace_back("piece_" + std::to_string(i) + ".nc1", korvane::test::pieceText(p));
     }
-    wb->loader()->setReader(reader.fn());
-    window.resize(1000, 860);
-    window.show();
-    wait(100);
-    {
-        QEventLoop loop;
-        QObject::connect(wb, &Workbench::listRendered, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit); // a safety net
-        wb->handleFiles(paths);
-        if (wb->files().size() < static_cast<std::size_t>(files))
-            loop.exec();
-    }
+    loadFiles(window, texts);
     auto* stockSel = wb->findChild<QComboBox*>(QStringLiteral("stockSel"));
     stockSel->setCurrentIndex(stockSel->findData(QString::fromLatin1(stock)));
     const bool onStock = QString::fromLatin1(stock) == QLatin1String("multi");
@@ -175,15 +178,20 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
     std::vector<double> planCpu;
     std::vector<double> drawingsCpu;
     std::vector<double> planned;
+    std::vector<double> handed;
+    std::vector<double> threadCpu;
+    PaintClock handOver(QEvent::MetaCall);
+    wb->projectSource()->installEventFilter(&handOver);
     for (int round = 0; round < rounds; ++round) {
         // A new value each time (12.7, 12.8, ... 13.6, then again): nothing can be reused.
         const QString value = QString::number(12.7 + 0.1 * (round % 10), 'f', 1);
         QElapsedTimer t;
         t.start();
-        const double cpu = cpuMs();
+        const double cpu = processCpuMs();
+        const double ownCpu = threadCpuMs();
         kerf->setText(value); // the field's edit signal: plan, figures, drawings, table
         const double a = msSince(t);
-        planCpu.push_back(cpuMs() - cpu);
+        planCpu.push_back(processCpuMs() - cpu);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const double b = msSince(t);
         // Boxes made by this edit are watched from now on; a box is watched once.
@@ -195,6 +203,7 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
         clock.takeCpuMs();
         const double watched = msSince(t);
         window.repaint(); // synchronous paint of everything in view
+        threadCpu.push_back(threadCpuMs() - ownCpu);
         const double c = msSince(t) - (watched - b);
         total.push_back(c);
         plan.push_back(a);
@@ -209,25 +218,59 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
             planned.push_back(msSince(t));
         }
         if (groups > 0 && optimise) {
+            handOver.takeMs();
             while (wb->projectSource()->view().pending)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            const double shown = handOver.takeMs();
+            QElapsedTimer p;
+            p.start();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            window.repaint();
+            handed.push_back(shown + msSince(p));
             planned.push_back(msSince(t));
         }
     }
     if (groups > 0) {
-        // "Fusionner" on the plan in view: the time the window's thread is held.
-        std::vector<double> merges;
+        // "Fusionner" on the plan in view: the time the click holds the window's thread, and
+        // the longest pause of its event loop until the outcome is painted.
+        std::vector<double> clicks;
+        std::vector<double> pauses;
+        std::vector<double> running; // the longest pause while the run works on the worker
+        std::vector<double> shown;   // the outcome shown and painted
+        LoopPauses loopPauses;
         for (int round = 0; round < std::min(rounds, 5); ++round) {
+            QEventLoop loop;
+            bool finished = false; // a run on the window's thread is over when mergeRun returns
+            const QMetaObject::Connection c = QObject::connect(wb, &Workbench::mergeFinished, &loop, [&] {
+                finished = true;
+                loop.quit();
+            });
+            QTimer::singleShot(20000, &loop, &QEventLoop::quit); // a safety net
+            loopPauses.start();
             QElapsedTimer t;
             t.start();
             wb->mergeRun();
-            merges.push_back(msSince(t));
-            QCoreApplication::processEvents();
+            clicks.push_back(msSince(t));
+            if (!finished)
+                loop.exec();
+            QObject::disconnect(c);
+            running.push_back(loopPauses.worst());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            window.repaint();
+            shown.push_back(loopPauses.sinceTurn());
+            pauses.push_back(loopPauses.stop());
         }
+        std::printf("    %d group(s); \"Fusionner\": the click holds the window's thread median %.1f ms, "
+                    "worst %.1f ms; longest event-loop pause until the outcome is painted: median %.1f ms, "
+                    "worst %.1f ms\n",
+                    preview->projectView()->sectionCount(), median(clicks),
+                    *std::max_element(clicks.begin(), clicks.end()), median(pauses),
+                    *std::max_element(pauses.begin(), pauses.end()));
         std::printf(
-            "    %d group(s); \"Fusionner\" holds the window's thread: median %.1f ms, worst %.1f ms\n",
-            preview->projectView()->sectionCount(), median(merges),
-            *std::max_element(merges.begin(), merges.end()));
+            "      while the run works: longest pause median %.1f ms, worst %.1f ms; the last turn, the "
+            "outcome shown and painted: median %.1f ms, worst %.1f ms\n",
+            median(running), *std::max_element(running.begin(), running.end()), median(shown),
+            *std::max_element(shown.begin(), shown.end()));
     }
     const DrawingView* first = preview->barView(0);
     std::printf("    %d bar(s); first drawing %dx%d, painted %dx%d with %d shapes and %d texts\n",
@@ -247,6 +290,10 @@ Figures measure(shell::ShellServices& services, int files, int qty, int rounds, 
     f.drawingsCpu = median(drawingsCpu);
     f.planned = median(planned);
     f.plannedWorst = planned.empty() ? 0 : *std::max_element(planned.begin(), planned.end());
+    f.threadCpu = median(threadCpu);
+    f.threadCpuWorst = *std::max_element(threadCpu.begin(), threadCpu.end());
+    f.handed = median(handed);
+    f.handedWorst = handed.empty() ? 0 : *std::max_element(handed.begin(), handed.end());
     return f;
 }
 
@@ -255,9 +302,15 @@ void report(const char* what, const Figures& f) {
         "%s: median %.1f ms (edit %.2f + layout %.2f + paint %.2f, of which drawings %.2f), worst %.1f ms; "
         "processor time: edit %.2f, drawings %.2f ms\n",
         what, f.median, f.plan, f.layout, f.paint, f.drawings, f.worst, f.planCpu, f.drawingsCpu);
+    std::printf(
+        "    the window's thread's own processor time for the keystroke: median %.1f ms, worst %.1f ms\n",
+        f.threadCpu, f.threadCpuWorst);
     if (f.planned > 0)
         std::printf("    the worker's plan in view: median %.1f ms, worst %.1f ms\n", f.planned,
                     f.plannedWorst);
+    if (f.handed > 0)
+        std::printf("    the window's thread showing and painting it: median %.1f ms, worst %.1f ms\n",
+                    f.handed, f.handedWorst);
 }
 
 } // namespace

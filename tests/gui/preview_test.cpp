@@ -2,6 +2,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
@@ -21,9 +23,11 @@
 #include "drawing/drawing_view.h"
 #include "gui_support.h"
 #include "kit/inline_message.h"
+#include "kit/number_field.h"
 #include "kit/painted_text.h"
 #include "preview/piece_table.h"
 #include "preview/piece_table_model.h"
+#include "preview/plan_bars.h"
 #include "preview/preview_panel.h"
 #include "preview/stat_box.h"
 
@@ -101,6 +105,7 @@ private slots:
     void drawing_viewShowsTheLayoutPainted();
     void tooltips_fromDrawnGeometry();
     void baseWidth_followsBarArea();
+    void manyBars_buildOnlyThoseInView();
 };
 
 void PreviewTest::stats_data() {
@@ -182,15 +187,18 @@ void PreviewTest::allUnreadable_headerAlone() {
     QVERIFY(panel.barView(0)->isVisible());
     shown.show(files, params(6096));
     QCOMPARE(panel.barCount(), 0);
-    QVERIFY(panel.findChildren<DrawingView*>().constFirst()->isHidden());
+    for (const DrawingView* view : panel.findChildren<DrawingView*>())
+        QVERIFY(!view->isVisible());
 }
 
 void PreviewTest::planErrors_barsStillDrawn() {
-    PreviewPanel panel;
+    ShownPanel shown; // bars are built where they are seen
+    PreviewPanel& panel = shown.panel;
     const auto files = entries({{"A1", "1000", 1, "IPE200"}, {"B1", "1000", 1, "HEA200"}});
     const Plan p = plan(files, params(), Unit::Mm);
     QVERIFY(!p.errors.empty());
     panel.showPlan(p, files, Unit::Mm);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCOMPARE(panel.previewMsg()->look(), InlineMessage::Look::Error);
     QCOMPARE(panel.barCount(), static_cast<int>(p.bars.size()));
     QVERIFY(panel.barCount() > 0);
@@ -427,6 +435,73 @@ void PreviewTest::baseWidth_followsBarArea() {
     QTRY_COMPARE(wb.previewPanel()->baseWidth(), wb.previewPanel()->barsPreview()->width() - 2);
     QVERIFY(wb.previewPanel()->baseWidth() < 600);
     QCOMPARE(wb.previewPanel()->barView(0)->drawing()->size().width(), wb.previewPanel()->baseWidth());
+}
+
+// Sixty bars: only the blocks in view (and a few around) are built; the others are counted by
+// their heights, which meet end to end; a keystroke and a resize refill only what is in view.
+void PreviewTest::manyBars_buildOnlyThoseInView() {
+    FakeServices services;
+    Workbench wb(services);
+    TextReader reader;
+    QStringList paths;
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("P%1.nc1").arg(i);
+        reader.add(name, pieceText("P" + std::to_string(i), "1000"));
+        paths.append(QStringLiteral("/x/") + name);
+    }
+    wb.loader()->setReader(reader.fn());
+    wb.resize(1000, 860);
+    wb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wb));
+    wb.handleFiles(paths);
+    QTRY_COMPARE(wb.files().size(), std::size_t{60});
+    auto* stock = wb.findChild<QComboBox*>(QStringLiteral("stockSel"));
+    stock->setCurrentIndex(stock->findData(QStringLiteral("custom"))); // one piece a bar
+    wb.findChild<NumberField*>(QStringLiteral("stockCustom"))->setText(QStringLiteral("1500"));
+    wb.findChild<QCheckBox*>(QStringLiteral("autoSplit"))->setChecked(true);
+    PreviewPanel* panel = wb.previewPanel();
+    PlanBars* bars = panel->barsPreview();
+    QTRY_COMPARE(panel->barCount(), 60);
+    const auto blocksMatch = [&] {
+        for (int i = 0; i < panel->barCount(); ++i) {
+            if (i > 0 && bars->blockRect(i).top() != bars->blockRect(i - 1).bottom() + 1)
+                return false;
+            if (BarHeader* header = panel->barHeader(i)) {
+                if (header->parentWidget()->geometry() != bars->blockRect(i) ||
+                    panel->barView(i)->drawing()->size().width() != panel->baseWidth())
+                    return false;
+            }
+        }
+        return bars->height() == bars->blockRect(panel->barCount() - 1).bottom() + 1;
+    };
+    const auto scrollTo = [&](int bar) {
+        wb.verticalScrollBar()->setValue(bars->mapTo(wb.widget(), bars->blockRect(bar).topLeft()).y());
+        QTest::qWait(50); // the blocks around the view come one per turn of the event loop
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    // (the page may still be settling from the plan's last change: scrolled again until it has)
+    QTRY_VERIFY((scrollTo(0), blocksMatch() && panel->barView(0)));
+    QCOMPARE(panel->barHeader(0)->texts().front(), QStringLiteral("Barre 1"));
+    QVERIFY(!panel->barView(panel->barCount() - 1));
+    QVERIFY(bars->builtBlocks() < 20);
+    QTRY_VERIFY((scrollTo(59), blocksMatch() && panel->barView(59)));
+    QCOMPARE(panel->barHeader(59)->texts().front(), QStringLiteral("Barre 60"));
+    QVERIFY(!panel->barView(0));
+    QVERIFY(bars->builtBlocks() < 20);
+    // A keystroke: the bars in view show the new plan, still without building every block.
+    const int shownBefore = panel->barView(59)->drawing()->size().width();
+    wb.findChild<NumberField*>(QStringLiteral("stockCustom"))->setText(QStringLiteral("2500"));
+    QTRY_COMPARE(panel->barCount(), 30);
+    QTRY_VERIFY((scrollTo(29), blocksMatch() && panel->barView(29)));
+    QCOMPARE(panel->barHeader(29)->texts().front(), QStringLiteral("Barre 30"));
+    QVERIFY(bars->builtBlocks() < 20);
+    // A narrower window: the same, the drawings at the new width.
+    wb.resize(700, 860);
+    QTRY_VERIFY(!wb.resizeTimer().isActive());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTRY_VERIFY(blocksMatch());
+    QVERIFY(panel->baseWidth() < shownBefore);
+    QVERIFY(bars->builtBlocks() < 20);
 }
 
 QTEST_MAIN(PreviewTest)

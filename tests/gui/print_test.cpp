@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +113,7 @@ private slots:
     void pages_rowsNeverCutAndHeaderRepeated();
     void pages_drawingKeptWithItsHeadingAndTable();
     void pdf_holdsTheReportTexts();
+    void purchaseList_firstPageOfAProjectLastOfOneProfile();
     void btnPrint_buildsReportAndOpensDialog();
     void btnPrint_withoutPrinterSavesPdf();
 };
@@ -247,6 +249,63 @@ void PrintTest::pdf_holdsTheReportTexts() {
         QVERIFY2(hasLine(QString::fromUtf8(cell)), cell);
     // Each bar's drawing, its texts written as text: the ruler's end over the stock bar.
     QCOMPARE(text.count(QStringLiteral("6096.0 mm")), 2);
+}
+
+// A project's report opens with its purchase list, each group then starts a page; a
+// one-profile report keeps its bars where they were and ends with the list.
+void PrintTest::purchaseList_firstPageOfAProjectLastOfOneProfile() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QSizeF page = printer.pageRect(QPrinter::DevicePixel).size();
+    const std::vector<PurchasePrintRow> purchase{{"Profilé", "Nuance", "Longueur (mm)", "Barres neuves",
+                                                  "Chutes utilisées", "Longueur totale (m)", "Poids (kg)"},
+                                                 {"IPE200", "S355", "6096.00", "2", "0", "12.192", "274.3"},
+                                                 {"Total", "", "", "2", "0", "12.192", "274.3"}};
+
+    PrintProjectContent project;
+    project.title = "Rapport de Korvane";
+    project.date = "2024-03-01 14 h 05";
+    project.counts = "2 groupe(s), 3 barre(s), 170 pièce(s)";
+    project.purchase = purchase;
+    const PrintReportContent one = longReport(20);
+    for (const char* heading :
+         {"Groupe 1 : IPE200 S355 (dossier IPE200_S355)", "Groupe 2 : HEA100 S235 (dossier HEA100_S235)"})
+        project.groups.push_back({heading, one.params, one.counts, one.bars});
+    project.groups[1].bars.resize(1);
+
+    const PrintLayout layout = layoutPrintReport(project, &printer, page);
+    QList<int> groupPages;
+    int purchaseCells = 0;
+    QSet<int> barTables;
+    for (const PrintBox& box : layout.boxes) {
+        if (box.kind == PrintBox::Kind::GroupHeading) {
+            groupPages.append(box.page);
+            QCOMPARE(box.rect.top(), 0.0); // at the top of its page
+        }
+        if (box.table == -2) {
+            QCOMPARE(box.page, 0);
+            ++purchaseCells;
+        } else if (box.table >= 0) {
+            barTables.insert(box.table);
+        }
+        if (box.kind == PrintBox::Kind::Heading && box.text == QStringLiteral("Liste d'achat"))
+            QCOMPARE(box.page, 0);
+    }
+    QCOMPARE(purchaseCells, 3 * 7);
+    QCOMPARE(barTables.size(), 3); // the bars numbered over the whole report, each its own table
+    QCOMPARE(groupPages.size(), 2);
+    QVERIFY(groupPages[0] == 1 && groupPages[1] > groupPages[0]);
+    QCOMPARE(layout.pages, groupPages[1] + 1);
+
+    PrintReportContent withList = longReport(20);
+    withList.purchase = purchase;
+    const PrintLayout oneLayout = layoutPrintReport(withList, &printer, page);
+    const PrintLayout without = layoutPrintReport(longReport(20), &printer, page);
+    // The same boxes as without the list, then the list's heading and its cells.
+    QCOMPARE(oneLayout.boxes.size(), without.boxes.size() + 1 + 3 * 7);
+    for (qsizetype i = 0; i < without.boxes.size(); ++i)
+        QCOMPARE(oneLayout.boxes[i].rect, without.boxes[i].rect);
+    QCOMPARE(oneLayout.boxes[without.boxes.size()].text, QStringLiteral("Liste d'achat"));
 }
 
 void PrintTest::btnPrint_buildsReportAndOpensDialog() {

@@ -1,16 +1,26 @@
 // The window with the files of a whole project: the project mode's box and the hint towards
-// it, and the code page the older files (not UTF-8) are read in.
+// it, its sections, its merge run off the window's thread, and the code page the older files
+// (not UTF-8) are read in.
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include <optimise/project.h>
 #include <workbench/workbench.h>
+#include "drawing/drawing_view.h"
 #include "file_list/file_list_model.h"
 #include "gui_support.h"
 #include "kit/inline_message.h"
@@ -21,6 +31,9 @@
 #include "preview/preview_panel.h"
 #include "preview/project_view.h"
 #include "project_source.h"
+#include "result/project_result_view.h"
+#include "result/result_bars.h"
+#include "result/result_panel.h"
 
 using namespace korvane;
 using korvane::test::PieceText;
@@ -88,8 +101,15 @@ private slots:
     void groups_oneSectionEach();
     void groups_errorInItsOwnSection();
     void groups_workerPlansAndMergeWritesWhatIsShown();
+    void groups_closedSectionsBuildNoBars();
+    void groups_firstFitAtOnceNoticeOnlyWhenLong();
+    void merge_windowUsableAndOlderOutcomeDropped_data();
+    void merge_windowUsableAndOlderOutcomeDropped();
     void codePage_choiceReadsTheFilesAgain_data();
     void codePage_choiceReadsTheFilesAgain();
+    void result_totalsVerificationAndOneSectionPerGroup();
+    void remnants_listedInTheResult_data();
+    void remnants_listedInTheResult();
 };
 
 void ProjectWindowTest::groupHint_underTheRefusal_data() {
@@ -211,7 +231,6 @@ void ProjectWindowTest::groups_errorInItsOwnSection() {
 
 void ProjectWindowTest::groups_workerPlansAndMergeWritesWhatIsShown() {
     Window w;
-    w.wb.projectSource()->setWait(std::chrono::milliseconds(0));
     Pieces pieces;
     for (int i = 0; i < 6; ++i)
         pieces.push_back(piece(i % 2 ? "HEA200" : "IPE200", "S355", "2500"));
@@ -230,6 +249,128 @@ void ProjectWindowTest::groups_workerPlansAndMergeWritesWhatIsShown() {
     const QString status = w.find<InlineMessage>("status")->plainText();
     QVERIFY2(status.startsWith(QStringLiteral("✓ Fusion réussie : 2 groupe(s), 4 barre(s), 6 pièce(s).")),
              qPrintable(status));
+}
+
+void ProjectWindowTest::groups_firstFitAtOnceNoticeOnlyWhenLong() {
+    Window w;
+    // The worker's planning is held until the test lets it go.
+    auto gate = std::make_shared<QSemaphore>();
+    ProjectSource* source = w.wb.projectSource();
+    source->setPlanner([gate](const std::vector<FileEntry>& entries, const MergeParams& params, Unit unit,
+                              const std::optional<StockRows>& stock, const std::atomic<bool>* cancel) {
+        gate->acquire();
+        return planProject(entries, params, unit, stock, {}, cancel);
+    });
+    Pieces pieces;
+    for (int i = 0; i < 6; ++i)
+        pieces.push_back(piece(i % 2 ? "HEA200" : "IPE200", "S355", "2500"));
+    w.load(pieces);
+    w.chooseStock("6000");
+    w.find<QCheckBox>("autoSplit")->setChecked(true);
+    w.find<QCheckBox>("optimise")->setChecked(true);
+    w.find<QCheckBox>("groupByProfile")->setChecked(true);
+    // First fit's groups at once, without a word while the worker may still be quick.
+    QVERIFY(source->view().pending);
+    QCOMPARE(w.sectionHeaders().size(), 2);
+    QCOMPARE(w.previewMsg(), QString());
+    QVERIFY(w.wb.optimisingNotice().isActive());
+    // A worker that takes long: the notice comes.
+    QTRY_COMPARE(w.previewMsg(), QStringLiteral("Optimisation en cours…"));
+    // "Fusionner" meanwhile waits for the worker's plan, without holding the window.
+    QSignalSpy finished(&w.wb, &Workbench::mergeFinished);
+    w.find<QPushButton>("btnMerge")->click();
+    QCOMPARE(finished.count(), 0);
+    gate->release(100);
+    QTRY_VERIFY(!source->view().pending);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(w.previewMsg(), QString());
+    const QString status = w.find<InlineMessage>("status")->plainText();
+    QVERIFY2(status.startsWith(QStringLiteral("✓ Fusion réussie : 2 groupe(s), 4 barre(s), 6 pièce(s).")),
+             qPrintable(status));
+    // The plan in view: no notice left waiting.
+    QVERIFY(!w.wb.optimisingNotice().isActive());
+}
+
+void ProjectWindowTest::groups_closedSectionsBuildNoBars() {
+    Window w;
+    Pieces pieces;
+    const char* profiles[] = {"IPE200", "HEA200", "UPN120", "L50X5"};
+    for (int i = 0; i < 12; ++i)
+        pieces.push_back(piece(profiles[i % 4], "S355", "2500"));
+    w.load(pieces);
+    w.chooseStock("6000");
+    w.find<QCheckBox>("autoSplit")->setChecked(true);
+    w.find<QCheckBox>("groupByProfile")->setChecked(true);
+    ProjectView* view = w.wb.previewPanel()->projectView();
+    QCOMPARE(view->sectionCount(), 4);
+    // Closed sections, edit after edit: not one bar box is made.
+    for (const char* kerf : {"3", "4.5"}) {
+        w.find<NumberField>("kerf")->setText(QLatin1String(kerf));
+        QVERIFY(view->findChildren<DrawingView*>().isEmpty());
+    }
+    // One section open: its bars only, and after closing it none is drawn.
+    view->sectionHeader(2)->click();
+    QCOMPARE(view->sectionBarCount(2), 2);
+    QCOMPARE(view->findChildren<DrawingView*>().size(), 2);
+    view->sectionHeader(2)->click();
+    QCOMPARE(view->sectionBarCount(2), 0);
+    for (DrawingView* bar : view->findChildren<DrawingView*>())
+        QVERIFY(!bar->isVisible());
+}
+
+// The run is held on the worker by the clock it asks for the date, until the test lets it go.
+struct HeldClock {
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+    std::shared_ptr<std::atomic<int>> asked = std::make_shared<std::atomic<int>>(0);
+    Clock clock() const {
+        return [gate = gate, asked = asked] {
+            ++*asked;
+            gate->acquire();
+            return std::chrono::system_clock::time_point{};
+        };
+    }
+};
+
+void ProjectWindowTest::merge_windowUsableAndOlderOutcomeDropped_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("status"); // the status line's start once every run is over
+    QTest::newRow("an edit") << "edit" << QString();
+    QTest::newRow("a second click") << "click"
+                                    << QStringLiteral("✓ Fusion réussie : 2 groupe(s), 2 barre(s)");
+    QTest::newRow("nothing") << "" << QStringLiteral("✓ Fusion réussie : 2 groupe(s), 2 barre(s)");
+}
+
+void ProjectWindowTest::merge_windowUsableAndOlderOutcomeDropped() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, status);
+    Window w;
+    HeldClock held;
+    w.wb.setClock(held.clock());
+    w.load(Pieces{piece("IPE200", "S355"), piece("HEA200", "S355")});
+    w.find<QCheckBox>("groupByProfile")->setChecked(true);
+    QSignalSpy finished(&w.wb, &Workbench::mergeFinished);
+    QSignalSpy previews(&w.wb, &Workbench::previewRendered);
+    w.find<QPushButton>("btnMerge")->click();
+    // The click returns with the run under way on the worker; the window goes on meanwhile.
+    QTRY_COMPARE(held.asked->load(), 1);
+    QCOMPARE(finished.count(), 0);
+    int runs = 1;
+    if (meanwhile == QLatin1String("edit")) {
+        w.find<NumberField>("kerf")->setText(QStringLiteral("3"));
+        QCOMPARE(previews.count(), 1);
+        QCOMPARE(w.sectionHeaders().size(), 2);
+    } else if (meanwhile == QLatin1String("click")) {
+        w.find<QPushButton>("btnMerge")->click();
+        runs = 2;
+    }
+    QCOMPARE(w.find<InlineMessage>("status")->plainText(), QString());
+    held.gate->release(runs);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::processEvents();
+    // Only the latest run's outcome is shown, once; an edit leaves none.
+    QCOMPARE(finished.count(), status.isEmpty() ? 0 : 1);
+    const QString shown = w.find<InlineMessage>("status")->plainText();
+    QVERIFY2(status.isEmpty() ? shown.isEmpty() : shown.startsWith(status), qPrintable(shown));
 }
 
 void ProjectWindowTest::codePage_choiceReadsTheFilesAgain_data() {
@@ -275,3 +416,108 @@ void ProjectWindowTest::codePage_choiceReadsTheFilesAgain() {
 
 QTEST_MAIN(ProjectWindowTest)
 #include "project_window_test.moc"
+
+void ProjectWindowTest::result_totalsVerificationAndOneSectionPerGroup() {
+    Window w;
+    w.load(Pieces{piece("IPE200", "S355", "2500"), piece("HEA200", "S235", "2500"),
+                  piece("IPE200", "S355", "2500"), piece("IPE200", "S355", "2500")});
+    w.chooseStock("6000");
+    w.find<QCheckBox>("autoSplit")->setChecked(true);
+    w.find<QCheckBox>("groupByProfile")->setChecked(true);
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
+    QVERIFY(w.wb.projectResult());
+    QVERIFY(!w.wb.result());
+    QCOMPARE(w.find<QPushButton>("btnDownload")->text(), QStringLiteral("Enregistrer les 3 .nc1"));
+    QVERIFY(w.find<QPushButton>("btnDownload")->isEnabled());
+
+    ResultPanel* panel = w.wb.resultPanel();
+    QVERIFY(panel->isVisible());
+    QVERIFY(!panel->resultBars()->isVisible());
+    ProjectResultView* view = panel->projectView();
+    QCOMPARE(view->totals()->text(), QStringLiteral("2 groupe(s), 3 barre(s), 4 pièce(s)"));
+    QCOMPARE(view->check()->look(), InlineMessage::Look::Ok);
+    QCOMPARE(view->check()->plainText(),
+             QStringLiteral("✓ Vérification : 3 barre(s) relue(s), toutes conformes."));
+    QCOMPARE(view->sectionCount(), 2);
+    QCOMPARE(view->sectionTitle(0)->text(),
+             QStringLiteral("IPE200 S355 : 3 pièce(s), 2 barre(s) ; neuf 12000.0 mm ; chute 4487.3 mm"));
+    QCOMPARE(view->sectionTitle(1)->text(),
+             QStringLiteral("HEA200 S235 : 1 pièce(s), 1 barre(s) ; neuf 6000.0 mm ; chute 3500.0 mm"));
+    // Closed sections build nothing; an open one shows its run and its bars as a one-profile
+    // result does.
+    QVERIFY(!view->sectionOpen(0) && !view->sectionBars(0));
+    view->sectionHeader(0)->click();
+    QVERIFY(view->sectionOpen(0));
+    ResultBars* bars = view->sectionBars(0);
+    QVERIFY(bars);
+    QCOMPARE(bars->barCount(), 2);
+    QTRY_VERIFY(bars->barHeader(0));
+    QCOMPARE(view->sectionMessages(0)->look(), InlineMessage::Look::Ok);
+    QVERIFY(view->sectionMessages(0)->plainText().startsWith(QStringLiteral("✓ Fusion réussie")));
+    QVERIFY(view->sectionRemnants(0)->isHidden());
+    // A unit change redraws the open section in feet-inches; it stays open.
+    auto* unit = w.find<QComboBox>("unit");
+    unit->setCurrentIndex(unit->findData(QStringLiteral("imp")));
+    QVERIFY(view->sectionOpen(0));
+    QVERIFY2(view->sectionTitle(0)->text().contains(QStringLiteral("'")),
+             qPrintable(view->sectionTitle(0)->text()));
+    view->sectionHeader(0)->click();
+    QVERIFY(!view->sectionBars(0));
+
+    // An edit discards the result; with the box off, a one-profile result as always.
+    w.find<QCheckBox>("groupByProfile")->setChecked(false);
+    QVERIFY(!w.wb.projectResult());
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(view->sectionCount(), 0);
+}
+
+void ProjectWindowTest::remnants_listedInTheResult_data() {
+    QTest::addColumn<bool>("project");
+    QTest::addColumn<QString>("minRemnant");
+    QTest::addColumn<QString>("listed"); // "" : no list
+    // Two 2500 mm pieces on a 6000 mm bar: 6000 − 5012.7 − 12.7 leaves 974 mm.
+    for (bool project : {false, true}) {
+        const char* mode = project ? "project" : "one profile";
+        QTest::addRow("%s, off", mode) << project << QString() << QString();
+        QTest::addRow("%s, too short", mode)
+            << project << QStringLiteral("1000")
+            << QStringLiteral("Aucune chute réutilisable à partir de 1000.0 mm.");
+        QTest::addRow("%s, listed", mode)
+            << project << QStringLiteral("974")
+            << QStringLiteral("Chutes réutilisables à partir de 974.0 mm : 1\nBarre 1 (%1) : 974.0 mm");
+    }
+}
+
+void ProjectWindowTest::remnants_listedInTheResult() {
+    QFETCH(bool, project);
+    QFETCH(QString, minRemnant);
+    QFETCH(QString, listed);
+    Window w;
+    QCOMPARE(w.find<NumberField>("minRemnant")->text(), QString());
+    QCOMPARE(w.find<NumberField>("minRemnant")->accessibleName(),
+             QStringLiteral("Chute réutilisable à partir de (mm)"));
+    w.load(Pieces{piece("IPE200", "S355", "2500"), piece("IPE200", "S355", "2500")});
+    w.chooseStock("6000");
+    w.find<QCheckBox>("groupByProfile")->setChecked(project);
+    QVERIFY(korvane::test::runMergeAndWait(w.wb));
+    // The field changes the list only: the result stays.
+    w.find<NumberField>("minRemnant")->setText(minRemnant);
+    QVERIFY(w.wb.result() || w.wb.projectResult());
+    QLabel* list = w.wb.resultPanel()->remnantList();
+    std::string fileName;
+    if (project) {
+        ProjectResultView* view = w.wb.resultPanel()->projectView();
+        view->setSectionOpen(0, true);
+        list = view->sectionRemnants(0);
+        fileName = w.wb.projectResult()->groups[0].result.bars[0].fileName;
+    } else {
+        fileName = w.wb.result()->bars[0].fileName;
+    }
+    QCOMPARE(list->isVisible(), !listed.isEmpty());
+    if (!listed.isEmpty())
+        QCOMPARE(list->text(), listed.contains(QStringLiteral("%1"))
+                                   ? listed.arg(QString::fromStdString(fileName))
+                                   : listed);
+    QCOMPARE(w.find<QPushButton>("btnRemnants")->isVisible(), !minRemnant.isEmpty());
+    QVERIFY(w.find<QPushButton>("btnPurchase")->isVisible());
+}

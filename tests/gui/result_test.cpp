@@ -304,20 +304,18 @@ void ResultTest::manyBars_buildOnlyThoseInView() {
         }
         return bars->height() == bars->barRect(panel->barCount() - 1).bottom() + 1;
     };
-    const auto scrollTo = [&](int bar) {
+    // Scrolls to the bar, again at each try: the page above the result (the preview's bars,
+    // built as they come into view, their estimated heights put right) may still move it on a
+    // loaded machine. The blocks around the view come one per turn of the event loop.
+    const auto showsOnly = [&](int bar, int other) {
         wb.verticalScrollBar()->setValue(bars->mapTo(wb.widget(), bars->barRect(bar).topLeft()).y());
-        QTest::qWait(50); // the blocks around the view come one per turn of the event loop
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return blocksMatch() && panel->faceView(bar) && !panel->faceView(other);
     };
-    scrollTo(0);
-    QTRY_VERIFY(blocksMatch());
-    QVERIFY(panel->faceView(0));
-    QVERIFY(!panel->faceView(panel->barCount() - 1));
+    const int last = panel->barCount() - 1;
+    QTRY_VERIFY_WITH_TIMEOUT(showsOnly(0, last), 10000);
     QVERIFY(bars->builtBlocks() < 15);
-    scrollTo(panel->barCount() - 1);
-    QTRY_VERIFY(blocksMatch());
-    QVERIFY(panel->faceView(panel->barCount() - 1));
-    QVERIFY(!panel->faceView(0));
+    QTRY_VERIFY_WITH_TIMEOUT(showsOnly(last, 0), 10000);
     QVERIFY(bars->builtBlocks() < 15);
     // No blank page under the result: the column ends with the panel and the page's margin.
     wb.verticalScrollBar()->setValue(wb.verticalScrollBar()->maximum());
@@ -326,7 +324,7 @@ void ResultTest::manyBars_buildOnlyThoseInView() {
     wb.resize(700, 860);
     QTRY_VERIFY(!wb.resizeTimer().isActive());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QTRY_VERIFY(blocksMatch());
+    QTRY_VERIFY_WITH_TIMEOUT(blocksMatch(), 10000);
     QVERIFY(bars->builtBlocks() < 15);
 }
 

@@ -22,12 +22,17 @@
 #include <string_view>
 
 #include <report/csv_report.h>
+#include <report/print_report.h>
+#include <report/purchase.h>
 #include <save/save.h>
 #include <shell/save_runner.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
 #include "kit/inline_message.h"
+#include "kit/number_field.h"
 #include "kit/row_button.h"
+#include "params/params_panel.h"
+#include "params/stock_list.h"
 #include "result/result_bars.h"
 #include "result/result_panel.h"
 #include "save_flow.h"
@@ -58,6 +63,11 @@ public:
                       WriteDone done) override {
         writes.append(QStringLiteral("saveInFolder"));
         runner.saveInFolder(folder, std::move(files), context, std::move(done));
+    }
+    void saveInSubFolders(const QString& folder, std::vector<FolderToSave> groups, QObject* context,
+                          WriteDone done) override {
+        writes.append(QStringLiteral("saveInSubFolders"));
+        runner.saveInSubFolders(folder, std::move(groups), context, std::move(done));
     }
     void saveFileDialog(const QString& name, const QString& label, const QString& ext, QObject* context,
                         PathDone done) override {
@@ -99,7 +109,8 @@ private:
                                                if (beforeWrite)
                                                    beforeWrite(folder);
                                                return save::saveInFolder(folder, files);
-                                           }}};
+                                           },
+                                           {}}}; // sub-folders: the saving stage's own
 };
 
 QByteArray bytesOf(const QString& path) {
@@ -144,7 +155,35 @@ struct Window : korvane::test::ShownWindow<DialogServices> {
         QVERIFY2(wb.result(), qPrintable(find<InlineMessage>("status")->plainText()));
         QCOMPARE(wb.result()->bars.size(), std::size_t(count));
     }
+    // Merges the pieces given as [profile, length] in project mode, or in one-profile mode.
+    void mergePieces(const std::vector<std::pair<std::string, std::string>>& pieces, bool project,
+                     const char* stock = "0") {
+        QStringList paths;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            korvane::test::PieceText p;
+            p.pos = "P" + std::to_string(i + 1);
+            p.profile = pieces[i].first;
+            p.length = pieces[i].second;
+            const QString name = QString::fromStdString(p.pos) + QStringLiteral(".nc1");
+            reader.add(name, pieceText(p));
+            paths.append(QStringLiteral("/x/") + name);
+        }
+        wb.handleFiles(paths);
+        QTRY_COMPARE(wb.files().size(), pieces.size());
+        auto* sel = find<QComboBox>("stockSel");
+        sel->setCurrentIndex(sel->findData(QLatin1String(stock)));
+        find<QCheckBox>("groupByProfile")->setChecked(project);
+        QVERIFY(korvane::test::runMergeAndWait(wb));
+        QVERIFY2(project ? wb.projectResult() != nullptr : wb.result().has_value(),
+                 qPrintable(find<InlineMessage>("status")->plainText()));
+    }
+    InlineMessage* exportMsg() const { return find<InlineMessage>("exportMsg"); }
     void press(const char* id) { find<QPushButton>(id)->click(); }
+    void verifyProjectShown() const {
+        QVERIFY(wb.projectResult());
+        QVERIFY(find<QPushButton>("btnDownload")->isEnabled());
+        QVERIFY(find<QWidget>("summaryPanel")->isVisible());
+    }
     // The result and its panels as a failure must leave them.
     void verifyResultShown(std::size_t bars) const {
         QVERIFY(wb.result());
@@ -214,6 +253,10 @@ private slots:
     void barButton_savesThatBar();
     void slowDisk_windowKeepsWorkingAndASecondSaveGoesThrough();
     void legacyBars_savedInTheirOwnBytes();
+    void project_eachGroupIntoItsSubFolder_data();
+    void project_eachGroupIntoItsSubFolder();
+    void exports_purchaseListAndRemnantsReadBack_data();
+    void exports_purchaseListAndRemnantsReadBack();
 };
 
 void SaveTest::oneBar_replacesLongerFileByteForByte() {
@@ -538,3 +581,126 @@ void SaveTest::legacyBars_savedInTheirOwnBytes() {
 
 QTEST_MAIN(SaveTest)
 #include "save_test.moc"
+
+void SaveTest::project_eachGroupIntoItsSubFolder_data() {
+    QTest::addColumn<bool>("blocked"); // a file holds the second group's sub-folder name
+    QTest::newRow("written") << false;
+    QTest::newRow("sub-folder taken by a file") << true;
+}
+
+void SaveTest::project_eachGroupIntoItsSubFolder() {
+    QFETCH(bool, blocked);
+    Window w;
+    w.mergePieces({{"IPE200", "1000"}, {"HEA200", "1000"}, {"IPE200", "1000"}}, true);
+    const ProjectResult& result = *w.wb.projectResult();
+    QCOMPARE(result.groups.size(), std::size_t{2});
+    QCOMPARE(result.groups[0].folder, std::string("IPE200_S355"));
+    QCOMPARE(result.groups[1].folder, std::string("HEA200_S355"));
+    if (blocked)
+        writeBytes(w.path("HEA200_S355"), "not a folder");
+
+    w.press("btnDownload");
+    QCOMPARE(w.services.dialogs.size(), 1);
+    QCOMPARE(w.services.dialogs.front().kind, QStringLiteral("folder"));
+    QCOMPARE(w.services.dialogs.front().name, QStringLiteral("Choisir le dossier des fichiers .nc1"));
+    w.services.answer(0, w.dir.path());
+    QTRY_VERIFY(w.saveMsg()->look() != InlineMessage::Look::Hidden);
+    QCOMPARE(w.services.writes, QStringList{QStringLiteral("saveInSubFolders")});
+
+    QStringList paths;
+    for (const GroupResult& group : result.groups)
+        paths.append(QDir::toNativeSeparators(
+            w.dir.filePath(QString::fromStdString(group.folder + "/" + group.result.bars[0].fileName))));
+    // The other group is written whatever became of this one.
+    QCOMPARE(bytesOf(paths[0]), bytes(result.groups[0].result.bars[0].text));
+    if (!blocked) {
+        QCOMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
+        QCOMPARE(w.saveMsg()->plainText(), okLine(paths));
+        QCOMPARE(bytesOf(paths[1]), bytes(result.groups[1].result.bars[0].text));
+    } else {
+        QCOMPARE(w.saveMsg()->look(), InlineMessage::Look::Error);
+        const QString msg = w.saveMsg()->plainText();
+        QVERIFY2(msg.startsWith(QStringLiteral("✕ Création du dossier impossible (") +
+                                QDir::toNativeSeparators(w.path("HEA200_S355")) + QStringLiteral(") : ")),
+                 qPrintable(msg));
+        QCOMPARE(bytesOf(w.path("HEA200_S355")), QByteArray("not a folder"));
+    }
+    w.verifyProjectShown();
+
+    // One CSV report for the project, with the grade and group columns.
+    w.press("btnCsv");
+    QCOMPARE(w.services.dialogs.size(), 1);
+    QCOMPARE(w.services.dialogs.front().name, QString::fromStdString(csvReportName(result.date)));
+    w.services.answer(0, w.path("rapport.csv"));
+    QTRY_VERIFY(QFile::exists(w.path("rapport.csv")));
+    QTRY_COMPARE(bytesOf(w.path("rapport.csv")), bytes(csvReport(result)));
+}
+
+void SaveTest::exports_purchaseListAndRemnantsReadBack_data() {
+    QTest::addColumn<bool>("project");
+    QTest::addColumn<std::vector<StockRowTexts>>("rows");
+    QTest::addColumn<std::vector<std::string>>("profiles");
+    // Two 2500 mm pieces on a 6000 mm bar leave 974 mm; one alone, 3487 mm.
+    QTest::newRow("one profile") << false << std::vector<StockRowTexts>{{"974", "1", true}}
+                                 << std::vector<std::string>{"IPE200"};
+    QTest::newRow("project") << true << std::vector<StockRowTexts>{{"974", "1", true}, {"3487", "1", true}}
+                             << std::vector<std::string>{"IPE200", "HEA200"};
+}
+
+void SaveTest::exports_purchaseListAndRemnantsReadBack() {
+    QFETCH(bool, project);
+    QFETCH(std::vector<StockRowTexts>, rows);
+    QFETCH(std::vector<std::string>, profiles);
+    Window w;
+    std::vector<std::pair<std::string, std::string>> pieces{{"IPE200", "2500"}, {"IPE200", "2500"}};
+    if (project)
+        pieces.push_back({"HEA200", "2500"});
+    w.mergePieces(pieces, project, "6000");
+    w.find<NumberField>("minRemnant")->setText(QStringLiteral("900"));
+    const auto date = project ? w.wb.projectResult()->date : w.wb.result()->date;
+    const std::string purchase =
+        purchaseCsv(project ? purchaseList(*w.wb.projectResult()) : purchaseList(*w.wb.result()));
+
+    w.press("btnPurchase");
+    QCOMPARE(w.services.dialogs.size(), 1);
+    auto d = w.services.dialogs.front();
+    QCOMPARE(d.kind, QStringLiteral("save"));
+    QCOMPARE(d.name, QString::fromStdString(purchaseListName(date)));
+    QCOMPARE(d.label, QStringLiteral("Liste d'achat (CSV)"));
+    QCOMPARE(d.ext, QStringLiteral("csv"));
+    w.services.answer(0, w.path("achat.csv"));
+    QTRY_COMPARE(w.exportMsg()->look(), InlineMessage::Look::Ok);
+    QCOMPARE(w.exportMsg()->plainText(), okLine({w.path("achat.csv")}));
+    QCOMPARE(bytesOf(w.path("achat.csv")), bytes(purchase));
+    QVERIFY(
+        bytesOf(w.path("achat.csv"))
+            .startsWith("\xEF\xBB\xBFProfil\xC3\xA9;Nuance;Longueur (mm);Barres neuves;Chutes utilis\xC3\xA9"
+                        "es;Longueur totale (m);Poids (kg)\r\n"));
+    QVERIFY(w.saveMsg()->isHidden()); // the bars' own saves say nothing of it
+
+    w.press("btnRemnants");
+    QCOMPARE(w.services.dialogs.size(), 1);
+    d = w.services.dialogs.front();
+    QCOMPARE(d.name, QString::fromStdString(remnantListName(date)));
+    QCOMPARE(d.label, QStringLiteral("Liste de longueurs (CSV)"));
+    w.services.answer(0, w.path("chutes.csv"));
+    QTRY_COMPARE(w.exportMsg()->plainText(), okLine({w.path("chutes.csv")}));
+
+    // Nothing long enough: said beside the button, no dialog.
+    w.find<NumberField>("minRemnant")->setText(QStringLiteral("5000"));
+    w.press("btnRemnants");
+    QVERIFY(w.services.dialogs.isEmpty());
+    QCOMPARE(w.exportMsg()->look(), InlineMessage::Look::Warning);
+    QCOMPARE(w.exportMsg()->plainText(), QStringLiteral("⚠ Aucune chute réutilisable à exporter."));
+
+    // The next job reads them back as its stock list, profiles filled in, "Chute" = oui.
+    auto* sel = w.find<QComboBox>("stockSel");
+    sel->setCurrentIndex(sel->findData(QStringLiteral("multi")));
+    w.press("stockImport");
+    QCOMPARE(w.services.dialogs.size(), 1);
+    QCOMPARE(w.services.dialogs.front().kind, QStringLiteral("open"));
+    w.services.answer(0, w.path("chutes.csv"));
+    StockList* list = w.wb.paramsPanel()->stockList();
+    QCOMPARE(list->rows(), rows);
+    QCOMPARE(list->profiles(), profiles);
+}

@@ -52,6 +52,7 @@ public:
         done({{file.name}, std::nullopt});
     }
     void saveInFolder(const QString&, std::vector<FileToSave>, QObject*, WriteDone) override {}
+    void saveInSubFolders(const QString&, std::vector<FolderToSave>, QObject*, WriteDone) override {}
     void saveFileDialog(const QString& name, const QString&, const QString& ext, QObject*,
                         PathDone done) override {
         proposed = name;

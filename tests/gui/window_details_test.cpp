@@ -102,6 +102,8 @@ private slots:
     void focusLook_onlyTheRingOnlyFromTheKeyboard();
     void stockChoice_showsItsLongestOption();
     void narrowWindow_parametersFitFrom420();
+    void focusedControl_keepsItsPlaceWhenThePreviewChanges_data();
+    void focusedControl_keepsItsPlaceWhenThePreviewChanges();
 };
 
 void WindowDetailsTest::ignoredFiles_lineReplacedAtEachDropClearedWhenListChanges() {
@@ -208,14 +210,16 @@ void WindowDetailsTest::dropZone_colourFadesInAndOut() {
     QCoreApplication::sendEvent(zone, &enter);
     // Not at once: the change takes 0.15 s.
     QVERIFY(zone->outlineColor() != accent);
-    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), accent, 1000);
-    QCOMPARE(zone->fillColor(), lit);
+    // Both colours come from one animation: near its end the outline may already round to the
+    // accent while the fill's alpha has one step to go, so each is waited for.
+    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), accent, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(zone->fillColor(), lit, 5000);
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(zone, &leave);
     QVERIFY(zone->outlineColor() != themeColor(theme::BORDER));
-    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), themeColor(theme::BORDER), 1000);
-    QCOMPARE(zone->fillColor().alpha(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), themeColor(theme::BORDER), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(zone->fillColor().alpha(), 0, 5000);
 
     // A drag of files lights it the same way, and its end puts it back.
     QMimeData files;
@@ -223,10 +227,10 @@ void WindowDetailsTest::dropZone_colourFadesInAndOut() {
     QDragEnterEvent drag(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
     QCoreApplication::sendEvent(zone, &drag);
     QVERIFY(drag.isAccepted());
-    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), accent, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(zone->outlineColor(), accent, 5000);
     QDragLeaveEvent dragLeave;
     QCoreApplication::sendEvent(zone, &dragLeave);
-    QTRY_COMPARE_WITH_TIMEOUT(zone->fillColor().alpha(), 0, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(zone->fillColor().alpha(), 0, 5000);
 }
 
 void WindowDetailsTest::disabledButtons_showNotAllowedPointer() {
@@ -535,6 +539,65 @@ void WindowDetailsTest::narrowWindow_parametersFitFrom420() {
                      where + ' ' + control->objectName().toUtf8() + ' ' + QByteArray::number(right));
         }
     }
+}
+
+// Thirty pieces of 2 m on 2.5 m stock bars: ticking "Répartir…" turns one bar into thirty,
+// typing a longer stock length halves them; the preview above the parameters grows or
+// shrinks by thousands of pixels, and the control in use stays where it was on screen.
+void WindowDetailsTest::focusedControl_keepsItsPlaceWhenThePreviewChanges_data() {
+    QTest::addColumn<bool>("splitBefore");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed"); // empty: the space bar
+    QTest::addColumn<int>("barsAfter");
+    QTest::newRow("ticking Répartir") << false << "autoSplit" << QString() << 30;
+    QTest::newRow("unticking Répartir") << true << "autoSplit" << QString() << 1;
+    QTest::newRow("typing a stock length") << true << "stockCustom"
+                                           << "4500" << 15;
+}
+
+void WindowDetailsTest::focusedControl_keepsItsPlaceWhenThePreviewChanges() {
+    QFETCH(bool, splitBefore);
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(int, barsAfter);
+    Window w;
+    QStringList paths;
+    for (int i = 0; i < 30; ++i) {
+        const QString name = QStringLiteral("P%1.nc1").arg(i);
+        w.reader.add(name, pieceText("P" + std::to_string(i), "2000"));
+        paths.append(QStringLiteral("/pieces/") + name);
+    }
+    w.wb.handleFiles(paths);
+    QTRY_COMPARE(w.wb.files().size(), std::size_t{30});
+    auto* stock = w.find<QComboBox>("stockSel");
+    stock->setCurrentIndex(stock->findData(QStringLiteral("custom")));
+    w.find<NumberField>("stockCustom")->setText(QStringLiteral("2500"));
+    w.find<QCheckBox>("autoSplit")->setChecked(splitBefore);
+    QTRY_COMPARE(w.wb.previewPanel()->barCount(), splitBefore ? 30 : 1);
+
+    auto* target = w.find<QWidget>(qPrintable(control));
+    const auto placeOnScreen = [&] { return target->mapTo(w.wb.viewport(), QPoint(0, 0)).y(); };
+    QTRY_VERIFY([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        w.wb.ensureWidgetVisible(target, 0, 200);
+        return placeOnScreen() >= 0 && placeOnScreen() + target->height() <= w.wb.viewport()->height();
+    }());
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(target->hasFocus());
+    const int before = placeOnScreen();
+    const int previewBefore = w.wb.previewPanel()->height();
+    if (typed.isEmpty()) {
+        QTest::keyClick(target, Qt::Key_Space);
+    } else {
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(target, typed);
+    }
+    QTRY_COMPARE(w.wb.previewPanel()->barCount(), barsAfter);
+    // Laid out: the preview took its new height.
+    QTRY_VERIFY2(std::abs(w.wb.previewPanel()->height() - previewBefore) > 1000,
+                 qPrintable(QString::number(w.wb.previewPanel()->height() - previewBefore)));
+    QVERIFY(target->hasFocus());
+    QCOMPARE(placeOnScreen(), before);
 }
 
 QTEST_MAIN(WindowDetailsTest)

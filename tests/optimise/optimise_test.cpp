@@ -14,13 +14,13 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <core/merge/merge.h>
 #include <core/plan/file_entry.h>
 #include <optimise/optimise.h>
 
+#include "support/busy_threads.h"
 #include "support/merge_fixtures.h"
 #include "support/nc1_text.h"
 
@@ -463,25 +463,8 @@ TEST(Optimise, SamePlanWhateverElseTheMachineDoes) {
         EXPECT_EQ(optimiseOkText(alone).find(" (recherche limitée)") != std::string::npos, c.limited);
 
         // Two busy threads beside two searches at once.
-        std::atomic<bool> stop{false};
-        std::vector<std::thread> busy;
-        for (int t = 0; t < 2; ++t) {
-            busy.emplace_back([&stop] {
-                volatile std::uint64_t x = 0;
-                while (!stop.load()) {
-                    x = x * 6364136223846793005ULL + 1;
-                }
-            });
-        }
-        OptimiseOutcome beside;
-        std::thread other([&] { beside = optimisePlan(c.ff, c.limits); });
-        const OptimiseOutcome loaded = optimisePlan(c.ff, c.limits);
-        other.join();
-        stop = true;
-        for (std::thread& t : busy) {
-            t.join();
-        }
-        for (const OptimiseOutcome* o : {&loaded, static_cast<const OptimiseOutcome*>(&beside)}) {
+        const auto [loaded, beside] = test::besideBusyThreads([&] { return optimisePlan(c.ff, c.limits); });
+        for (const OptimiseOutcome* o : {&loaded, &beside}) {
             expectSamePlan(alone.plan, o->plan);
             EXPECT_EQ(o->lowerBound, alone.lowerBound);
             EXPECT_EQ(o->limitReached, alone.limitReached);

@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <core/merge/merge.h>
@@ -21,6 +19,7 @@
 #include <core/plan/first_fit.h>
 #include <optimise/stock.h>
 
+#include "support/busy_threads.h"
 #include "support/merge_fixtures.h"
 #include "support/nc1_text.h"
 
@@ -481,25 +480,9 @@ TEST(Stock, SamePlanWhateverElseTheMachineDoesAndALimitSaysSo) {
         EXPECT_EQ(alone.limitReached, c.limited);
         EXPECT_EQ(stockOkText(alone, Unit::Mm).find(" (recherche limitée).") != std::string::npos, c.limited);
 
-        std::atomic<bool> stop{false};
-        std::vector<std::thread> busy;
-        for (int t = 0; t < 2; ++t) {
-            busy.emplace_back([&stop] {
-                volatile std::uint64_t x = 0;
-                while (!stop.load()) {
-                    x = x * 6364136223846793005ULL + 1;
-                }
-            });
-        }
-        StockOutcome beside;
-        std::thread other([&] { beside = planWithStock(files, kerfOf(3), offers, Unit::Mm, c.limits); });
-        const StockOutcome loaded = planWithStock(files, kerfOf(3), offers, Unit::Mm, c.limits);
-        other.join();
-        stop = true;
-        for (std::thread& t : busy) {
-            t.join();
-        }
-        for (const StockOutcome* o : {&loaded, static_cast<const StockOutcome*>(&beside)}) {
+        const auto [loaded, beside] = test::besideBusyThreads(
+            [&] { return planWithStock(files, kerfOf(3), offers, Unit::Mm, c.limits); });
+        for (const StockOutcome* o : {&loaded, &beside}) {
             expectSamePlan(alone.plan, o->plan);
             EXPECT_EQ(o->newStock, alone.newStock);
             EXPECT_EQ(o->newStockLowerBound, alone.newStockLowerBound);

@@ -137,6 +137,29 @@ TEST(RulerTicks, StepIsTheFirstGivingAtMostTwelveTicks) {
     EXPECT_EQ(rulerTicks(6096, Unit::Imp).label(609.6), "2'");
 }
 
+TEST(BarSvg, RulerLabelsKeepApartOnANarrowDrawing) {
+    // A 12 m bar drawn for ever narrower windows: the ruler takes a longer step rather than
+    // running its labels together ("9000 10000"); the first label starts at its tick.
+    struct Case {
+        int width;
+        Unit unit;
+    };
+    const Case cases[] = {{816, Unit::Mm}, {400, Unit::Mm},  {300, Unit::Mm},
+                          {200, Unit::Mm}, {300, Unit::Imp}, {200, Unit::Imp}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.unit == Unit::Imp ? " imp" : " mm"));
+        const BarLayout L = barLayout(makeBar({5000, 4000, 2500}, 10), 12000, "p0", c.width, c.unit);
+        ASSERT_GE(L.ruler.size(), 2u);
+        for (std::size_t i = 1; i < L.ruler.size(); ++i) {
+            const double left = labelWidth(L.ruler[i - 1].label, RULER_TEXT) / (i == 1 ? 1 : 2);
+            const double right = labelWidth(L.ruler[i].label, RULER_TEXT) / 2;
+            EXPECT_GE(L.ruler[i].x - L.ruler[i - 1].x, left + right + 4) << L.ruler[i].label;
+        }
+    }
+    // Wide enough, the step is the one the length alone gives.
+    EXPECT_EQ(labels(barLayout(makeBar({5000, 4000, 2500}, 10), 12000, "p0", 816, Unit::Mm)).size(), 12u);
+}
+
 TEST(BarSvg, OneBarWithRemnantInMillimetres) {
     const Bar bar = makeBar({5000});
     const BarLayout L = barLayout(bar, 6096, "p0", 816, Unit::Mm);

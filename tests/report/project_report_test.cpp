@@ -4,6 +4,7 @@
 #include <report/csv_report.h>
 #include <report/print_report.h>
 #include <report/project_preview.h>
+#include <report/project_result.h>
 #include <report/purchase.h>
 
 #include <chrono>
@@ -270,3 +271,63 @@ TEST(ProjectReports, FileNamesCarryTheUtcDate) {
 }
 
 } // namespace
+
+// The result panel's texts: a merged group's header as the preview's, the project's totals and
+// verification over every bar, and each bar's reusable leftover.
+TEST(ProjectResultTexts, GroupHeadersTotalsAndVerification) {
+    ProjectResult p = project();
+    // On a stock list the new steel is the plan's own figure; the waste is taken against each
+    // bar's own stock bar, remnants included.
+    p.groups[0].result.offers = {StockOffer{12000, 0, false}};
+    p.groups[0].result.newStock = 30000;
+    EXPECT_EQ(groupResultHeader(p.groups[0], Unit::Mm),
+              "HEA200 S355 : 5 pièce(s), 5 barre(s) ; neuf 30000.0 mm ; chute 4100.0 mm");
+    EXPECT_EQ(groupResultHeader(p.groups[1], Unit::Mm),
+              "IPE100 S235 : 2 pièce(s), 2 barre(s) ; neuf 12192.0 mm ; chute 2192.0 mm");
+    MergeResult noStock = p.groups[1].result;
+    noStock.stock = 0;
+    EXPECT_EQ(groupResultHeader(groupOf("IPE100", "S235", "f", noStock), Unit::Mm),
+              "IPE100 S235 : 2 pièce(s), 2 barre(s)");
+
+    ProjectCheck check = projectCheck(p);
+    EXPECT_EQ(check.totals, "2 groupe(s), 7 barre(s), 7 pièce(s)");
+    EXPECT_TRUE(check.warnings.empty());
+    EXPECT_EQ(check.ok, "✓ Vérification : 7 barre(s) relue(s), toutes conformes.");
+
+    p.groups[1].result.bars[1].fileName = "I2.nc1";
+    p.groups[1].result.bars[1].check.warns = {"Trou manquant", "Contour différent"};
+    check = projectCheck(p);
+    EXPECT_EQ(check.warnings,
+              (std::vector<std::string>{"IPE100 S235, barre 2 (I2.nc1) : Trou manquant",
+                                        "IPE100 S235, barre 2 (I2.nc1) : Contour différent"}));
+    EXPECT_EQ(check.ok, "");
+}
+
+TEST(ProjectResultTexts, ReusableLeftoversListed) {
+    const MergeResult r = project().groups[0].result; // leftovers 487, 987, 987, 87, 1487 (kerf 12.7)
+    struct Case {
+        double minRemnant;
+        Unit unit;
+        std::string title;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {0, Unit::Mm, "", {}},
+        {2000, Unit::Mm, "Aucune chute réutilisable à partir de 2000.0 mm.", {}},
+        {987,
+         Unit::Mm,
+         "Chutes réutilisables à partir de 987.0 mm : 3",
+         {"Barre 2 (B.nc1) : 987.0 mm", "Barre 3 (B.nc1) : 987.0 mm",
+          "Barre 5 (B.nc1) : 1487.0 mm (reste de barre)"}},
+        {1000,
+         Unit::Imp,
+         "Chutes réutilisables à partir de 3' 3-3/8\" : 1",
+         {"Barre 5 (B.nc1) : 4' 10-9/16\" (reste de barre)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minRemnant);
+        const RemnantLines lines = remnantLines(r, c.minRemnant, c.unit);
+        EXPECT_EQ(lines.title, c.title);
+        EXPECT_EQ(lines.lines, c.lines);
+    }
+}

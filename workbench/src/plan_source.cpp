@@ -1,8 +1,5 @@
 #include "plan_source.h"
 
-#include <QMetaObject>
-
-#include <future>
 #include <utility>
 
 #include <core/plan/project.h>
@@ -54,28 +51,6 @@ bool sameOffers(const std::vector<StockOffer>& a, const std::vector<StockOffer>&
 
 } // namespace
 
-// What a worker computes, and what it gives back: the bars and the ok text; on a stock list
-// the whole plan, since its messages (a stock too short, remnants of no use) are the
-// planner's.
-struct PlanSource::Job {
-    Plan firstFit;
-    // On a stock list: the job's input, copied so that the worker owns it.
-    bool onStock = false;
-    std::vector<FileEntry> files;
-    MergeParams params;
-    std::vector<StockOffer> offers;
-    Unit unit = Unit::Mm;
-
-    struct Done {
-        Plan plan;
-        std::string okText;
-    };
-    std::atomic<bool> cancel{false};
-    std::promise<Done> promise;
-    std::shared_future<Done> outcome;
-    bool shown = false; // its outcome is in the view (window thread only)
-};
-
 PlanSource::PlanSource(QObject* parent)
     : QObject(parent)
     , m_optimiser([](const Plan& firstFit, const std::atomic<bool>* cancel) {
@@ -84,15 +59,9 @@ PlanSource::PlanSource(QObject* parent)
     , m_stockPlanner([](const std::vector<FileEntry>& files, const MergeParams& params,
                         const std::vector<StockOffer>& offers, Unit unit, const std::atomic<bool>* cancel) {
         return planWithStock(files, params, offers, unit, {}, cancel);
-    }) {
-    m_pool.setMaxThreadCount(1);
-}
+    }) {}
 
-PlanSource::~PlanSource() {
-    cancelJob();
-    // The worker posts its outcome to this object: it must be done before the object goes.
-    m_pool.waitForDone();
-}
+PlanSource::~PlanSource() = default;
 
 const PlanSource::View& PlanSource::update(const std::vector<FileEntry>& files, const MergeParams& params,
                                            Unit unit, const std::optional<StockRows>& stock) {
@@ -123,87 +92,80 @@ const PlanSource::View& PlanSource::update(const std::vector<FileEntry>& files, 
     const bool onStock = stock && !offers.empty();
     // Nothing to optimise: a plan with errors is shown with first fit's bars and messages.
     if (!p.optimise || !firstFit.autoSplit || planErrors || firstFit.bars.empty()) {
-        cancelJob();
+        clear();
         m_view = View{std::move(firstFit), {}, false};
         return m_view;
     }
-    if (!m_job || m_job->onStock != onStock || !sameJob(m_job->firstFit, firstFit) ||
-        (onStock && (!sameOffers(m_job->offers, offers) || m_job->unit != unit))) {
-        cancelJob();
-        auto job = std::make_shared<Job>();
-        job->firstFit = firstFit;
+    if (!m_worker.active() || !m_input || m_input->onStock != onStock ||
+        !sameJob(m_input->firstFit, firstFit) ||
+        (onStock && (!sameOffers(m_input->offers, offers) || m_input->unit != unit))) {
+        auto input = std::make_shared<JobInput>();
+        input->firstFit = firstFit;
         if (onStock) {
-            job->onStock = true;
-            job->files = files;
-            job->params = p;
-            job->offers = offers;
-            job->unit = unit;
+            input->onStock = true;
+            input->files = files;
+            input->params = p;
+            input->offers = offers;
+            input->unit = unit;
         }
-        start(std::move(job));
+        start(std::move(input));
     }
     // The messages of the plan just made (their lengths follow the unit of this moment),
     // with the optimiser's bars once they are there.
     m_view = View{std::move(firstFit), OPTIMISING_TEXT, true};
-    m_job->shown = false;
     // The caller draws what this returns: no signal for a job done within the wait. On a
     // stock list the planner takes longer than a keystroke may: first fit's plan shows at
     // once and the planner's replaces it.
-    if (m_job->outcome.wait_for(onStock ? std::chrono::milliseconds(0) : m_wait) == std::future_status::ready)
-        apply(m_job);
+    if (m_worker.waitFor(onStock ? std::chrono::milliseconds(0) : m_wait))
+        apply();
     return m_view;
 }
 
 void PlanSource::clear() {
-    cancelJob();
+    m_worker.cancel();
+    m_input.reset();
     m_view = View{};
 }
 
-void PlanSource::start(std::shared_ptr<Job> job) {
-    job->outcome = job->promise.get_future().share();
-    m_job = job;
-    m_pool.start([this, job, optimiser = m_optimiser, planner = m_stockPlanner] {
-        Job::Done done;
-        try {
-            if (job->onStock) {
-                StockOutcome outcome = planner(job->files, job->params, job->offers, job->unit, &job->cancel);
-                done.okText = stockOkText(outcome, job->unit);
-                done.plan = std::move(outcome.plan);
-            } else {
-                OptimiseOutcome outcome = optimiser(job->firstFit, &job->cancel);
-                done.okText = optimiseOkText(outcome);
-                done.plan = std::move(outcome.plan);
+void PlanSource::start(std::shared_ptr<const JobInput> input) {
+    m_input = input;
+    m_worker.start(
+        [input, optimiser = m_optimiser, planner = m_stockPlanner](const std::atomic<bool>& cancel) {
+            Done done;
+            try {
+                if (input->onStock) {
+                    StockOutcome outcome =
+                        planner(input->files, input->params, input->offers, input->unit, &cancel);
+                    done.okText = stockOkText(outcome, input->unit);
+                    done.plan = std::move(outcome.plan);
+                } else {
+                    OptimiseOutcome outcome = optimiser(input->firstFit, &cancel);
+                    done.okText = optimiseOkText(outcome);
+                    done.plan = std::move(outcome.plan);
+                }
+            } catch (...) {
+                // Out of memory, most likely: first fit's plan stands, as for a job too large.
+                // (Without its offers: its bars are first fit's on the longest length, and no new
+                // steel figure would be true of them.)
+                done = Done{};
+                done.plan = input->firstFit;
             }
-        } catch (...) {
-            // Out of memory, most likely: first fit's plan stands, as for a job too large.
-            // (Without its offers: its bars are first fit's on the longest length, and no new
-            // steel figure would be true of them.)
-            done = Job::Done{};
-            done.plan = job->firstFit;
-        }
-        job->promise.set_value(std::move(done));
-        QMetaObject::invokeMethod(
-            this,
-            [this, job] {
-                if (apply(job))
-                    emit viewChanged();
-            },
-            Qt::QueuedConnection);
-    });
+            return done;
+        },
+        [this] {
+            if (apply())
+                emit viewChanged();
+        });
 }
 
-void PlanSource::cancelJob() {
-    if (m_job)
-        m_job->cancel = true;
-    m_job.reset();
-}
-
-// Puts a finished job's plan in view, once, and only while it is the job of the plan in
-// view: an older job's outcome, cancelled or not, is dropped. True when the view changed.
-bool PlanSource::apply(const std::shared_ptr<Job>& job) {
-    if (job != m_job || job->shown || !m_view.pending)
+// Puts the latest job's plan in view once it is done, while first fit's stands in for it;
+// an older job's outcome, cancelled or not, never comes here. True when the view changed.
+bool PlanSource::apply() {
+    const Done* found = m_view.pending ? m_worker.outcome() : nullptr;
+    if (!found)
         return false;
-    const Job::Done& done = job->outcome.get();
-    if (job->onStock) {
+    const Done& done = *found;
+    if (m_input->onStock) {
         m_view.plan = done.plan;
         m_view.plan.errors.insert(m_view.plan.errors.begin(), m_listErrors.begin(), m_listErrors.end());
     } else {
@@ -212,7 +174,6 @@ bool PlanSource::apply(const std::shared_ptr<Job>& job) {
     }
     m_view.okText = done.okText;
     m_view.pending = false;
-    job->shown = true;
     return true;
 }
 

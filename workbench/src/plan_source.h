@@ -4,7 +4,6 @@
 // merge run takes its plan from here too, so that it writes exactly the bars shown.
 
 #include <QObject>
-#include <QThreadPool>
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include <core/units/units.h>
 #include <optimise/optimise.h>
 #include <optimise/stock.h>
+#include "worker_job.h"
 
 namespace korvane {
 
@@ -71,18 +71,31 @@ signals:
     void viewChanged();
 
 private:
-    struct Job;
+    // What a job was started from: first fit's plan, and on a stock list the planner's input,
+    // copied so that the worker owns it.
+    struct JobInput {
+        Plan firstFit;
+        bool onStock = false;
+        std::vector<FileEntry> files;
+        MergeParams params;
+        std::vector<StockOffer> offers;
+        Unit unit = Unit::Mm;
+    };
+    // What the worker gives back: the bars and the ok text; on a stock list the whole plan,
+    // since its messages (a stock too short, remnants of no use) are the planner's.
+    struct Done {
+        Plan plan;
+        std::string okText;
+    };
 
-    void start(std::shared_ptr<Job> job);
-    void cancelJob();
-    bool apply(const std::shared_ptr<Job>& job);
+    void start(std::shared_ptr<const JobInput> input);
+    bool apply();
 
     Optimiser m_optimiser;
     StockPlanner m_stockPlanner;
     std::chrono::milliseconds m_wait{30};
-    // One worker: a cancelled job stops within a search step, and the next one queues behind it.
-    QThreadPool m_pool;
-    std::shared_ptr<Job> m_job; // the job of the plan in view, running or done
+    WorkerJob<Done> m_worker{this};
+    std::shared_ptr<const JobInput> m_input; // the job of the plan in view, running or done
     View m_view;
     // The stock list's rows left out at the last update, shown as the first errors of its plan.
     std::vector<std::string> m_listErrors;

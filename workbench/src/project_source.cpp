@@ -1,11 +1,8 @@
 #include "project_source.h"
 
-#include <QMetaObject>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <future>
 #include <utility>
 
 #include <optimise/project.h>
@@ -72,63 +69,46 @@ std::vector<FileEntry> planEntries(const std::vector<FileEntry>& files) {
 
 } // namespace
 
-struct ProjectSource::Job {
-    std::atomic<bool> cancel{false};
-    std::promise<ProjectPlan> promise;
-    std::shared_future<ProjectPlan> outcome;
-    bool shown = false;
-};
-
 ProjectSource::ProjectSource(QObject* parent)
-    : QObject(parent) {
-    m_pool.setMaxThreadCount(1);
-}
+    : QObject(parent)
+    , m_planner([](const std::vector<FileEntry>& entries, const MergeParams& params, Unit unit,
+                   const std::optional<StockRows>& stock, const std::atomic<bool>* cancel) {
+        return planProject(entries, params, unit, stock, {}, cancel);
+    }) {}
 
-ProjectSource::~ProjectSource() {
-    cancelJob();
-    m_pool.waitForDone();
-}
+ProjectSource::~ProjectSource() = default;
 
 const ProjectSource::View& ProjectSource::update(const std::vector<FileEntry>& files,
                                                  const MergeParams& params, Unit unit,
                                                  const std::optional<StockRows>& stock) {
     std::string key = planKey(files, params, unit, stock);
-    if (key == m_key && (m_job || !m_view.pending))
+    if (key == m_key && (m_worker.active() || !m_view.pending))
         return m_view;
     m_key = std::move(key);
-    cancelJob();
+    m_worker.cancel();
     // First fit on one stock length is quick: it is the plan itself.
     if (!params.optimise && !stock) {
         m_view = View{planProject(files, params, unit), false};
         return m_view;
     }
-    auto job = std::make_shared<Job>();
-    job->outcome = job->promise.get_future().share();
-    m_job = job;
-    m_pool.start([this, job, entries = planEntries(files), params, unit, stock] {
-        ProjectPlan plan;
-        try {
-            plan = planProject(entries, params, unit, stock, {}, &job->cancel);
-        } catch (...) {
-            // Out of memory, most likely: the project is refused rather than shown half.
-            plan = ProjectPlan{};
-            plan.errors.emplace_back("Mémoire insuffisante pour planifier le projet.");
-        }
-        job->promise.set_value(std::move(plan));
-        QMetaObject::invokeMethod(
-            this,
-            [this, job] {
-                if (apply(job))
-                    emit viewChanged();
-            },
-            Qt::QueuedConnection);
-    });
-    if (job->outcome.wait_for(m_wait) == std::future_status::ready) {
-        m_view.pending = true;
-        apply(job);
-        return m_view;
-    }
-    // Meanwhile: first fit, on the longest length of the stock list when there is one.
+    m_worker.start(
+        [entries = planEntries(files), params, unit, stock,
+         planner = m_planner](const std::atomic<bool>& cancel) {
+            try {
+                return planner(entries, params, unit, stock, &cancel);
+            } catch (...) {
+                // Out of memory, most likely: the project is refused rather than shown half.
+                ProjectPlan plan;
+                plan.errors.emplace_back("Mémoire insuffisante pour planifier le projet.");
+                return plan;
+            }
+        },
+        [this] {
+            if (apply())
+                emit viewChanged();
+        });
+    // Meanwhile: first fit, on the longest length of the stock list when there is one. The
+    // worker's outcome comes through the event loop, after this view is set.
     MergeParams firstFit = params;
     firstFit.optimise = false;
     if (stock) {
@@ -142,35 +122,19 @@ const ProjectSource::View& ProjectSource::update(const std::vector<FileEntry>& f
     return m_view;
 }
 
-const ProjectPlan& ProjectSource::planForMerge(const std::vector<FileEntry>& files, const MergeParams& params,
-                                               Unit unit, const std::optional<StockRows>& stock) {
-    update(files, params, unit, stock);
-    if (m_view.pending && m_job) {
-        m_job->outcome.wait();
-        if (apply(m_job))
-            emit viewChanged();
-    }
-    return m_view.plan;
-}
-
 void ProjectSource::clear() {
-    cancelJob();
+    m_worker.cancel();
     m_key.clear();
     m_view = View{};
 }
 
-void ProjectSource::cancelJob() {
-    if (m_job)
-        m_job->cancel = true;
-    m_job.reset();
-}
-
-bool ProjectSource::apply(const std::shared_ptr<Job>& job) {
-    if (job != m_job || job->shown || !m_view.pending)
+// Puts the latest planning's outcome in view, once, while first fit's plan stands in for it.
+bool ProjectSource::apply() {
+    const ProjectPlan* plan = m_view.pending ? m_worker.outcome() : nullptr;
+    if (!plan)
         return false;
-    m_view.plan = job->outcome.get();
+    m_view.plan = *plan;
     m_view.pending = false;
-    job->shown = true;
     return true;
 }
 

@@ -5,10 +5,9 @@
 // meanwhile. The merge run takes its plan from here too, so that it writes the bars shown.
 
 #include <QObject>
-#include <QThreadPool>
 
-#include <chrono>
-#include <memory>
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,12 +17,17 @@
 #include <core/plan/project.h>
 #include <core/plan/stock_list.h>
 #include <core/units/units.h>
+#include "worker_job.h"
 
 namespace korvane {
 
 class ProjectSource final : public QObject {
     Q_OBJECT
 public:
+    // Runs on the worker; `cancel` turns true when a newer edit makes the planning useless.
+    using Planner = std::function<ProjectPlan(const std::vector<FileEntry>&, const MergeParams&, Unit,
+                                              const std::optional<StockRows>&, const std::atomic<bool>*)>;
+
     struct View {
         ProjectPlan plan;
         bool pending = false; // the worker still plans: `plan` is first fit's meanwhile
@@ -34,31 +38,25 @@ public:
     // Cancels a running planning and waits for the worker to let go.
     ~ProjectSource() override;
 
-    // The project's plan for this list and these parameters; a planning on the worker that
-    // takes longer than the wait time shows first fit's plan until viewChanged.
+    // The project's plan for this list and these parameters. With the optimised distribution
+    // or a stock list the worker plans it, never waited for: first fit's plan is shown
+    // (`pending`) until viewChanged.
     const View& update(const std::vector<FileEntry>& files, const MergeParams& params, Unit unit,
                        const std::optional<StockRows>& stock);
     const View& view() const { return m_view; }
     void clear();
-    // The plan a merge run writes: update()'s, once the worker is done (waited for here).
-    const ProjectPlan& planForMerge(const std::vector<FileEntry>& files, const MergeParams& params, Unit unit,
-                                    const std::optional<StockRows>& stock);
 
-    void setWait(std::chrono::milliseconds wait) { m_wait = wait; }
+    void setPlanner(Planner planner) { m_planner = std::move(planner); }
 
 signals:
     // The worker's plan replaced first fit's in view().
     void viewChanged();
 
 private:
-    struct Job;
+    bool apply();
 
-    void cancelJob();
-    bool apply(const std::shared_ptr<Job>& job);
-
-    std::chrono::milliseconds m_wait{30};
-    QThreadPool m_pool;
-    std::shared_ptr<Job> m_job;
+    Planner m_planner;
+    WorkerJob<ProjectPlan> m_worker{this};
     std::string m_key; // what the plan in view was made from
     View m_view;
 };

@@ -52,6 +52,20 @@ void saveMany(Services& services, QObject* context, std::vector<FileToSave> file
                         });
 }
 
+void saveGroups(Services& services, QObject* context, std::vector<FolderToSave> groups, SaveDone done) {
+    Services* native = &services;
+    services.pickFolder(FOLDER_PICKER_TITLE, context,
+                        [native, context, groups = std::move(groups),
+                         done = std::move(done)](const std::optional<QString>& folder) {
+                            if (!chosen(folder)) {
+                                done(SaveOutcome{});
+                                return;
+                            }
+                            native->saveInSubFolders(*folder, groups, context,
+                                                     [done](const WriteOutcome& o) { done(outcomeOf(o)); });
+                        });
+}
+
 SaveDone saveFeedback(InlineMessage* saveMsg) {
     QPointer<InlineMessage> box(saveMsg);
     return [box](const SaveOutcome& outcome) {

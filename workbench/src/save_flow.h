@@ -40,6 +40,9 @@ void saveOne(Services& services, QObject* context, const QString& name, std::str
 // The folder picker, then the write of every file into it, in order.
 void saveMany(Services& services, QObject* context, std::vector<FileToSave> files, SaveDone done);
 
+// The folder picker, then the write of every group's files into its sub-folder.
+void saveGroups(Services& services, QObject* context, std::vector<FolderToSave> groups, SaveDone done);
+
 // Shows an outcome in `saveMsg`: the saved paths in the ok look, a failure in the error look,
 // nothing at all for a cancelled dialog. Outcomes show in the order they arrive.
 SaveDone saveFeedback(InlineMessage* saveMsg);

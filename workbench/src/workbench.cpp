@@ -1,5 +1,6 @@
 #include <workbench/workbench.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,14 +15,17 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <string_view>
 
 #include <core/error.h>
+#include <core/merge/leftovers.h>
 #include <core/merge/project.h>
 #include <report/csv_report.h>
+#include <report/purchase.h>
 #include <workbench/services.h>
 #include "file_list/drop_zone.h"
 #include "file_list/file_loader.h"
@@ -44,6 +48,8 @@ namespace {
 constexpr int COLUMN_MAX_WIDTH = 860;
 constexpr int NARROW_WIDTH = 600; // at most this wide, list rows put their buttons underneath
 constexpr int RESIZE_DELAY_MS = 150;
+constexpr int OPTIMISING_NOTICE_DELAY_MS = 250; // a project's planning on the worker says so after
+constexpr int HOLD_TURNS = 10; // event-loop turns the focused control's place is kept at most
 
 const QString DOWNLOAD_ONE = QStringLiteral("Enregistrer le .nc1");
 const QString FOLDER_TITLE = QStringLiteral("Ajouter un dossier de fichiers .nc1");
@@ -158,6 +164,23 @@ Workbench::Workbench(Services& services, QWidget* parent)
 
     m_resizeTimer.setSingleShot(true);
     m_resizeTimer.setInterval(RESIZE_DELAY_MS);
+    m_optimisingNotice.setSingleShot(true);
+    m_optimisingNotice.setInterval(OPTIMISING_NOTICE_DELAY_MS);
+    connect(&m_optimisingNotice, &QTimer::timeout, this, [this] {
+        m_optimisingNoticeDue = true;
+        showProjectView();
+    });
+    m_holdEnd.setSingleShot(true);
+    m_holdEnd.setInterval(0);
+    connect(&m_holdEnd, &QTimer::timeout, this, [this] {
+        // The page's layout runs over a few turns, the inner panels before the page.
+        keepFocusPlace();
+        if (++m_holdTurns < HOLD_TURNS) {
+            m_holdEnd.start();
+            return;
+        }
+        m_heldFocus = nullptr;
+    });
 
     connect(m_loader, &FileLoader::batchReady, this, &Workbench::appendBatch);
     connect(m_filePanel, &FilePanel::filesChosen, this, &Workbench::handleFiles);
@@ -177,6 +200,10 @@ Workbench::Workbench(Services& services, QWidget* parent)
     connect(m_paramsPanel, &ParamsPanel::stockImportRequested, this, &Workbench::importStockList);
     connect(m_resultPanel, &ResultPanel::printRequested, this, &Workbench::printResultReport);
     connect(m_resultPanel, &ResultPanel::saveBarRequested, this, &Workbench::saveBar);
+    connect(m_resultPanel, &ResultPanel::groupBarSaveRequested, this, &Workbench::saveGroupBar);
+    connect(m_resultPanel, &ResultPanel::purchaseRequested, this, &Workbench::exportPurchaseList);
+    connect(m_resultPanel, &ResultPanel::remnantsRequested, this, &Workbench::exportRemnants);
+    connect(m_paramsPanel, &ParamsPanel::remnantParamChanged, this, &Workbench::renderResult);
     connect(&m_resizeTimer, &QTimer::timeout, this, &Workbench::onResized);
     connect(m_planSource, &PlanSource::viewChanged, this, &Workbench::showPlanView);
     connect(m_projectSource, &ProjectSource::viewChanged, this, &Workbench::showProjectView);
@@ -186,6 +213,52 @@ Workbench::Workbench(Services& services, QWidget* parent)
 }
 
 Workbench::~Workbench() = default;
+
+// A redraw of the preview changes its height, and everything below it moves: the control
+// with keyboard focus (a field being typed in, a box just ticked) keeps its place on screen,
+// the page scrolling by as much as the control moved, until the next turn of the event loop
+// has laid the page out.
+void Workbench::holdFocusPlace() {
+    QWidget* focus = QApplication::focusWidget();
+    if (m_heldFocus && m_heldFocus == focus)
+        return; // already held, from its place before the first of these changes
+    m_heldFocus = nullptr;
+    // The parameters are what change the preview, and they stand below it.
+    if (!focus || !m_paramsPanel->isAncestorOf(focus) || !focus->isVisible())
+        return;
+    const int y = focus->mapTo(viewport(), QPoint(0, 0)).y();
+    if (y + focus->height() <= 0 || y >= viewport()->height())
+        return; // out of view: nothing to keep
+    m_heldFocus = focus;
+    m_heldY = y;
+    m_heldValue = verticalScrollBar()->value();
+    m_holdTurns = 0;
+    m_holdEnd.start();
+}
+
+void Workbench::keepFocusPlace() {
+    if (!m_heldFocus || !m_heldFocus->isVisible())
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    // Scrolled meanwhile by the user (not by a shorter page): the page stays where they put it.
+    if (bar->value() != m_heldValue && bar->value() != bar->maximum()) {
+        m_heldFocus = nullptr;
+        return;
+    }
+    const int moved = m_heldFocus->mapTo(viewport(), QPoint(0, 0)).y() - m_heldY;
+    if (moved != 0)
+        bar->setValue(bar->value() + moved);
+    m_heldValue = bar->value();
+}
+
+// The page's resize (its content grew or shrank) comes here after the scroll area has taken
+// its new range.
+bool Workbench::eventFilter(QObject* watched, QEvent* event) {
+    const bool done = QScrollArea::eventFilter(watched, event);
+    if (watched == widget() && event->type() == QEvent::Resize)
+        keepFocusPlace();
+    return done;
+}
 
 int Workbench::nextId() const {
     return m_loader->nextId();
@@ -264,12 +337,15 @@ void Workbench::renderList() {
 }
 
 void Workbench::renderPreview() {
+    holdFocusPlace();
     // The list's rows are marked as they are typed, with or without piece files.
     const std::optional<StockRows> stock = m_paramsPanel->stockRows();
     m_paramsPanel->setStockRowsInvalid(stock ? stock->invalidRows : std::vector<int>{});
     if (m_files.empty()) {
         m_planSource->clear();
         m_projectSource->clear();
+        m_optimisingNotice.stop();
+        m_optimisingNoticeDue = false;
         m_previewPanel->hide();
         emit previewRendered();
         return;
@@ -285,6 +361,8 @@ void Workbench::renderPreview() {
         return;
     }
     m_projectSource->clear();
+    m_optimisingNotice.stop();
+    m_optimisingNoticeDue = false;
     const PlanSource::View& view = m_planSource->update(m_files, params, unit(), stock);
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
     m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
@@ -294,11 +372,24 @@ void Workbench::renderPreview() {
 
 // The project's plan, first fit's meanwhile or the worker's once done.
 void Workbench::showProjectView() {
+    holdFocusPlace();
     if (m_files.empty() || !m_paramsPanel->groupByProfile())
         return;
     const ProjectSource::View& view = m_projectSource->view();
-    m_previewPanel->showProject(view.plan, m_files.size(), unit(), view.pending ? OPTIMISING_TEXT : "");
+    // The worker's plan usually comes within a keystroke or two: first fit's groups show
+    // without a word, and the notice only once the worker has taken a while, so that the
+    // sections do not jump down and up at every keystroke.
+    if (!view.pending) {
+        m_optimisingNotice.stop();
+        m_optimisingNoticeDue = false;
+    } else if (!m_optimisingNoticeDue && !m_optimisingNotice.isActive()) {
+        m_optimisingNotice.start();
+    }
+    m_previewPanel->showProject(view.plan, m_files.size(), unit(),
+                                view.pending && m_optimisingNoticeDue ? OPTIMISING_TEXT : "");
     emit previewRendered();
+    if (m_mergeWaiting && !view.pending)
+        startProjectMerge(view.plan);
 }
 
 // The optimiser's plan, done on the worker, replaces first fit's in the preview.
@@ -306,6 +397,7 @@ void Workbench::showPlanView() {
     if (m_files.empty() || m_paramsPanel->groupByProfile())
         return;
     const PlanSource::View& view = m_planSource->view();
+    holdFocusPlace();
     m_previewPanel->showPlan(view.plan, m_files, unit(), view.okText);
     emit previewRendered();
     if (m_mergeWaiting && !view.pending)
@@ -313,13 +405,18 @@ void Workbench::showPlanView() {
 }
 
 void Workbench::renderResult() {
-    if (!m_result) {
+    if (!hasResult()) {
         m_resultPanel->hide();
         emit resultRendered();
         return;
     }
     m_resultPanel->show();
-    m_resultPanel->showResult(*m_result, unit());
+    // The leftovers follow the field as it is typed; the bars stay as merged.
+    const double minRemnant = getParams().minRemnant;
+    if (m_projectResult)
+        m_resultPanel->showProject(m_projectResult, unit(), minRemnant);
+    else
+        m_resultPanel->showResult(*m_result, unit(), minRemnant);
     emit resultRendered();
 }
 
@@ -364,6 +461,7 @@ void Workbench::resetResult() {
     m_mergeWaiting = false;
     m_resultPanel->clearResult();
     m_result.reset();
+    m_projectResult.reset();
     m_paramsPanel->setDownload(false, DOWNLOAD_ONE);
     m_paramsPanel->saveMsg()->clear();
     m_resultPanel->hide();
@@ -448,31 +546,77 @@ void Workbench::showMergeOutcome(MergeOutcome outcome) {
     emit mergeFinished();
 }
 
-// Every group merged, written and read back, or one error and nothing at all.
+// Every group merged, written and read back, or one error and nothing at all. The run writes
+// the plan shown, once the worker has it, and goes to another thread as the one-profile run.
 void Workbench::projectMergeRun() {
     resetResult();
     const MergeParams params = getParams();
-    ProjectMergeOutcome outcome;
-    try {
-        const std::string barName = m_paramsPanel->barNameText().toStdString();
-        const ProjectPlan& plan =
-            m_projectSource->planForMerge(m_files, params, unit(), m_paramsPanel->stockRows());
-        outcome = runProjectMerge(plan, m_files, barName, unit(), m_clock);
-    } catch (const std::exception& e) {
-        outcome = ProjectMergeOutcome{};
-        outcome.error = e.what();
-    }
     m_paramsPanel->setKerfInvalid(kerfInvalid(params));
-    if (!outcome.ok())
-        showMessages(m_paramsPanel->status(), {outcome.error}, {});
+    const ProjectSource::View& view =
+        m_projectSource->update(m_files, params, unit(), m_paramsPanel->stockRows());
+    if (view.pending)
+        m_mergeWaiting = true; // goes on in showProjectView
     else
-        showMessages(m_paramsPanel->status(), {}, outcome.warnings, outcome.okText);
+        startProjectMerge(view.plan);
+}
+
+// The run with copies of all it reads; its outcome is shown unless the result was discarded
+// meanwhile (an edit, another run).
+void Workbench::startProjectMerge(const ProjectPlan& plan) {
+    m_mergeWaiting = false;
+    const int run = m_mergeGeneration;
+    auto* watcher = new QFutureWatcher<ProjectMergeOutcome>(this);
+    connect(watcher, &QFutureWatcher<ProjectMergeOutcome>::finished, this, [this, watcher, run] {
+        watcher->deleteLater();
+        if (run == m_mergeGeneration)
+            showProjectMergeOutcome(watcher->future().takeResult());
+    });
+    watcher->setFuture(
+        QtConcurrent::run([files = m_files, plan, barName = m_paramsPanel->barNameText().toStdString(),
+                           unit = unit(), clock = m_clock]() {
+            try {
+                return runProjectMerge(plan, files, barName, unit, clock);
+            } catch (const std::exception& e) {
+                ProjectMergeOutcome outcome;
+                outcome.error = e.what();
+                return outcome;
+            }
+        }));
+}
+
+void Workbench::showProjectMergeOutcome(ProjectMergeOutcome outcome) {
+    if (!outcome.ok()) {
+        showMessages(m_paramsPanel->status(), {outcome.error}, {});
+        emit mergeFinished();
+        return;
+    }
+    showMessages(m_paramsPanel->status(), {}, outcome.warnings, outcome.okText);
+    m_projectResult = std::make_shared<const ProjectResult>(std::move(*outcome.result));
+    std::size_t bars = 0;
+    for (const GroupResult& group : m_projectResult->groups)
+        bars += group.result.bars.size();
+    m_paramsPanel->setDownload(true,
+                               bars > 1 ? QStringLiteral("Enregistrer les %1 .nc1").arg(bars) : DOWNLOAD_ONE);
+    renderResult();
     emit mergeFinished();
 }
 
 // Every save takes its names and texts from the result as it is when the button is pressed;
 // the outcome goes to saveMsg whenever it arrives, even if the result was discarded meanwhile.
 void Workbench::saveResultFiles() {
+    if (m_projectResult) {
+        // Each group into its own sub-folder of the folder chosen, even a single bar.
+        std::vector<FolderToSave> groups;
+        groups.reserve(m_projectResult->groups.size());
+        for (const GroupResult& group : m_projectResult->groups) {
+            FolderToSave& folder = groups.emplace_back();
+            folder.subFolder = QString::fromStdString(group.folder);
+            for (const MergedBar& bar : group.result.bars)
+                folder.files.push_back({QString::fromStdString(bar.fileName), bar.text, bar.encoding});
+        }
+        saveGroups(m_services, this, std::move(groups), saveFeedback(m_paramsPanel->saveMsg()));
+        return;
+    }
     if (!m_result)
         return;
     const auto& bars = m_result->bars;
@@ -495,11 +639,62 @@ void Workbench::saveBar(int barIndex) {
             QStringLiteral("nc1"), saveFeedback(m_paramsPanel->saveMsg()), bar.encoding);
 }
 
+void Workbench::saveGroupBar(int group, int barIndex) {
+    if (!m_projectResult || group < 0 || group >= static_cast<int>(m_projectResult->groups.size()))
+        return;
+    const MergeResult& result = m_projectResult->groups[static_cast<std::size_t>(group)].result;
+    if (barIndex < 0 || barIndex >= static_cast<int>(result.bars.size()))
+        return;
+    const MergedBar& bar = result.bars[static_cast<std::size_t>(barIndex)];
+    saveOne(m_services, this, QString::fromStdString(bar.fileName), bar.text, QStringLiteral("Fichier DSTV"),
+            QStringLiteral("nc1"), saveFeedback(m_paramsPanel->saveMsg()), bar.encoding);
+}
+
 void Workbench::saveCsvReport() {
+    if (m_projectResult) {
+        saveOne(m_services, this, QString::fromStdString(csvReportName(m_projectResult->date)),
+                csvReport(*m_projectResult), QStringLiteral("Rapport CSV"), QStringLiteral("csv"),
+                saveFeedback(m_paramsPanel->saveMsg()));
+        return;
+    }
     if (!m_result)
         return;
     saveOne(m_services, this, QString::fromStdString(csvReportName(m_result->date)), csvReport(*m_result),
             QStringLiteral("Rapport CSV"), QStringLiteral("csv"), saveFeedback(m_paramsPanel->saveMsg()));
+}
+
+void Workbench::exportPurchaseList() {
+    if (!hasResult())
+        return;
+    const PurchaseList list = m_projectResult ? purchaseList(*m_projectResult) : purchaseList(*m_result);
+    const auto date = m_projectResult ? m_projectResult->date : m_result->date;
+    saveOne(m_services, this, QString::fromStdString(purchaseListName(date)), purchaseCsv(list),
+            QStringLiteral("Liste d'achat (CSV)"), QStringLiteral("csv"),
+            saveFeedback(m_resultPanel->exportMsg()));
+}
+
+// The leftovers at least as long as the field asks, as a stock list the next job imports.
+void Workbench::exportRemnants() {
+    const double minRemnant = getParams().minRemnant;
+    if (!hasResult() || !(minRemnant > 0))
+        return;
+    RemnantRows rows;
+    if (m_projectResult) {
+        for (const GroupResult& group : m_projectResult->groups)
+            addRemnantRows(rows, group.profile, reusableLeftovers(group.result, minRemnant));
+    } else if (!m_result->bars.empty() && !m_result->bars.front().items.empty()) {
+        // One profile: the pieces' own, which the leftovers are steel of.
+        const auto& src = m_result->bars.front().items.front().src;
+        addRemnantRows(rows, src ? src->profile : std::string(), reusableLeftovers(*m_result, minRemnant));
+    }
+    if (rows.rows.empty()) {
+        showMessages(m_resultPanel->exportMsg(), {}, {"Aucune chute réutilisable à exporter."});
+        return;
+    }
+    const auto date = m_projectResult ? m_projectResult->date : m_result->date;
+    saveOne(m_services, this, QString::fromStdString(remnantListName(date)),
+            stockListCsv(rows.rows, rows.profiles), QStringLiteral("Liste de longueurs (CSV)"),
+            QStringLiteral("csv"), saveFeedback(m_resultPanel->exportMsg()));
 }
 
 void Workbench::exportStockList() {
@@ -549,23 +744,20 @@ void Workbench::importStockListFrom(const QString& path) {
     m_paramsPanel->stockList()->setRows(list.rows, list.profiles);
 }
 
-void Workbench::printResultReport() {
-    if (!m_result)
-        return;
-    m_printReport = printReportContent(*m_result, reportDateText(m_result->date).toStdString());
-    if (printDialogUsable()) {
-        openPrintDialog(*m_printReport, this);
-        return;
-    }
-    // No printer to choose: the report goes to a PDF file the user names, and the line under
-    // the save buttons says why no print dialog opened.
-    QPointer<InlineMessage> box(m_paramsPanel->saveMsg());
+namespace {
+
+// Where no printer is installed (Windows opens no print dialog then), the report goes to a PDF
+// file the user names, and `box` says why no print dialog opened.
+template <typename Content>
+void saveReportAsPdf(Services& services, QObject* context, InlineMessage* messageBox, Content report,
+                     std::chrono::system_clock::time_point date) {
+    QPointer<InlineMessage> box(messageBox);
     showMessages(box, {}, {NO_PRINTER_TEXT});
-    QString name = QString::fromStdString(csvReportName(m_result->date));
+    QString name = QString::fromStdString(csvReportName(date));
     name.replace(name.size() - 3, 3, QStringLiteral("pdf"));
-    m_services.saveFileDialog(
-        name, QStringLiteral("Rapport PDF"), QStringLiteral("pdf"), this,
-        [box, report = *m_printReport](const std::optional<QString>& path) {
+    services.saveFileDialog(
+        name, QStringLiteral("Rapport PDF"), QStringLiteral("pdf"), context,
+        [box, report = std::move(report)](const std::optional<QString>& path) {
             if (!path || path->isEmpty() || !box)
                 return;
             const QString shown = QDir::toNativeSeparators(*path);
@@ -575,6 +767,29 @@ void Workbench::printResultReport() {
                 showMessages(box, {QStringLiteral("Impossible d'écrire « %1 ».").arg(shown).toStdString()},
                              {});
         });
+}
+
+} // namespace
+
+void Workbench::printResultReport() {
+    if (m_projectResult) {
+        // The purchase list first, then one section per group.
+        m_printProject =
+            printProjectContent(*m_projectResult, reportDateText(m_projectResult->date).toStdString());
+        if (printDialogUsable())
+            openPrintDialog(*m_printProject, this);
+        else
+            saveReportAsPdf(m_services, this, m_paramsPanel->saveMsg(), *m_printProject,
+                            m_projectResult->date);
+        return;
+    }
+    if (!m_result)
+        return;
+    m_printReport = printReportContent(*m_result, reportDateText(m_result->date).toStdString());
+    if (printDialogUsable())
+        openPrintDialog(*m_printReport, this);
+    else
+        saveReportAsPdf(m_services, this, m_paramsPanel->saveMsg(), *m_printReport, m_result->date);
 }
 
 void Workbench::resizeEvent(QResizeEvent* event) {
@@ -587,7 +802,7 @@ void Workbench::resizeEvent(QResizeEvent* event) {
 void Workbench::onResized() {
     if (!m_files.empty())
         renderPreview();
-    if (m_result)
+    if (hasResult())
         renderResult();
 }
 

@@ -1,6 +1,7 @@
 #include <core/plan/plan.h>
 
 #include <core/plan/first_fit.h>
+#include <core/text/text.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,17 +41,6 @@ private:
     double m_cum = 0;
     double m_sum = 0;
 };
-
-std::string joinComma(const std::vector<std::string>& texts) {
-    std::string out;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i != 0) {
-            out += ", ";
-        }
-        out += texts[i];
-    }
-    return out;
-}
 
 // Quantities below 1 (none, zero or a negative count set by hand) count as one copy.
 std::int64_t copiesOf(const FileEntry& entry) {

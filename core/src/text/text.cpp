@@ -440,4 +440,15 @@ std::string utf16Cut(std::string_view s, std::size_t units) {
     return std::string(s.substr(0, i));
 }
 
+std::string joinComma(const std::vector<std::string>& texts) {
+    std::string out;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) {
+            out += ", ";
+        }
+        out += texts[i];
+    }
+    return out;
+}
+
 } // namespace korvane

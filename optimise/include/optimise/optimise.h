@@ -28,8 +28,12 @@ struct OptimiseLimits {
     std::int64_t maxMoves = 2000000;        // local-search moves, whole run
     std::int64_t maxDives = 400;            // patterns fixed by diving, whole run
     // Every step together, in units of about one inner-loop step (a knapsack cell, a node
-    // of a search, a row or column a simplex pivot touches): one to two seconds of a busy
-    // 2-core machine of the 2020s, well under one on a quiet one.
+    // of a search, a row or column a simplex pivot touches). Measured in processor time on a
+    // shared 2-core machine of the 2020s, Release build: a cell of the knapsack's table costs
+    // about 1 ns, a unit of its branch and bound 3 to 7 ns, of the simplex about 3 ns; the
+    // whole budget is 1.0 to 1.6 s of a job that spends it in the search or the master
+    // (200 copies on a bar of 100 000, 5 000 copies of 500 lengths), under 0.5 s of one that
+    // spends it in tables.
     std::int64_t maxWork = 400000000;
 };
 

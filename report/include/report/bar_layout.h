@@ -26,7 +26,9 @@ struct RulerTicks {
     std::string label(double v) const;
 };
 
-RulerTicks rulerTicks(double span, Unit unit);
+// The first step giving at most twelve ticks over `span`, and at least `minStep` millimetres
+// (what a label needs on a narrow drawing).
+RulerTicks rulerTicks(double span, Unit unit, double minStep = 0);
 
 // ---- Bar drawing --------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,11 +20,25 @@ namespace korvane::shell {
 
 using NamedBytes = std::vector<std::pair<std::string, std::string>>; // [file name, bytes]
 
+// One sub-folder's files as bytes, and what writing them all gave: the paths written per
+// sub-folder, and the first failure.
+struct SubFolderBytes {
+    std::string subFolder;
+    NamedBytes files;
+};
+struct SubFoldersWritten {
+    std::vector<std::vector<std::string>> paths;
+    std::optional<std::string> error;
+};
+
 // What the saves write with: the saving stage, or in the tests a stand-in for a slow or
-// failing disk. Both functions may be called from any thread.
+// failing disk. The functions may be called from any thread; an empty saveInSubFolders
+// writes through the saving stage.
 struct Writer {
     std::function<void(std::string_view path, std::string_view bytes)> saveFile;
     std::function<std::vector<std::string>(std::string_view folder, const NamedBytes& files)> saveInFolder;
+    std::function<SubFoldersWritten(std::string_view folder, const std::vector<SubFolderBytes>& groups)>
+        saveInSubFolders;
 };
 Writer systemWriter();
 
@@ -31,6 +46,10 @@ Writer systemWriter();
 WriteOutcome writeFile(const FileToSave& file, const Writer& writer = systemWriter());
 WriteOutcome writeInFolder(const QString& folder, const std::vector<FileToSave>& files,
                            const Writer& writer = systemWriter());
+// Every group's files into its sub-folder: the paths written, groups in order, and the first
+// failure, if any (the other groups are written all the same).
+WriteOutcome writeInSubFolders(const QString& folder, const std::vector<FolderToSave>& groups,
+                               const Writer& writer = systemWriter());
 
 // Runs the saves as the window asks for them, on worker threads. The outcome comes back on the
 // calling thread, in the order the saves complete, and only while `context` exists.
@@ -44,6 +63,8 @@ public:
     void saveFile(FileToSave file, QObject* context, Services::WriteDone done);
     void saveInFolder(const QString& folder, std::vector<FileToSave> files, QObject* context,
                       Services::WriteDone done);
+    void saveInSubFolders(const QString& folder, std::vector<FolderToSave> groups, QObject* context,
+                          Services::WriteDone done);
 
 private:
     void run(std::function<WriteOutcome()> save, QObject* context, Services::WriteDone done);

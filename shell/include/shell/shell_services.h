@@ -21,6 +21,8 @@ public:
     void saveFile(FileToSave file, QObject* context, WriteDone done) override;
     void saveInFolder(const QString& folder, std::vector<FileToSave> files, QObject* context,
                       WriteDone done) override;
+    void saveInSubFolders(const QString& folder, std::vector<FolderToSave> groups, QObject* context,
+                          WriteDone done) override;
     void saveFileDialog(const QString& proposedName, const QString& filterLabel, const QString& ext,
                         QObject* context, PathDone done) override;
     void openFileDialog(const QString& title, const QString& filterLabel, const QString& ext,

@@ -26,6 +26,12 @@ struct FileToSave {
     TextEncoding codePage = TextEncoding::Utf8;
 };
 
+// The files of one sub-folder: a project's group of bars.
+struct FolderToSave {
+    QString subFolder; // one plain name, made in the chosen folder when missing
+    std::vector<FileToSave> files;
+};
+
 // What a write gave: the full paths written, in order, or the failure's message.
 struct WriteOutcome {
     QStringList paths;
@@ -45,6 +51,10 @@ public:
     // the first failure ends the save.
     virtual void saveInFolder(const QString& folder, std::vector<FileToSave> files, QObject* context,
                               WriteDone done) = 0;
+    // Writes each group's files into its sub-folder of `folder`, the groups side by side; the
+    // first failure is reported, the other groups are written all the same.
+    virtual void saveInSubFolders(const QString& folder, std::vector<FolderToSave> groups, QObject* context,
+                                  WriteDone done) = 0;
     // Asks where to save: a proposed name and one file type (a label and one extension).
     // None when the user cancels.
     virtual void saveFileDialog(const QString& proposedName, const QString& filterLabel, const QString& ext,

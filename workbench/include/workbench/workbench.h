@@ -2,6 +2,7 @@
 // The whole content of the main window: one scrolling column of panels. It owns the working
 // state (the file list, the current merge result) and wires the panels' requests to it.
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
 #include <QTimer>
@@ -10,7 +11,10 @@
 #include <optional>
 #include <vector>
 
+#include <memory>
+
 #include <core/merge/merge.h>
+#include <core/merge/project.h>
 #include <core/plan/file_entry.h>
 #include <core/plan/plan.h>
 #include <core/units/units.h>
@@ -23,6 +27,8 @@ class FilePanel;
 class ParamsPanel;
 class PlanSource;
 class ProjectSource;
+struct ProjectMergeOutcome;
+struct ProjectPlan;
 class PreviewPanel;
 class ResultPanel;
 class Services;
@@ -57,8 +63,12 @@ public:
     const std::vector<FileEntry>& files() const { return m_files; }
     int nextId() const;
     const std::optional<MergeResult>& result() const { return m_result; }
-    // The last printed report, kept (never shown on screen) until the next print.
+    // The result of a project merge (one group per profile and grade); null otherwise.
+    const ProjectResult* projectResult() const { return m_projectResult.get(); }
+    // The last printed report, kept (never shown on screen) until the next print: a one-profile
+    // result's or a project's.
     const std::optional<PrintReportContent>& printReport() const { return m_printReport; }
+    const std::optional<PrintProjectContent>& printProject() const { return m_printProject; }
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
@@ -75,6 +85,8 @@ public:
     // With one group per profile and grade: the project's plan the preview shows.
     ProjectSource* projectSource() const { return m_projectSource; }
     const QTimer& resizeTimer() const { return m_resizeTimer; }
+    // Shows "Optimisation en cours…" over a project's first-fit plan once the worker takes long.
+    const QTimer& optimisingNotice() const { return m_optimisingNotice; }
 
 signals:
     // What was redrawn or discarded, for whoever watches the window (tests, measurements).
@@ -86,6 +98,7 @@ signals:
     void mergeFinished();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -97,14 +110,22 @@ private:
     void onCodePageChanged();
     void showGroupHint();
     void onResized();
+    void holdFocusPlace();
+    void keepFocusPlace();
     void showPlanView();
     void showProjectView();
     void projectMergeRun();
+    void startProjectMerge(const ProjectPlan& plan);
+    void showProjectMergeOutcome(ProjectMergeOutcome outcome);
     void startMerge(std::optional<Plan> plan);
     void showMergeOutcome(MergeOutcome outcome);
     void saveResultFiles();
     void saveBar(int barIndex);
     void saveCsvReport();
+    void exportPurchaseList();
+    void exportRemnants();
+    void saveGroupBar(int group, int bar);
+    bool hasResult() const { return m_result || m_projectResult; }
     void printResultReport();
     void exportStockList();
     void importStockList();
@@ -113,10 +134,14 @@ private:
     Services& m_services;
     std::vector<FileEntry> m_files;
     std::optional<MergeResult> m_result;
+    std::shared_ptr<const ProjectResult> m_projectResult;
     std::optional<PrintReportContent> m_printReport;
+    std::optional<PrintProjectContent> m_printProject;
     Clock m_clock;
     int m_dropSerial = 0; // the latest drop or choice: only its ignored files and problems show
     QTimer m_resizeTimer;
+    QTimer m_optimisingNotice;
+    bool m_optimisingNoticeDue = false; // the project's worker has taken long: the notice shows
     FileLoader* m_loader;
     QWidget* m_column;
     FilePanel* m_filePanel;
@@ -127,6 +152,13 @@ private:
     ProjectSource* m_projectSource;
     int m_mergeGeneration = 0;   // changes with every discarded result
     bool m_mergeWaiting = false; // a run waits for the optimiser's plan
+    // The control with keyboard focus and its place in the view, kept while the page is
+    // laid out after a change of the preview.
+    QPointer<QWidget> m_heldFocus;
+    int m_heldY = 0;
+    int m_heldValue = 0; // the page's scroll position as last held
+    int m_holdTurns = 0;
+    QTimer m_holdEnd;
 };
 
 } // namespace korvane

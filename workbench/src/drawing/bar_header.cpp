@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <report/theme.h>
+#include "kit/style.h"
+
 namespace korvane {
 namespace {
 
@@ -22,6 +25,12 @@ BarHeader::BarHeader(QWidget* parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setContentsMargins(0, SPACE_ABOVE, 0, SPACE_BELOW);
+}
+
+void BarHeader::setBar(const QString& name, const QString& meta) {
+    static const QFont nameFont = themeFont(13.5, false, 700);
+    static const QFont metaFont = themeFont(12, true);
+    setItems({{name, nameFont, themeColor(theme::TEXT)}, {meta, metaFont, themeColor(theme::MUTED)}});
 }
 
 void BarHeader::setItems(std::vector<Item> items) {

@@ -27,6 +27,8 @@ public:
     Q_DISABLE_COPY_MOVE(BarHeader)
 
     void setItems(std::vector<Item> items);
+    // A bar's name in bold, then its figures in the muted monospaced face: every bar header.
+    void setBar(const QString& name, const QString& meta);
     // A child widget placed after the texts; the header takes it as its child.
     void setTrailingWidget(QWidget* widget);
     QWidget* trailingWidget() const { return m_trailing; }

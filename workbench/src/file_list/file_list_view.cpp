@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -35,6 +37,12 @@ bool isKeyboardReason(Qt::FocusReason reason) {
            reason == Qt::ShortcutFocusReason;
 }
 
+// A drag this close to the column view's top or bottom edge scrolls it; the closer, the
+// faster, up to a step every tick.
+constexpr int DRAG_SCROLL_EDGE = 40;
+constexpr int DRAG_SCROLL_MAX_STEP = 24;
+constexpr int DRAG_SCROLL_TICK_MS = 30;
+
 QScrollArea* column(const QWidget* w) {
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
         if (auto* area = qobject_cast<QScrollArea*>(p))
@@ -46,8 +54,11 @@ QScrollArea* column(const QWidget* w) {
 
 FileListView::FileListView(QWidget* parent)
     : QListView(parent)
-    , m_delegate(new FileListDelegate(this)) {
+    , m_delegate(new FileListDelegate(this))
+    , m_dragScroll(new QTimer(this)) {
     installFileListAccessibility();
+    m_dragScroll->setInterval(DRAG_SCROLL_TICK_MS);
+    connect(m_dragScroll, &QTimer::timeout, this, &FileListView::dragScrollStep);
     setItemDelegate(m_delegate);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -664,6 +675,7 @@ void FileListView::beginRowDrag(int row) {
 }
 
 void FileListView::endRowDrag() {
+    stopDragScroll();
     m_dragIdx.reset();
     setDropTarget(-1);
     selectionModel()->clearSelection();
@@ -687,9 +699,12 @@ void FileListView::dragEnterEvent(QDragEnterEvent* event) {
     event->setDropAction(Qt::MoveAction);
     event->accept();
     setDropTarget(rowAt(event->position().toPoint()));
+    followDrag(event->position().toPoint());
 }
 
 void FileListView::dragMoveEvent(QDragMoveEvent* event) {
+    if (m_dragIdx)
+        followDrag(event->position().toPoint());
     const int row = m_dragIdx ? rowAt(event->position().toPoint()) : -1;
     if (row < 0 || !model()->canDropMimeData(event->mimeData(), Qt::MoveAction, -1, -1, indexOf(row))) {
         setDropTarget(-1);
@@ -702,11 +717,13 @@ void FileListView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void FileListView::dragLeaveEvent(QDragLeaveEvent* event) {
+    stopDragScroll();
     setDropTarget(-1);
     event->accept();
 }
 
 void FileListView::dropEvent(QDropEvent* event) {
+    stopDragScroll();
     setDropTarget(-1);
     const int row = m_dragIdx ? rowAt(event->position().toPoint()) : -1;
     const auto* list = qobject_cast<FileListModel*>(model());
@@ -719,6 +736,48 @@ void FileListView::dropEvent(QDropEvent* event) {
     event->accept();
     // The row takes the place of the row it was dropped onto.
     model()->dropMimeData(event->mimeData(), Qt::MoveAction, -1, -1, indexOf(row));
+}
+
+// `pos`: the drag's place in this view's viewport.
+void FileListView::followDrag(QPoint pos) {
+    QScrollArea* area = column(this);
+    if (!area) {
+        stopDragScroll();
+        return;
+    }
+    m_dragPos = area->viewport()->mapFromGlobal(viewport()->mapToGlobal(pos));
+    const int height = area->viewport()->height();
+    const bool nearEdge = m_dragPos.y() < DRAG_SCROLL_EDGE || m_dragPos.y() >= height - DRAG_SCROLL_EDGE;
+    if (nearEdge && !m_dragScroll->isActive())
+        m_dragScroll->start();
+    else if (!nearEdge)
+        m_dragScroll->stop();
+}
+
+void FileListView::stopDragScroll() {
+    m_dragScroll->stop();
+}
+
+void FileListView::dragScrollStep() {
+    QScrollArea* area = column(this);
+    if (!area || !m_dragIdx) {
+        stopDragScroll();
+        return;
+    }
+    const int height = area->viewport()->height();
+    const int y = m_dragPos.y();
+    const int depth = y < DRAG_SCROLL_EDGE ? DRAG_SCROLL_EDGE - y : y - (height - DRAG_SCROLL_EDGE) + 1;
+    const int step = std::clamp(depth * DRAG_SCROLL_MAX_STEP / DRAG_SCROLL_EDGE, 2, DRAG_SCROLL_MAX_STEP);
+    QScrollBar* bar = area->verticalScrollBar();
+    const int before = bar->value();
+    bar->setValue(before + (y < DRAG_SCROLL_EDGE ? -step : step));
+    if (bar->value() == before)
+        return; // at the end: nothing moves until the drag does
+    // The pointer stays put while the rows pass under it: the row under it is the target.
+    const QPoint under = viewport()->mapFromGlobal(area->viewport()->mapToGlobal(m_dragPos));
+    const int row = viewport()->rect().contains(under) ? rowAt(under) : -1;
+    if (row >= 0)
+        setDropTarget(row);
 }
 
 } // namespace korvane

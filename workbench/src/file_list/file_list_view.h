@@ -9,6 +9,8 @@
 #include <QListView>
 #include <QPointer>
 
+class QTimer;
+
 #include <optional>
 
 #include "file_list/file_list_delegate.h"
@@ -99,6 +101,11 @@ private:
     void showFocus();
     void updateHover(QPoint pos);
     void setDropTarget(int row);
+    // While a row is dragged near the top or bottom edge of the column's view, the column
+    // scrolls a step at a time, so that a row can be dropped anywhere in a long list.
+    void followDrag(QPoint pos);
+    void stopDragScroll();
+    void dragScrollStep();
     void updateRow(int row);
     // Opens the row's editor (closing another's), and gives it the focus when asked.
     NumberField* openEditorAt(int row, Qt::FocusReason reason, bool focus = true);
@@ -130,6 +137,8 @@ private:
 
     std::optional<int> m_dragIdx;
     int m_dropTarget = -1;
+    QTimer* m_dragScroll;
+    QPoint m_dragPos; // the drag's last place, in the column's view
 };
 
 } // namespace korvane

@@ -57,36 +57,61 @@ InlineMessage::InlineMessage(const QString& id, QWidget* parent)
     QWidget::hide();
 }
 
+// The labels are kept from one call to the next and only their texts change: a result's
+// blocks show a message each time they come into view.
 void InlineMessage::show(Look look, const QString& lead, const QStringList& items) {
     if (look == Look::Hidden) {
         clear();
         return;
     }
+    if (look == m_look && lead == m_lead && items == m_items && !isHidden())
+        return;
     m_look = look;
     m_lead = lead;
     m_items = items;
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     setStyleValue(m_body, "msgLook", lookName(look));
-    m_bodyLayout->addWidget(plainLabel(lead, m_body));
-    if (!items.isEmpty()) {
-        auto* list = new QWidget(m_body);
-        auto* listLayout = new QVBoxLayout(list);
-        listLayout->setContentsMargins(0, 4, 0, 0);
-        listLayout->setSpacing(2);
-        for (const QString& text : items) {
+    if (!m_leadLabel) {
+        m_leadLabel = plainLabel(lead, m_body);
+        m_bodyLayout->addWidget(m_leadLabel);
+    } else if (m_leadLabel->text() != lead) {
+        m_leadLabel->setText(lead);
+    }
+    if (items.isEmpty()) {
+        delete m_list;
+        m_list = nullptr;
+        m_rows.clear();
+    } else {
+        if (!m_list) {
+            m_list = new QWidget(m_body);
+            auto* listLayout = new QVBoxLayout(m_list);
+            listLayout->setContentsMargins(0, 4, 0, 0);
+            listLayout->setSpacing(2);
+            m_bodyLayout->addWidget(m_list);
+        }
+        auto* listLayout = static_cast<QVBoxLayout*>(m_list->layout());
+        while (m_rows.size() > static_cast<std::size_t>(items.size())) {
+            delete m_rows.back().first;
+            delete m_rows.back().second;
+            delete listLayout->takeAt(listLayout->count() - 1);
+            m_rows.pop_back();
+        }
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (static_cast<std::size_t>(i) < m_rows.size()) {
+                if (m_rows[static_cast<std::size_t>(i)].second->text() != items[i])
+                    m_rows[static_cast<std::size_t>(i)].second->setText(items[i]);
+                continue;
+            }
             auto* row = new QHBoxLayout;
             row->setSpacing(0);
-            auto* bullet = plainLabel(QStringLiteral("•"), list);
+            auto* bullet = plainLabel(QStringLiteral("•"), m_list);
             bullet->setFixedWidth(18); // the list's indent holds its bullets
             bullet->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             row->addWidget(bullet, 0, Qt::AlignTop);
-            row->addWidget(plainLabel(text, list), 1);
+            auto* text = plainLabel(items[i], m_list);
+            row->addWidget(text, 1);
             listLayout->addLayout(row);
+            m_rows.emplace_back(bullet, text);
         }
-        m_bodyLayout->addWidget(list);
     }
     QWidget::show();
 }
@@ -99,6 +124,9 @@ void InlineMessage::clear() {
         delete item->widget();
         delete item;
     }
+    m_leadLabel = nullptr;
+    m_list = nullptr;
+    m_rows.clear();
     setStyleValue(m_body, "msgLook", QString());
     QWidget::hide();
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class QFrame;
@@ -39,6 +40,9 @@ private:
     QStringList m_items;
     QFrame* m_body = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
+    QLabel* m_leadLabel = nullptr;
+    QWidget* m_list = nullptr;
+    std::vector<std::pair<QLabel*, QLabel*>> m_rows; // the list's bullets and texts
 };
 
 // Fills a message box from error texts, warning texts and an optional ok text.

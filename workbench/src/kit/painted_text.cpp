@@ -116,6 +116,16 @@ int PaintedText::heightForWidth(int width) const {
 
 QSize PaintedText::sizeHint() const {
     const int w = naturalWidth();
+    if (m_wrap == Wrap::PreWrap) {
+        // At its natural width no line wraps: the lines are the text's own, counted without a
+        // layout, and the lines cached for the width it has stay.
+        qsizetype lines = m_text.count(QLatin1Char('\n')) + 1;
+        if (lines > 1 && m_text.endsWith(QLatin1Char('\n')))
+            --lines;
+        const QMargins m = contentsMargins();
+        return {w, static_cast<int>(std::ceil(lineHeight() * static_cast<double>(lines))) + m.top() +
+                       m.bottom()};
+    }
     return {w, heightForWidth(w)};
 }
 

@@ -214,6 +214,9 @@ QFrame[msgLook="err"] QLabel { color: @err; font-size: 13px; }
 QLabel#dropTitle { font-size: 14px; color: @text; }
 QLabel#dropHint { font-size: 12px; color: @muted; }
 QLabel#groupHint { font-size: 12px; color: @muted; }
+QWidget#groupHead { border-radius: 6px; }
+QWidget#groupHead:hover { background: @sechover; }
+QToolButton#groupHeader { background: transparent; border: none; padding: 2px; }
 
 
 QScrollBar:vertical { background: @bg; width: 12px; margin: 0; }

@@ -160,6 +160,13 @@ ParamsPanel::ParamsPanel(QWidget* parent)
 
     m_project = new ProjectParams(this);
     body()->addWidget(m_project);
+    // The length from which a leftover goes back to the rack; empty: none is kept. It shares the
+    // job-wide row of the project's choices.
+    m_minRemnant = new NumberField(0, 100, 0);
+    m_minRemnant->setObjectName(QStringLiteral("minRemnant"));
+    m_minRemnant->setText(QString());
+    m_project->layout()->addWidget(
+        labelled(QStringLiteral("Chute réutilisable à partir de (mm)"), m_minRemnant, m_project));
 
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(0, 16, 0, 0);
@@ -198,6 +205,7 @@ ParamsPanel::ParamsPanel(QWidget* parent)
         emit resultParamChanged();
     });
     connect(m_tabWidth, &NumberField::textChanged, this, &ParamsPanel::resultParamChanged);
+    connect(m_minRemnant, &NumberField::textChanged, this, &ParamsPanel::remnantParamChanged);
     connect(m_outname, &QLineEdit::textChanged, this, &ParamsPanel::resultParamChanged);
     connect(m_unit, &QComboBox::currentIndexChanged, this, &ParamsPanel::unitChanged);
     connect(m_project, &ProjectParams::groupModeChanged, this, &ParamsPanel::planParamChanged);
@@ -276,6 +284,7 @@ ParamTexts ParamsPanel::texts() const {
     t.optimise = m_optimise->isChecked();
     t.tabEnabled = m_tabEnable->isChecked();
     t.tabWidth = m_tabWidth->numberText().toStdString();
+    t.minRemnant = m_minRemnant->numberText().toStdString();
     return t;
 }
 

@@ -48,12 +48,14 @@ public:
 
     InlineMessage* status() const { return m_status; }
     InlineMessage* saveMsg() const { return m_saveMsg; }
+    NumberField* minRemnantField() const { return m_minRemnant; }
 
 signals:
     void planParamChanged();   // kerf, stock length or distribution (optimised or not): the plan changes
     void resultParamChanged(); // micro-joints or bar name: only a merge result changes
     void unitChanged();
-    void codePageChanged(); // the files in a code page are read again
+    void remnantParamChanged(); // the reusable leftovers' minimum: only their listing changes
+    void codePageChanged();     // the files in a code page are read again
     void mergeRequested();
     void downloadRequested();
     void stockExportRequested();
@@ -77,6 +79,7 @@ private:
     QCheckBox* m_tabEnable;
     QWidget* m_tabParams;
     NumberField* m_tabWidth;
+    NumberField* m_minRemnant;
     ProjectParams* m_project;
     QPushButton* m_btnMerge;
     QPushButton* m_btnDownload;

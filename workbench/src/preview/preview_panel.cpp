@@ -4,20 +4,18 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <memory>
 #include <string>
 
-#include <report/bar_layout.h>
 #include <report/preview_stats.h>
 #include <report/project_preview.h>
 #include <report/theme.h>
-#include "drawing/bar_header.h"
 #include "drawing/drawing_view.h"
 #include "kit/inline_message.h"
 #include "kit/qt_text.h"
 #include "kit/style.h"
 #include "preview/piece_table.h"
 #include "preview/piece_table_model.h"
+#include "preview/plan_bars.h"
 #include "preview/project_view.h"
 #include "preview/stat_box.h"
 
@@ -25,7 +23,6 @@ namespace korvane {
 namespace {
 
 constexpr int TABLE_SPACE_ABOVE = 12;
-constexpr std::size_t SPARE_BLOCKS = 16;
 
 } // namespace
 
@@ -60,11 +57,7 @@ PreviewPanel::PreviewPanel(QWidget* parent)
     m_groupHint->hide();
     body()->addWidget(m_groupHint);
 
-    m_barsPreview = new QWidget(this);
-    m_barsPreview->setObjectName(QStringLiteral("barsPreview"));
-    auto* bars = new QVBoxLayout(m_barsPreview);
-    bars->setContentsMargins(0, 0, 0, 0);
-    bars->setSpacing(0);
+    m_barsPreview = new PlanBars(this);
     body()->addWidget(m_barsPreview);
     m_barsPreview->installEventFilter(this);
     m_projectView = new ProjectView(this);
@@ -80,12 +73,16 @@ PreviewPanel::PreviewPanel(QWidget* parent)
     hide();
 }
 
+int PreviewPanel::barCount() const {
+    return m_barsPreview->barCount();
+}
+
 BarHeader* PreviewPanel::barHeader(int bar) const {
-    return bar >= 0 && bar < m_barCount ? m_blocks[static_cast<std::size_t>(bar)].header : nullptr;
+    return m_barsPreview->barHeader(bar);
 }
 
 DrawingView* PreviewPanel::barView(int bar) const {
-    return bar >= 0 && bar < m_barCount ? m_blocks[static_cast<std::size_t>(bar)].view : nullptr;
+    return m_barsPreview->barView(bar);
 }
 
 void PreviewPanel::showPlan(const Plan& plan, const std::vector<FileEntry>& files, Unit unit,
@@ -125,43 +122,7 @@ void PreviewPanel::showProject(const ProjectPlan& plan, std::size_t fileCount, U
 void PreviewPanel::drawBars(const Plan& plan, Unit unit) {
     // Bars are drawn even when the plan has errors.
     m_baseWidth = drawingBaseWidth(bodyInnerWidth());
-    const QFont barFont = themeFont(13.5, false, 700);
-    const QFont metaFont = themeFont(12, true);
-    const QColor text = themeColor(theme::TEXT);
-    const QColor muted = themeColor(theme::MUTED);
-    auto* layout = static_cast<QVBoxLayout*>(m_barsPreview->layout());
-    m_barCount = static_cast<int>(plan.bars.size());
-    for (std::size_t i = 0; i < plan.bars.size(); ++i) {
-        if (i == m_blocks.size()) {
-            BarBlock block;
-            block.header = new BarHeader(m_barsPreview);
-            block.view = new DrawingView(m_barsPreview);
-            block.view->setAccessibleName(QStringLiteral("Disposition des pièces sur la barre"));
-            layout->addWidget(block.header);
-            layout->addWidget(block.view);
-            m_blocks.push_back(block);
-        }
-        const Bar& bar = plan.bars[i];
-        const BarBlock& block = m_blocks[i];
-        block.header->setItems({{QStringLiteral("Barre %1").arg(i + 1), barFont, text},
-                                {qs(barMeta(bar, plan.stock, unit)), metaFont, muted}});
-        const std::string key = "p" + std::to_string(i);
-        block.view->setDrawing(barDrawing(barLayout(bar, plan.stock, key, m_baseWidth, unit)));
-        block.header->show();
-        block.view->show();
-    }
-    for (std::size_t i = plan.bars.size(); i < m_blocks.size(); ++i) {
-        m_blocks[i].header->hide();
-        m_blocks[i].view->hide();
-        m_blocks[i].view->clear();
-    }
-    // A few spare blocks are kept for the next redraw; a list that shrank a lot lets go of
-    // the rest.
-    while (m_blocks.size() > plan.bars.size() + SPARE_BLOCKS) {
-        delete m_blocks.back().header;
-        delete m_blocks.back().view;
-        m_blocks.pop_back();
-    }
+    m_barsPreview->setPlan(plan, unit, m_baseWidth);
 
     m_model->setBars(plan.bars, unit);
     m_table->refit();
@@ -172,7 +133,7 @@ void PreviewPanel::setGroupHint(bool shown) {
 }
 
 bool PreviewPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_barsPreview && event->type() == QEvent::Resize && isVisible() && m_barCount > 0 &&
+    if (watched == m_barsPreview && event->type() == QEvent::Resize && isVisible() && barCount() > 0 &&
         drawingBaseWidth(m_barsPreview->width()) != m_baseWidth)
         emit barsWidthChanged();
     return Panel::eventFilter(watched, event);

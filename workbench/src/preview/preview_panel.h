@@ -21,6 +21,7 @@ class BarHeader;
 class InlineMessage;
 class PieceTable;
 class PieceTableModel;
+class PlanBars;
 class ProjectView;
 class StatBox;
 class StatRow;
@@ -51,14 +52,15 @@ public:
     ProjectView* projectView() const { return m_projectView; }
 
     InlineMessage* previewMsg() const { return m_previewMsg; }
-    QWidget* barsPreview() const { return m_barsPreview; }
+    PlanBars* barsPreview() const { return m_barsPreview; }
     StatBox* wasteBox() const { return m_stWaste; }
     StatBox* newBox() const { return m_stNew; }
     PieceTable* pieceTable() const { return m_table; }
     PieceTableModel* pieceModel() const { return m_model; }
 
-    // The bars drawn by the last showPlan.
-    int barCount() const { return m_barCount; }
+    // The bars drawn by the last showPlan; a bar's header and drawing are null while the bar
+    // is out of view.
+    int barCount() const;
     BarHeader* barHeader(int bar) const;
     DrawingView* barView(int bar) const;
     // The width the last drawings were laid out for.
@@ -76,11 +78,6 @@ private:
     // The bars of a one-profile plan and their table.
     void drawBars(const Plan& plan, Unit unit);
 
-    struct BarBlock {
-        BarHeader* header = nullptr;
-        DrawingView* view = nullptr;
-    };
-
     StatRow* m_stats;
     StatBox* m_stPieces;
     StatBox* m_stFiles;
@@ -90,13 +87,10 @@ private:
     StatBox* m_stNew; // on a stock list: the new steel bought
     InlineMessage* m_previewMsg;
     QLabel* m_groupHint;
-    QWidget* m_barsPreview;
+    PlanBars* m_barsPreview;
     ProjectView* m_projectView;
     PieceTableModel* m_model;
     PieceTable* m_table;
-    // Blocks are kept from one redraw to the next: a keystroke in the kerf field reuses them.
-    std::vector<BarBlock> m_blocks;
-    int m_barCount = 0;
     int m_baseWidth = 0;
 };
 

@@ -6,15 +6,14 @@
 
 #include <QWidget>
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include <core/plan/file_entry.h>
 #include <core/plan/project.h>
 #include <core/units/units.h>
+#include "kit/group_section.h"
 
-class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -23,6 +22,7 @@ namespace korvane {
 class BarHeader;
 class DrawingView;
 class InlineMessage;
+class PaintedText;
 
 class ProjectView final : public QWidget {
     Q_OBJECT
@@ -36,7 +36,7 @@ public:
     int sectionCount() const { return m_shown; }
     // The section's open/close button, and its title beside it (a click on it does the same).
     QToolButton* sectionHeader(int group) const;
-    QLabel* sectionTitle(int group) const;
+    PaintedText* sectionTitle(int group) const;
     InlineMessage* sectionMessages(int group) const;
     // The bars drawn in an open section (none while it is closed).
     int sectionBarCount(int group) const;
@@ -45,10 +45,7 @@ public:
 
 private:
     struct Section {
-        QWidget* box = nullptr;
-        QToolButton* header = nullptr;
-        QLabel* title = nullptr;
-        QWidget* body = nullptr;
+        GroupSection* box = nullptr;
         InlineMessage* messages = nullptr;
         std::vector<BarHeader*> barHeaders;
         std::vector<DrawingView*> barViews;
@@ -59,15 +56,12 @@ private:
     Section& section(std::size_t i);
     void fill(Section& s, const GroupPlan& group, std::size_t index);
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
     QVBoxLayout* m_layout;
     std::vector<Section> m_sections;
     int m_shown = 0;
-    // The labels of the groups whose sections the user opened or closed; a section not named
-    // here is open while its group has errors.
-    std::set<std::string> m_open;
-    std::set<std::string> m_closed;
+    // The sections the user opened or closed; one never touched is open while its group has
+    // errors.
+    SectionMemory m_memory;
     bool isOpen(const GroupPlan& group) const;
     // What the last showProject drew from, for a section opened afterwards.
     ProjectPlan m_plan;

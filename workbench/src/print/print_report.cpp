@@ -16,7 +16,9 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <report/theme.h>
 #include "drawing/drawing.h"
@@ -29,6 +31,7 @@ namespace {
 constexpr qreal BODY_PT = 10.5;
 constexpr qreal TITLE_PT = 16;
 constexpr qreal HEADING_PT = 12;
+constexpr qreal GROUP_HEADING_PT = 14;
 constexpr qreal TITLE_BELOW_PT = 4;
 constexpr qreal HEADING_ABOVE_PT = 14;
 constexpr qreal HEADING_BELOW_PT = 3;
@@ -42,6 +45,9 @@ constexpr qreal CELL_PADDING_H_PT = 5;
 constexpr qreal BORDER_INCH = 1.0 / 96;
 // The margins the print dialog starts with; the user may change them there.
 constexpr qreal PAGE_MARGIN_MM = 10;
+
+// The purchase list's table, apart from the bars' tables (numbered from 0).
+constexpr int PURCHASE_TABLE = -2;
 
 // Lengths of the layout in device pixels of the paint device.
 struct Metrics {
@@ -73,6 +79,8 @@ QFont fontOf(const PrintBox& box) {
         return reportFont(TITLE_PT, true);
     case PrintBox::Kind::Heading:
         return reportFont(HEADING_PT, true);
+    case PrintBox::Kind::GroupHeading:
+        return reportFont(GROUP_HEADING_PT, true);
     case PrintBox::Kind::HeaderCell:
         return reportFont(BODY_PT, true);
     case PrintBox::Kind::Paragraph:
@@ -148,17 +156,18 @@ QRectF cellTextRect(const QRectF& cell, const Metrics& m) {
 // column gets what its longest text needs and the room left is shared in proportion. When
 // they do not, the columns of short texts (numbers, lengths, file names) keep one line and
 // the columns of the longest texts share what is left, equally, their texts wrapping.
-QList<qreal> columnWidths(const QList<QStringList>& rows, QPaintDevice* device, qreal width,
-                          const Metrics& m) {
+QList<qreal> columnWidths(const QList<QStringList>& rows, QPaintDevice* device, qreal width, const Metrics& m,
+                          bool boldFirst) {
     const QFontMetricsF plain(reportFont(BODY_PT, false), device);
     const QFontMetricsF bold(reportFont(BODY_PT, true), device);
     // Padding and border, and half a point for the rounding of the laid-out advances.
     const qreal extra = 2 * m.padH + m.border + m.pt(0.5);
-    QList<qreal> most(PRINT_COLUMNS, extra);
+    const qsizetype columns = rows.isEmpty() ? 0 : rows[0].size();
+    QList<qreal> most(columns, extra);
     for (qsizetype r = 0; r < rows.size(); ++r) {
-        for (qsizetype c = 0; c < rows[r].size() && c < qsizetype(PRINT_COLUMNS); ++c) {
-            // The header row and the piece number are bold.
-            const QFontMetricsF& fm = (r == 0 || c == 0) ? bold : plain;
+        for (qsizetype c = 0; c < rows[r].size() && c < columns; ++c) {
+            // The header row, and the piece number of a bar's table, are bold.
+            const QFontMetricsF& fm = (r == 0 || (c == 0 && boldFirst)) ? bold : plain;
             most[c] = std::max(most[c], fm.horizontalAdvance(rows[r][c]) + extra);
         }
     }
@@ -239,17 +248,35 @@ public:
         m_out.boxes.append(box);
     }
 
+    void newPage() { m_flow.newPage(); }
+
+    // The purchase list under its heading: the header row, one row per group and length, the
+    // totals. The heading stays with the header row and the first row.
+    void purchase(const std::vector<PurchasePrintRow>& purchase) {
+        if (purchase.empty())
+            return;
+        QList<QStringList> rows;
+        for (const PurchasePrintRow& row : purchase)
+            rows.append(toStrings(row));
+        const Table t = measure(rows, false);
+        const QString heading = QString::fromUtf8(PURCHASE_TITLE.data(), qsizetype(PURCHASE_TITLE.size()));
+        const qreal headingH = textHeight(heading, reportFont(HEADING_PT, true), m_device, m_page.width());
+        const qreal together = headingH + m_m.pt(std::max(HEADING_BELOW_PT, TABLE_ABOVE_PT)) + t.heights[0] +
+                               (t.heights.size() > 1 ? t.heights[1] : 0);
+        if (!m_flow.fits(together, m_m.pt(HEADING_ABOVE_PT)))
+            m_flow.newPage();
+        text(PrintBox::Kind::Heading, heading, HEADING_ABOVE_PT, HEADING_BELOW_PT);
+        table(PURCHASE_TABLE, rows, t, false);
+    }
+
     void bar(int index, const PrintBarSection& bar) {
         QList<QStringList> rows;
         rows.reserve(qsizetype(bar.rows.size()) + 1);
         rows.append(toStrings(PRINT_TABLE_HEADER));
         for (const PrintRow& row : bar.rows)
             rows.append(toStrings(row));
-        const QList<qreal> widths = columnWidths(rows, m_device, m_page.width(), m_m);
-        QList<qreal> heights;
-        heights.reserve(rows.size());
-        for (qsizetype r = 0; r < rows.size(); ++r)
-            heights.append(rowHeight(rows[r], widths, r == 0));
+        const Table t = measure(rows, true);
+        const QList<qreal>& heights = t.heights;
 
         // The heading stays with its length line, the table's header and its first row.
         const QString heading = QString::fromStdString(bar.heading);
@@ -279,16 +306,7 @@ public:
             m_out.boxes.append(box);
         }
 
-        placeRow(index, -1, rows[0], widths, heights[0], m_m.pt(TABLE_ABOVE_PT));
-        for (qsizetype r = 1; r < rows.size(); ++r) {
-            // A row that does not fit goes whole to the next page, under the header row again.
-            if (!m_flow.fits(heights[r], 0)) {
-                m_flow.newPage();
-                placeRow(index, -1, rows[0], widths, heights[0], 0);
-            }
-            placeRow(index, int(r - 1), rows[r], widths, heights[r], 0);
-        }
-        m_flow.place(0, 0, m_m.pt(TABLE_BELOW_PT));
+        table(index, rows, t, true);
     }
 
     PrintLayout finish() {
@@ -297,17 +315,46 @@ public:
     }
 
 private:
-    static QStringList toStrings(const PrintRow& row) {
+    struct Table {
+        QList<qreal> widths;
+        QList<qreal> heights;
+    };
+
+    template <typename Row>
+    static QStringList toStrings(const Row& row) {
         QStringList list;
         for (const std::string& cell : row)
             list.append(QString::fromStdString(cell));
         return list;
     }
 
-    qreal rowHeight(const QStringList& cells, const QList<qreal>& widths, bool header) const {
+    Table measure(const QList<QStringList>& rows, bool boldFirst) const {
+        Table t;
+        t.widths = columnWidths(rows, m_device, m_page.width(), m_m, boldFirst);
+        t.heights.reserve(rows.size());
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            t.heights.append(rowHeight(rows[r], t.widths, r == 0, boldFirst));
+        return t;
+    }
+
+    // The rows of a table, its first row the header.
+    void table(int id, const QList<QStringList>& rows, const Table& t, bool boldFirst) {
+        placeRow(id, -1, rows[0], t.widths, t.heights[0], m_m.pt(TABLE_ABOVE_PT), boldFirst);
+        for (qsizetype r = 1; r < rows.size(); ++r) {
+            // A row that does not fit goes whole to the next page, under the header row again.
+            if (!m_flow.fits(t.heights[r], 0)) {
+                m_flow.newPage();
+                placeRow(id, -1, rows[0], t.widths, t.heights[0], 0, boldFirst);
+            }
+            placeRow(id, int(r - 1), rows[r], t.widths, t.heights[r], 0, boldFirst);
+        }
+        m_flow.place(0, 0, m_m.pt(TABLE_BELOW_PT));
+    }
+
+    qreal rowHeight(const QStringList& cells, const QList<qreal>& widths, bool header, bool boldFirst) const {
         qreal h = 0;
         for (qsizetype c = 0; c < cells.size(); ++c) {
-            const QFont font = reportFont(BODY_PT, header || c == 0);
+            const QFont font = reportFont(BODY_PT, header || (c == 0 && boldFirst));
             const qreal textWidth = widths[c] - 2 * m_m.padH - m_m.border;
             h = std::max(h, textHeight(cells[c], font, m_device, textWidth));
         }
@@ -315,14 +362,14 @@ private:
     }
 
     void placeRow(int table, int row, const QStringList& cells, const QList<qreal>& widths, qreal height,
-                  qreal marginTop) {
+                  qreal marginTop, bool boldFirst) {
         const qreal top = m_flow.place(height, marginTop, 0);
         qreal x = 0;
         for (qsizetype c = 0; c < cells.size(); ++c) {
             PrintBox box;
             box.kind = row < 0 ? PrintBox::Kind::HeaderCell : PrintBox::Kind::Cell;
             box.text = cells[c];
-            box.bold = row < 0 || c == 0;
+            box.bold = row < 0 || (c == 0 && boldFirst);
             box.table = table;
             box.row = row;
             box.page = m_flow.page();
@@ -408,24 +455,47 @@ QString reportDateText(std::chrono::system_clock::time_point date) {
 PrintLayout layoutPrintReport(const PrintReportContent& report, QPaintDevice* device, QSizeF pageSize) {
     Layouter layouter(device, pageSize);
     layouter.text(PrintBox::Kind::Title, QString::fromStdString(report.title), 0, TITLE_BELOW_PT);
-    layouter.text(PrintBox::Kind::Paragraph, QString::fromStdString(report.date), PARAGRAPH_MARGIN_PT,
-                  PARAGRAPH_MARGIN_PT);
-    layouter.text(PrintBox::Kind::Paragraph, QString::fromStdString(report.params), PARAGRAPH_MARGIN_PT,
-                  PARAGRAPH_MARGIN_PT);
-    layouter.text(PrintBox::Kind::Paragraph, QString::fromStdString(report.counts), PARAGRAPH_MARGIN_PT,
-                  PARAGRAPH_MARGIN_PT);
+    for (const std::string* line : {&report.date, &report.params, &report.counts})
+        layouter.text(PrintBox::Kind::Paragraph, QString::fromStdString(*line), PARAGRAPH_MARGIN_PT,
+                      PARAGRAPH_MARGIN_PT);
     for (std::size_t b = 0; b < report.bars.size(); ++b)
         layouter.bar(int(b), report.bars[b]);
+    // What to order for these bars, after them: the bars stay where the shop knows them.
+    layouter.purchase(report.purchase);
     return layouter.finish();
 }
 
-bool paintPrintReport(const PrintReportContent& report, QPrinter& printer) {
+PrintLayout layoutPrintReport(const PrintProjectContent& report, QPaintDevice* device, QSizeF pageSize) {
+    Layouter layouter(device, pageSize);
+    layouter.text(PrintBox::Kind::Title, QString::fromStdString(report.title), 0, TITLE_BELOW_PT);
+    for (const std::string* line : {&report.date, &report.counts})
+        layouter.text(PrintBox::Kind::Paragraph, QString::fromStdString(*line), PARAGRAPH_MARGIN_PT,
+                      PARAGRAPH_MARGIN_PT);
+    layouter.purchase(report.purchase);
+    // Each group from the top of a page: its bars go to their own rack, its pages apart.
+    int index = 0;
+    for (const PrintGroupSection& group : report.groups) {
+        layouter.newPage();
+        layouter.text(PrintBox::Kind::GroupHeading, QString::fromStdString(group.heading), 0, TITLE_BELOW_PT);
+        for (const std::string* line : {&group.params, &group.counts})
+            layouter.text(PrintBox::Kind::Paragraph, QString::fromStdString(*line), PARAGRAPH_MARGIN_PT,
+                          PARAGRAPH_MARGIN_PT);
+        for (const PrintBarSection& bar : group.bars)
+            layouter.bar(index++, bar);
+    }
+    return layouter.finish();
+}
+
+namespace {
+
+bool paintLayout(const std::function<PrintLayout(QPaintDevice*, QSizeF)>& layOut,
+                 const std::vector<const BarLayout*>& drawings, QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     // With the printer's margins kept, the painter's origin is the printable area's corner.
     const QSizeF area = printer.pageRect(QPrinter::DevicePixel).size();
-    const PrintLayout layout = layoutPrintReport(report, &printer, area);
+    const PrintLayout layout = layOut(&printer, area);
     const Metrics m(&printer);
     const QList<CellEdges> edges = cellEdges(layout.boxes);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -437,11 +507,32 @@ bool paintPrintReport(const PrintReportContent& report, QPrinter& printer) {
             ++page;
         }
         if (box.kind == PrintBox::Kind::Drawing)
-            paintDrawing(painter, report.bars[std::size_t(box.table)].drawing, box.rect);
+            paintDrawing(painter, *drawings[std::size_t(box.table)], box.rect);
         else
             paintBox(painter, box, edges[i], &printer, m);
     }
     return painter.end();
+}
+
+} // namespace
+
+bool paintPrintReport(const PrintReportContent& report, QPrinter& printer) {
+    std::vector<const BarLayout*> drawings;
+    for (const PrintBarSection& bar : report.bars)
+        drawings.push_back(&bar.drawing);
+    return paintLayout(
+        [&report](QPaintDevice* device, QSizeF size) { return layoutPrintReport(report, device, size); },
+        drawings, printer);
+}
+
+bool paintPrintReport(const PrintProjectContent& report, QPrinter& printer) {
+    std::vector<const BarLayout*> drawings;
+    for (const PrintGroupSection& group : report.groups)
+        for (const PrintBarSection& bar : group.bars)
+            drawings.push_back(&bar.drawing);
+    return paintLayout(
+        [&report](QPaintDevice* device, QSizeF size) { return layoutPrintReport(report, device, size); },
+        drawings, printer);
 }
 
 namespace {
@@ -453,15 +544,28 @@ void prepare(QPrinter& printer) {
                            QPageLayout::Millimeter);
 }
 
-} // namespace
-
-bool printReportToPdf(const PrintReportContent& report, const QString& path) {
+template <typename Content>
+bool toPdf(const Content& report, const QString& path) {
     QPrinter printer(QPrinter::HighResolution);
     prepare(printer);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     return paintPrintReport(report, printer);
 }
+
+template <typename Content>
+void printDialog(const Content& report, QWidget* parent) {
+    // The printer lives as long as the dialog that configures it.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    prepare(*printer);
+    auto* dialog = new QPrintDialog(printer.get(), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::accepted, dialog,
+                     [printer, report] { paintPrintReport(report, *printer); });
+    dialog->open();
+}
+
+} // namespace
 
 bool printDialogUsable() {
 #ifdef Q_OS_WIN
@@ -471,15 +575,20 @@ bool printDialogUsable() {
 #endif
 }
 
+bool printReportToPdf(const PrintReportContent& report, const QString& path) {
+    return toPdf(report, path);
+}
+
+bool printReportToPdf(const PrintProjectContent& report, const QString& path) {
+    return toPdf(report, path);
+}
+
 void openPrintDialog(const PrintReportContent& report, QWidget* parent) {
-    // The printer lives as long as the dialog that configures it.
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    prepare(*printer);
-    auto* dialog = new QPrintDialog(printer.get(), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::accepted, dialog,
-                     [printer, report] { paintPrintReport(report, *printer); });
-    dialog->open();
+    printDialog(report, parent);
+}
+
+void openPrintDialog(const PrintProjectContent& report, QWidget* parent) {
+    printDialog(report, parent);
 }
 
 } // namespace korvane

@@ -2,21 +2,15 @@
 // The bars of a merge result, one block per bar: its header with its own save button, its
 // summary, its verification and the face drawing read back from the written file. A result
 // of two hundred bars is thousands of widgets and as many drawings: only the blocks in view
-// (and a screen's height around it) are built, from a few kept for reuse; the others are
-// counted by their heights alone. Heights start from a quick estimate and are corrected as
-// their blocks are built.
-
-#include <QPointer>
-#include <QTimer>
-#include <QWidget>
+// are built (see BlockColumn); the heights of the others are estimated from their summaries'
+// lines, their verification lists and their drawings' lanes.
 
 #include <memory>
 #include <vector>
 
 #include <core/merge/merge.h>
 #include <core/units/units.h>
-
-class QScrollArea;
+#include "kit/block_column.h"
 
 namespace korvane {
 
@@ -25,8 +19,9 @@ class DrawingView;
 class InlineMessage;
 class PaintedText;
 class RowButton;
+class ResultBlock;
 
-class ResultBars final : public QWidget {
+class ResultBars final : public BlockColumn {
     Q_OBJECT
 public:
     explicit ResultBars(QWidget* parent = nullptr);
@@ -48,56 +43,24 @@ public:
     InlineMessage* verification(int bar) const;
     DrawingView* faceView(int bar) const;
     // Where a bar's block stands, in this widget's coordinates.
-    QRect barRect(int bar) const;
-    // The number of blocks built (in view or kept for reuse).
-    int builtBlocks() const { return static_cast<int>(m_blocks.size()); }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+    QRect barRect(int bar) const { return blockRect(bar); }
 
 signals:
     void saveBarRequested(int barIndex);
 
 protected:
-    bool event(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    QWidget* makeBox() override;
+    void fillBox(QWidget* box, int index) override;
+    void releaseBox(QWidget* box, int index) override;
+    std::vector<int> estimateHeights(int width) const override;
+    void boxPlaced(QWidget* box, int index, bool fresh) override;
+    void chainTabs(QWidget* before, QWidget* box) override;
 
 private:
-    struct Block {
-        QWidget* box = nullptr;
-        BarHeader* header = nullptr;
-        RowButton* save = nullptr;
-        PaintedText* summary = nullptr;
-        InlineMessage* verification = nullptr;
-        DrawingView* view = nullptr;
-        int bar = -1;       // the bar it shows, -1 when free
-        bool stale = false; // filled for an earlier result, unit, width or zoom
-    };
-
-    Block makeBlock(QWidget* parent);
-    void fillTexts(const Block& b, int bar) const;
-    void fill(Block& b, int bar);
-    void release(Block& b);
-    const Block* built(int bar) const;
-    // Heights of every bar at a width, estimated for bars whose block is not built, and
-    // where each block starts (one more than bars, the last being the total).
-    struct Measure {
-        int width = 0;
-        std::vector<int> heights;
-        std::vector<int> tops;
-    };
-    const Measure& measure(int width) const;
+    const ResultBlock* built(int bar) const;
+    void fillTexts(const ResultBlock& b, int bar) const;
     int summaryEstimate(int bar, int width) const;
     int drawingHeight(int bar, int width) const;
-    int totalHeight(int width) const;
-    // Builds the blocks in view and lets the others go; corrects the estimates of the blocks
-    // built.
-    void placeBlocks();
-    void findScrollArea();
-    QRect visibleRect() const;
-    QRect wantedRect() const;
 
     std::shared_ptr<const MergeResult> m_result;
     Unit m_unit = Unit::Mm;
@@ -107,12 +70,7 @@ private:
     std::vector<int> m_lanes;                     // per bar: the face drawing's lanes, 0 for none
     std::vector<std::vector<int>> m_summaryLines; // per bar: the length of each summary line
     std::vector<int> m_scrollX; // per bar: the drawing's sideways scroll, kept while out of view
-    std::vector<Block> m_blocks;
-    Block m_probe;                           // never shown: measures the parts of a block
-    mutable std::vector<Measure> m_measures; // the last widths asked for, oldest first
-    bool m_placing = false;
-    QTimer m_more; // builds the next block around the view
-    QPointer<QScrollArea> m_area;
+    ResultBlock* m_probe;       // never shown: measures the parts of a block
 };
 
 } // namespace korvane

@@ -5,17 +5,22 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 
 #include <QMetaMethod>
 
 #include <memory>
 
 #include <core/text/text.h>
+#include <report/project_result.h>
 #include <report/theme.h>
 #include "drawing/drawing_view.h"
 #include "kit/choice_box.h"
 #include "kit/flow_layout.h"
+#include "kit/inline_message.h"
+#include "kit/qt_text.h"
 #include "kit/style.h"
+#include "result/project_result_view.h"
 #include "result/result_bars.h"
 
 namespace korvane {
@@ -30,7 +35,11 @@ ResultPanel::ResultPanel(QWidget* parent)
     m_btnCsv->setObjectName(QStringLiteral("btnCsv"));
     m_btnPrint = new QPushButton(QStringLiteral("Imprimer / PDF"), actionRow);
     m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
-    for (QPushButton* b : {m_btnCsv, m_btnPrint}) {
+    m_btnPurchase = new QPushButton(QStringLiteral("Exporter la liste d'achat…"), actionRow);
+    m_btnPurchase->setObjectName(QStringLiteral("btnPurchase"));
+    m_btnRemnants = new QPushButton(QStringLiteral("Exporter les chutes…"), actionRow);
+    m_btnRemnants->setObjectName(QStringLiteral("btnRemnants"));
+    for (QPushButton* b : {m_btnCsv, m_btnPrint, m_btnPurchase, m_btnRemnants}) {
         b->setProperty("kind", QStringLiteral("secondary"));
         b->setAutoDefault(false);
         useStateCursor(b);
@@ -53,6 +62,9 @@ ResultPanel::ResultPanel(QWidget* parent)
     zoomLayout->addWidget(m_zoom);
     actions->addWidgetPushedRight(zoomBox);
     body()->addWidget(actionRow);
+    // The exports' outcome, on its own line under their buttons.
+    m_exportMsg = new InlineMessage(QStringLiteral("exportMsg"), this);
+    body()->addWidget(m_exportMsg);
 
     auto* hint =
         new QLabel(QStringLiteral("Le dessin ci-dessous est relu depuis le .nc1 généré : contours (AK/IK) "
@@ -64,14 +76,31 @@ ResultPanel::ResultPanel(QWidget* parent)
     hint->setContentsMargins(0, 10, 0, 0);
     body()->addWidget(hint);
 
+    m_remnants = new QLabel(this);
+    m_remnants->setObjectName(QStringLiteral("resultRemnants"));
+    m_remnants->setTextFormat(Qt::PlainText);
+    m_remnants->setWordWrap(true);
+    m_remnants->setProperty("role", QStringLiteral("hint"));
+    m_remnants->setContentsMargins(0, 10, 0, 0);
+    m_remnants->hide();
+    body()->addWidget(m_remnants);
+
     m_resultBars = new ResultBars(this);
     body()->addWidget(m_resultBars);
+    m_projectView = new ProjectResultView(this);
+    m_projectView->hide();
+    body()->addWidget(m_projectView);
+    connect(m_projectView, &ProjectResultView::saveBarRequested, this, &ResultPanel::groupBarSaveRequested);
     connect(m_resultBars, &ResultBars::saveBarRequested, this, &ResultPanel::saveBarRequested);
     m_resultBars->installEventFilter(this);
 
     connect(m_zoom, &QComboBox::currentIndexChanged, this, &ResultPanel::zoomChanged);
     connect(m_btnCsv, &QPushButton::clicked, this, &ResultPanel::csvRequested);
     connect(m_btnPrint, &QPushButton::clicked, this, &ResultPanel::printRequested);
+    connect(m_btnPurchase, &QPushButton::clicked, this, &ResultPanel::purchaseRequested);
+    connect(m_btnRemnants, &QPushButton::clicked, this, &ResultPanel::remnantsRequested);
+    // Shown only while a minimum length for reusable leftovers is set.
+    m_btnRemnants->hide();
     hide();
 }
 
@@ -94,15 +123,37 @@ DrawingView* ResultPanel::faceView(int bar) const {
     return m_resultBars->faceView(bar);
 }
 
-void ResultPanel::showResult(const MergeResult& result, Unit unit) {
+void ResultPanel::showResult(const MergeResult& result, Unit unit, double minRemnant) {
+    m_projectView->clear();
+    m_projectView->hide();
+    m_btnRemnants->setVisible(minRemnant > 0);
+    const RemnantLines remnants = remnantLines(result, minRemnant, unit);
+    QStringList lines{qs(remnants.title)};
+    for (const std::string& line : remnants.lines)
+        lines.append(qs(line));
+    m_remnants->setText(lines.join(QLatin1Char('\n')));
+    m_remnants->setVisible(!remnants.title.empty());
+    m_resultBars->show();
     m_baseWidth = drawingBaseWidth(bodyInnerWidth());
     // Saving a single bar needs someone to do it; until then the buttons stay disabled.
     const bool canSave = isSignalConnected(QMetaMethod::fromSignal(&ResultPanel::saveBarRequested));
     m_resultBars->setResult(std::make_shared<const MergeResult>(result), unit, m_baseWidth, zoom(), canSave);
 }
 
+void ResultPanel::showProject(std::shared_ptr<const ProjectResult> result, Unit unit, double minRemnant) {
+    m_resultBars->clear();
+    m_resultBars->hide();
+    m_remnants->hide();
+    m_btnRemnants->setVisible(minRemnant > 0);
+    m_baseWidth = drawingBaseWidth(bodyInnerWidth());
+    m_projectView->show();
+    m_projectView->showProject(std::move(result), unit, m_baseWidth, zoom(), minRemnant);
+}
+
 void ResultPanel::clearResult() {
     m_resultBars->clear();
+    m_projectView->clear();
+    m_exportMsg->clear();
 }
 
 double ResultPanel::zoom() const {

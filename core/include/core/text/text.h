@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -37,5 +38,8 @@ double roundHalfUp(double x);
 std::size_t utf16Length(std::string_view s);
 // The longest prefix of at most `units` UTF-16 code units that never splits a character.
 std::string utf16Cut(std::string_view s, std::size_t units);
+
+// The texts in order, separated by ", " (names in a message: "HEA200, IPE300").
+std::string joinComma(const std::vector<std::string>& texts);
 
 } // namespace korvane
