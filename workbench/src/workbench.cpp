@@ -27,6 +27,7 @@
 #include <report/csv_report.h>
 #include <report/purchase.h>
 #include <workbench/services.h>
+#include "drawing/drawing.h"
 #include "file_list/drop_zone.h"
 #include "file_list/file_loader.h"
 #include "file_list/file_panel.h"
@@ -774,8 +775,8 @@ void saveReportAsPdf(Services& services, QObject* context, InlineMessage* messag
 void Workbench::printResultReport() {
     if (m_projectResult) {
         // The purchase list first, then one section per group.
-        m_printProject =
-            printProjectContent(*m_projectResult, reportDateText(m_projectResult->date).toStdString());
+        m_printProject = printProjectContent(
+            *m_projectResult, reportDateText(m_projectResult->date).toStdString(), drawnLabelWidth);
         if (printDialogUsable())
             openPrintDialog(*m_printProject, this);
         else
@@ -785,7 +786,8 @@ void Workbench::printResultReport() {
     }
     if (!m_result)
         return;
-    m_printReport = printReportContent(*m_result, reportDateText(m_result->date).toStdString());
+    m_printReport =
+        printReportContent(*m_result, reportDateText(m_result->date).toStdString(), drawnLabelWidth);
     if (printDialogUsable())
         openPrintDialog(*m_printReport, this);
     else
