@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFocusFrame>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +97,7 @@ private slots:
     void disabledButtons_showNotAllowedPointer();
     void panelTitles_absoluteLetterSpacing();
     void statBoxes_spaceBelowIsTheLargerMargin();
+    void monoFamily_isFixedPitch();
     void focusRing_keyboardOnlyAroundTheControl();
     void numberField_keysAndWheel();
     void wheel_changesAChoiceOnlyWithFocus();
@@ -298,6 +300,12 @@ void WindowDetailsTest::panelTitles_absoluteLetterSpacing() {
         QVERIFY2(std::fabs(added - 4 * 0.405) < 0.1, qPrintable(QString::number(added)));
     }
     QCOMPARE(titles, 3); // preview and parameters shown; the result panel's title exists hidden
+}
+
+void WindowDetailsTest::monoFamily_isFixedPitch() {
+    // Figures keep their columns, and the statistic boxes their widths, on every platform: the
+    // offscreen one on Windows resolves "monospace" to a proportional face.
+    QVERIFY2(QFontInfo(QFont(fonts().mono)).fixedPitch(), qPrintable(fonts().mono));
 }
 
 void WindowDetailsTest::statBoxes_spaceBelowIsTheLargerMargin() {
