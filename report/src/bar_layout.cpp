@@ -57,22 +57,22 @@ constexpr double LABEL_GAP = 4;
 // name that does not fit inside goes above the bar, and a name above the bar is left out
 // where it would run into the previous one or into the stock-end text (every piece keeps its
 // tooltip). Pieces come in bar order.
-void keepLabelsApart(BarLayout& L) {
+void keepLabelsApart(BarLayout& L, LabelWidth measure) {
     double stockEndLeft = 0;
     double stockEndRight = -1;
     if (L.overflow) {
         stockEndRight = L.stockEndX - BAR_STOCK_END_TEXT_GAP;
-        stockEndLeft = stockEndRight - labelWidth(STOCK_END_TEXT, STOCK_END_STYLE);
+        stockEndLeft = stockEndRight - measure(STOCK_END_TEXT, STOCK_END_STYLE);
     }
     double lastRight = -1e300;
     for (PieceBox& p : L.pieces) {
-        if (p.showNum && labelWidth(std::to_string(p.num), PIECE_NUM_TEXT) > p.w - 2)
+        if (p.showNum && measure(std::to_string(p.num), PIECE_NUM_TEXT) > p.w - 2)
             p.showNum = false;
-        if (p.nameSpot == NameSpot::Inside && labelWidth(p.name, PIECE_NAME_TEXT) > p.w - LABEL_GAP)
+        if (p.nameSpot == NameSpot::Inside && measure(p.name, PIECE_NAME_TEXT) > p.w - LABEL_GAP)
             p.nameSpot = NameSpot::Above;
         if (p.nameSpot != NameSpot::Above)
             continue;
-        const double half = labelWidth(p.name, PIECE_NAME_ABOVE_TEXT) / 2;
+        const double half = measure(p.name, PIECE_NAME_ABOVE_TEXT) / 2;
         const double cx = p.x + p.w / 2;
         const double left = cx - half;
         const double right = cx + half;
@@ -136,7 +136,7 @@ std::string pieceTitle(const PlanItem& it, Unit unit) {
 namespace {
 
 BarLayout layoutItems(const std::vector<PlanItem>& items, double total, double stock, std::string_view key,
-                      int baseW, Unit unit) {
+                      int baseW, Unit unit, LabelWidth measure) {
     BarLayout L;
     const double pad = BAR_SVG_PAD;
     double span = std::max(total, stock);
@@ -154,7 +154,7 @@ BarLayout layoutItems(const std::vector<PlanItem>& items, double total, double s
         L.remnantW = (stock - total) * sc;
         // Only where the text fits inside the remnant, clear of the last piece's border.
         std::string text = "chute " + fmtLen(stock - total, unit);
-        if (L.remnantW > 60 && labelWidth(text, REMNANT_TEXT) + 2 * LABEL_GAP <= L.remnantW)
+        if (L.remnantW > 60 && measure(text, REMNANT_TEXT) + 2 * LABEL_GAP <= L.remnantW)
             L.remnantText = std::move(text);
     }
     if (stock > 0 && total > stock) {
@@ -179,11 +179,11 @@ BarLayout layoutItems(const std::vector<PlanItem>& items, double total, double s
         p.nameSpot = p.w >= 44 ? NameSpot::Inside : p.w >= 14 ? NameSpot::Above : NameSpot::None;
         L.pieces.push_back(std::move(p));
     }
-    keepLabelsApart(L);
+    keepLabelsApart(L, measure);
 
     // On a narrow drawing twelve ticks would bring their labels together: the step is at least
     // the widest label and the gap kept between labels.
-    const double widestLabel = labelWidth(RulerTicks{0, unit}.label(span), RULER_TEXT);
+    const double widestLabel = measure(RulerTicks{0, unit}.label(span), RULER_TEXT);
     const RulerTicks ticks = rulerTicks(span, unit, (widestLabel + LABEL_GAP) / sc);
     const double right = L.width - pad;
     std::size_t count = 0;
@@ -199,12 +199,14 @@ BarLayout layoutItems(const std::vector<PlanItem>& items, double total, double s
 
 } // namespace
 
-BarLayout barLayout(const Bar& bar, double stock, std::string_view key, int baseW, Unit unit) {
-    return layoutItems(bar.items, bar.total, bar.stock > 0 ? bar.stock : stock, key, baseW, unit);
+BarLayout barLayout(const Bar& bar, double stock, std::string_view key, int baseW, Unit unit,
+                    LabelWidth measure) {
+    return layoutItems(bar.items, bar.total, bar.stock > 0 ? bar.stock : stock, key, baseW, unit, measure);
 }
 
-BarLayout barLayout(const MergedBar& bar, double stock, std::string_view key, int baseW, Unit unit) {
-    return layoutItems(bar.items, bar.total, bar.stock > 0 ? bar.stock : stock, key, baseW, unit);
+BarLayout barLayout(const MergedBar& bar, double stock, std::string_view key, int baseW, Unit unit,
+                    LabelWidth measure) {
+    return layoutItems(bar.items, bar.total, bar.stock > 0 ? bar.stock : stock, key, baseW, unit, measure);
 }
 
 std::optional<std::size_t> pieceAt(const BarLayout& layout, double x, double y) {

@@ -85,7 +85,8 @@ std::string countsLine(const MergeResult& result) {
 }
 
 // `idPrefix` keeps the drawings' element ids apart when several groups share one document.
-std::vector<PrintBarSection> barSections(const MergeResult& result, const std::string& idPrefix) {
+std::vector<PrintBarSection> barSections(const MergeResult& result, const std::string& idPrefix,
+                                         LabelWidth measure) {
     std::vector<PrintBarSection> sections;
     sections.reserve(result.bars.size());
     for (std::size_t b = 0; b < result.bars.size(); ++b) {
@@ -96,8 +97,8 @@ std::vector<PrintBarSection> barSections(const MergeResult& result, const std::s
             section.heading +=
                 (bar.remnant ? " (reste de barre de " : " (barre de ") + plainNumber(bar.stock) + " mm)";
         section.lengthLine = lengthLine(bar, bar.stock > 0 ? bar.stock : result.stock);
-        section.drawing =
-            barLayout(bar, result.stock, idPrefix + "r" + std::to_string(b), PRINT_DRAWING_WIDTH, Unit::Mm);
+        section.drawing = barLayout(bar, result.stock, idPrefix + "r" + std::to_string(b),
+                                    PRINT_DRAWING_WIDTH, Unit::Mm, measure);
         section.rows.reserve(bar.items.size());
         for (const PlanItem& item : bar.items)
             section.rows.push_back(itemRow(item));
@@ -108,18 +109,20 @@ std::vector<PrintBarSection> barSections(const MergeResult& result, const std::s
 
 } // namespace
 
-PrintReportContent printReportContent(const MergeResult& result, std::string_view dateText) {
+PrintReportContent printReportContent(const MergeResult& result, std::string_view dateText,
+                                      LabelWidth measure) {
     PrintReportContent report;
     report.title = "Rapport de Korvane";
     report.date = std::string(dateText);
     report.params = paramsLine(result);
     report.counts = countsLine(result);
-    report.bars = barSections(result, "");
+    report.bars = barSections(result, "", measure);
     report.purchase = purchasePrintRows(purchaseList(result));
     return report;
 }
 
-PrintProjectContent printProjectContent(const ProjectResult& result, std::string_view dateText) {
+PrintProjectContent printProjectContent(const ProjectResult& result, std::string_view dateText,
+                                        LabelWidth measure) {
     PrintProjectContent report;
     report.title = "Rapport de Korvane";
     report.date = std::string(dateText);
@@ -134,7 +137,7 @@ PrintProjectContent printProjectContent(const ProjectResult& result, std::string
             "Groupe " + std::to_string(g + 1) + " : " + group.label + " (dossier " + group.folder + ")";
         section.params = paramsLine(group.result);
         section.counts = countsLine(group.result);
-        section.bars = barSections(group.result, "g" + std::to_string(g));
+        section.bars = barSections(group.result, "g" + std::to_string(g), measure);
         report.groups.push_back(std::move(section));
     }
     report.counts = std::to_string(result.groups.size()) + " groupe(s), " + std::to_string(bars) +

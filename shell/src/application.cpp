@@ -31,6 +31,11 @@ void configureApplication(QApplication& app) {
     QCoreApplication::setApplicationName(QLatin1String(PRODUCT_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(KORVANE_VERSION));
     QCoreApplication::setOrganizationDomain(QStringLiteral("korvane.ca"));
+#ifdef Q_OS_WIN
+    // Windows keeps settings in the registry under the organisation's key: without a name Qt
+    // keeps none (the folder the dialogs last used would be forgotten at once).
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
+#endif
     QGuiApplication::setDesktopFileName(QLatin1String(APPLICATION_ID));
     // One look on every system; the window's own colours come from its style sheet.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))

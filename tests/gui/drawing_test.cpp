@@ -17,6 +17,7 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,7 +148,8 @@ private slots:
     void badInput_farCoordinatesKeepTheirVisiblePart();
     void window_badInputPaintsWithoutADialog();
     void barHeader_saveButtonAtTheRightEnd();
-    void labels_estimatedWidthCoversTheFont();
+    void labels_widthCoversTheFace_data();
+    void labels_widthCoversTheFace();
 };
 
 void DrawingTest::drawingText_data() {
@@ -575,9 +577,19 @@ void DrawingTest::barHeader_saveButtonAtTheRightEnd() {
     }
 }
 
-void DrawingTest::labels_estimatedWidthCoversTheFont() {
-    // The layout keeps labels apart by their estimated widths: no text of the drawing is wider
-    // in the faces the window and the printed report draw with.
+void DrawingTest::labels_widthCoversTheFace_data() {
+    QTest::addColumn<bool>("drawn");
+    // The estimate is made for Arial's advances, which Liberation Sans shares: measured in that
+    // face wherever the tests run, whatever the platform makes of "Arial".
+    QTest::addRow("estimate, Arial's measures") << false;
+    // The window measures in the face the drawings resolve to, wider ones included (DejaVu Sans
+    // where fontconfig has no Arial, or on the offscreen platform on Windows).
+    QTest::addRow("drawn, the drawings' face") << true;
+}
+
+void DrawingTest::labels_widthCoversTheFace() {
+    QFETCH(bool, drawn);
+    // The layout keeps labels apart by these widths: no text of the drawing is wider.
     const char* const texts[] = {"pt36",
                                  "MWMW",
                                  "HEA200-POUTRE",
@@ -589,35 +601,45 @@ void DrawingTest::labels_estimatedWidthCoversTheFont() {
                                  "100",
                                  "12480",
                                  "8' 11-15/16\""};
-    // The family the drawings resolve to: the first of their list the system has (under its own
-    // name or the one it stands in for), else the generic one.
-    QString family = QFontInfo(QFont(QString::fromUtf8(theme::DRAWING_SANS.back().data()))).family();
-    const QString generic = family;
-    for (std::size_t i = 0; i + 1 < theme::DRAWING_SANS.size(); ++i) {
-        const QFontInfo info{QFont(QString::fromUtf8(theme::DRAWING_SANS[i].data()))};
-        if (info.exactMatch() || info.family() != generic) {
-            family = info.family();
-            break;
+    QString family = QStringLiteral("Liberation Sans");
+    if (drawn) {
+        // The first of the drawings' list the system has (under its own name or the one it
+        // stands in for), else the generic one.
+        family = QFontInfo(QFont(QString::fromUtf8(theme::DRAWING_SANS.back().data()))).family();
+        const QString generic = family;
+        for (std::size_t i = 0; i + 1 < theme::DRAWING_SANS.size(); ++i) {
+            const QFontInfo info{QFont(QString::fromUtf8(theme::DRAWING_SANS[i].data()))};
+            if (info.exactMatch() || info.family() != generic) {
+                family = info.family();
+                break;
+            }
         }
     }
-    {
-        QFont font(family);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        for (const TextStyle& style :
-             {PIECE_NAME_ABOVE_TEXT, PIECE_NAME_TEXT, PIECE_NUM_TEXT, REMNANT_TEXT, STOCK_END_STYLE}) {
-            font.setPixelSize(100);
-            font.setWeight(static_cast<QFont::Weight>(style.weight));
-            const QFontMetricsF metrics(font);
-            // The only bold labels are the piece numbers.
-            const bool bold = style.weight >= 600;
-            for (const char* text : texts) {
-                if (bold && QString::fromUtf8(text).toInt() <= 0)
-                    continue;
-                const double real = metrics.horizontalAdvance(QString::fromUtf8(text)) * style.size / 100;
-                QVERIFY2(
-                    real <= labelWidth(text, style),
-                    qPrintable(QFontInfo(font).family() + QStringLiteral(" ") + QString::fromUtf8(text)));
+    QFont font(family);
+    QVERIFY2(QFontInfo(font).family() == family, qPrintable(family + QStringLiteral(" missing")));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    for (const TextStyle& style :
+         {PIECE_NAME_ABOVE_TEXT, PIECE_NAME_TEXT, PIECE_NUM_TEXT, REMNANT_TEXT, STOCK_END_STYLE}) {
+        font.setPixelSize(100);
+        font.setWeight(static_cast<QFont::Weight>(style.weight));
+        const QFontMetricsF metrics(font);
+        // The only bold labels are the piece numbers.
+        const bool bold = style.weight >= 600;
+        for (const char* text : texts) {
+            if (bold && QString::fromUtf8(text).toInt() <= 0)
+                continue;
+            const double real = metrics.horizontalAdvance(QString::fromUtf8(text)) * style.size / 100;
+            const double estimate = labelWidth(text, style);
+            const QString where = QFontInfo(font).family() + QStringLiteral(" ") + QString::fromUtf8(text);
+            if (!drawn) {
+                QVERIFY2(real <= estimate, qPrintable(where));
+                continue;
             }
+            // Measured at another pixel size than here, and advances are kept to 1/64 of a
+            // pixel: a hundredth of a unit per character covers the rounding.
+            const double width = drawnLabelWidth(text, style);
+            QVERIFY2(width >= estimate && real <= width + 0.01 * static_cast<double>(std::strlen(text)),
+                     qPrintable(where));
         }
     }
 }

@@ -55,8 +55,11 @@ public:
     void saveInSubFolders(const QString& folder, std::vector<FolderToSave>, QObject*, WriteDone) override {
         calls.append(QStringLiteral("saveInSubFolders:") + folder);
     }
-    void saveFileDialog(const QString& name, const QString&, const QString&, QObject*, PathDone) override {
+    void saveFileDialog(const QString& name, const QString&, const QString&, QObject*,
+                        PathDone done) override {
         calls.append(QStringLiteral("saveFileDialog:") + name);
+        if (savedPath)
+            done(*savedPath);
     }
     void openFileDialog(const QString& title, const QString&, const QString&, QObject*, PathDone) override {
         calls.append(QStringLiteral("openFileDialog:") + title);
@@ -68,6 +71,7 @@ public:
     }
     QStringList calls;
     std::optional<QString> pickedFolder; // set: the folder picker answers with it at once
+    std::optional<QString> savedPath;    // set: the save dialog answers with it at once
 };
 
 struct PieceText {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -21,6 +23,7 @@
 #include <report/bar_layout.h>
 #include <workbench/workbench.h>
 #include "gui_support.h"
+#include "kit/inline_message.h"
 #include "print/print_report.h"
 
 using namespace korvane;
@@ -112,6 +115,7 @@ private slots:
     void pdf_holdsTheReportTexts();
     void purchaseList_firstPageOfAProjectLastOfOneProfile();
     void btnPrint_buildsReportAndOpensDialog();
+    void btnPrint_withoutPrinterSavesPdf();
 };
 
 void PrintTest::dateText_localYearMonthDayThenTime() {
@@ -313,12 +317,55 @@ void PrintTest::btnPrint_buildsReportAndOpensDialog() {
     QVERIFY(w.wb.printReport());
     QCOMPARE(w.wb.printReport()->title, std::string("Rapport de Korvane"));
     QCOMPARE(w.wb.printReport()->bars.size(), std::size_t{2});
+#ifdef Q_OS_WIN
+    QSKIP("Windows' own print dialog: no widget of Qt's to find and cancel");
+#endif
     QPrintDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = w.wb.findChild<QPrintDialog*>()) && dialog->isVisible());
     dialog->reject();
     // Cancelled: the result is left as it was.
     QVERIFY(w.wb.result());
     QCOMPARE(w.services.calls, QStringList());
+}
+
+void PrintTest::btnPrint_withoutPrinterSavesPdf() {
+    // Windows' own print dialog lists the installed printers only: with none, the report is
+    // written as a PDF file the user names, and the window says why no dialog opened.
+    if (printDialogUsable())
+        QSKIP("The print dialog opens here (a printer, or Qt's own dialog with its PDF choice)");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Window w;
+    w.mergeTwoBars();
+    auto* saveMsg = w.wb.findChild<InlineMessage*>(QStringLiteral("saveMsg"));
+    QVERIFY(saveMsg);
+
+    // Cancelled: the warning stays, nothing is written.
+    w.wb.findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
+    QCOMPARE(w.services.calls.size(), 1);
+    QVERIFY(w.services.calls[0].startsWith(QStringLiteral("saveFileDialog:rapport_fusion_")));
+    QVERIFY(w.services.calls[0].endsWith(QStringLiteral(".pdf")));
+    QCOMPARE(saveMsg->plainText(),
+             QStringLiteral("⚠ Aucune imprimante installée : le rapport s'enregistre en PDF."));
+
+    // A name given: the PDF of the two bars, and its path in the system's own form.
+    const QString pdf = dir.filePath(QStringLiteral("rapport.pdf"));
+    w.services.savedPath = pdf;
+    w.wb.findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
+    QFile written(pdf);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.read(5) == "%PDF-");
+    QCOMPARE(saveMsg->look(), InlineMessage::Look::Ok);
+    QCOMPARE(saveMsg->plainText(), QStringLiteral("✓ Enregistré : ") + QDir::toNativeSeparators(pdf));
+
+    // A folder that cannot take it: the error, nothing else.
+    w.services.savedPath = dir.filePath(QStringLiteral("absent/rapport.pdf"));
+    w.wb.findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
+    QCOMPARE(saveMsg->look(), InlineMessage::Look::Error);
+    QCOMPARE(
+        saveMsg->plainText(),
+        QStringLiteral("✕ Impossible d'écrire « %1 ».").arg(QDir::toNativeSeparators(*w.services.savedPath)));
+    QVERIFY(w.wb.result());
 }
 
 QTEST_MAIN(PrintTest)

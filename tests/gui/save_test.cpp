@@ -226,6 +226,15 @@ QString okLine(const QStringList& paths) {
     return QStringLiteral("✓ Enregistré : ") + paths.join(QStringLiteral(", "));
 }
 
+// The paths of files saved into a chosen folder, as the window shows them: in the system's own
+// form (backslashes on Windows).
+QString folderOkLine(const QStringList& paths) {
+    QStringList shown;
+    for (const QString& p : paths)
+        shown.append(QDir::toNativeSeparators(p));
+    return okLine(shown);
+}
+
 } // namespace
 
 class SaveTest final : public QObject {
@@ -289,7 +298,7 @@ void SaveTest::severalBars_savedIntoFolderInOrder() {
 
     QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Ok);
     const QStringList paths{w.path(w.bar(0).fileName), w.path(w.bar(1).fileName)};
-    QCOMPARE(w.saveMsg()->plainText(), okLine(paths));
+    QCOMPARE(w.saveMsg()->plainText(), folderOkLine(paths));
     QCOMPARE(w.services.writes, QStringList{QStringLiteral("saveInFolder")});
     for (int i = 0; i < 2; ++i)
         QCOMPARE(bytesOf(paths[i]), bytes(w.bar(i).text));
@@ -309,7 +318,8 @@ void SaveTest::severalBars_secondFails_firstKeptThirdNotWritten() {
     QTRY_COMPARE(w.saveMsg()->look(), InlineMessage::Look::Error);
     QCOMPARE(w.saveMsg()->plainText(),
              QStringLiteral("✕ Écriture impossible (%1) : %2")
-                 .arg(second, QString::fromStdString(save::systemErrorText(test::FOLDER_IN_THE_WAY))));
+                 .arg(QDir::toNativeSeparators(second),
+                      QString::fromStdString(save::systemErrorText(test::FOLDER_IN_THE_WAY))));
     QCOMPARE(bytesOf(w.path(w.bar(0).fileName)), bytes(w.bar(0).text));
     QVERIFY(QFileInfo(second).isDir());
     QVERIFY(!QFileInfo::exists(w.path(w.bar(2).fileName)));
@@ -395,7 +405,7 @@ void SaveTest::folderNames_finalComponentOrRefused() {
         QCOMPARE(box.plainText(), QStringLiteral("✕ Nom de fichier invalide : ") + name);
         QVERIFY(QDir(dir.path()).isEmpty());
     } else {
-        QCOMPARE(box.plainText(), okLine({dir.filePath(written)}));
+        QCOMPARE(box.plainText(), folderOkLine({dir.filePath(written)}));
         QCOMPARE(bytesOf(dir.filePath(written)), QByteArray("T\r\n"));
     }
     // Never outside the chosen folder.

@@ -15,7 +15,9 @@
 
 #include <atomic>
 
+#include <support/test_support.h>
 #include <shell/application.h>
+#include <shell/command_line.h>
 #include <shell/main_window.h>
 #include <shell/save_runner.h>
 #include <shell/shell_services.h>
@@ -46,6 +48,10 @@ private slots:
     void runner_isAsynchronousAndNeedsItsContext();
     void runner_writesOnAWorkerThreadAndRepliesOnTheCaller();
     void translations_dialogsSpeakFrench();
+    void startupPaths_data();
+    void startupPaths();
+    void startupPaths_folderOfTheSavingCode();
+    void startupFiles_openTheWindowWithTheirEntries();
     void dialogs_openInTheFolderLastUsed();
 };
 
@@ -229,9 +235,124 @@ void ShellTest::translations_dialogsSpeakFrench() {
              QStringLiteral("Dossier parent"));
 }
 
+void ShellTest::startupPaths_data() {
+    // Paths relative to the current folder; "@" stands for it written out in full.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("lister");
+    QTest::addColumn<QStringList>("want");
+    QTest::addRow("files in the order given")
+        << QStringList{"b.nc1", "A.NC1", "c.nc"} << false << QStringList{"b.nc1", "A.NC1", "c.nc"};
+    QTest::addRow("full paths kept") << QStringList{"@/b.nc1"} << false << QStringList{"b.nc1"};
+    QTest::addRow("dot segments and doubled separators")
+        << QStringList{"./pieces/../b.nc1", "pieces//d.nc1", "@/pieces/./../c.nc"} << false
+        << QStringList{"b.nc1", "pieces/d.nc1", "c.nc"};
+    QTest::addRow("empty arguments skipped") << QStringList{"", "b.nc1", ""} << false << QStringList{"b.nc1"};
+    QTest::addRow("toolkit options are file names")
+        << QStringList{"-platform", "offscreen", "-style=fusion"} << false
+        << QStringList{"-platform", "offscreen", "-style=fusion"};
+    QTest::addRow("missing files passed on, the reader reports them")
+        << QStringList{"absent.nc1", "nowhere/x.nc1"} << false << QStringList{"absent.nc1", "nowhere/x.nc1"};
+    QTest::addRow("names outside ASCII")
+        << QStringList{"Cornière « 2 ».nc1"} << false << QStringList{"Cornière « 2 ».nc1"};
+    QTest::addRow("folder without a lister passed on")
+        << QStringList{"b.nc1", "pieces", "pieces/"} << false << QStringList{"b.nc1", "pieces", "pieces"};
+    QTest::addRow("folder listed in its place")
+        << QStringList{"b.nc1", "pieces/", "c.nc"} << true
+        << QStringList{"b.nc1", "pieces/listed-1.nc1", "pieces/listed-2.nc", "c.nc"};
+    QTest::addRow("files never given to the lister")
+        << QStringList{"b.nc1", "absent"} << true << QStringList{"b.nc1", "absent"};
+}
+
+void ShellTest::startupPaths() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, lister);
+    QFETCH(QStringList, want);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    QVERIFY(QDir(root).mkdir(QStringLiteral("pieces")));
+    for (const char* name : {"b.nc1", "A.NC1", "c.nc", "pieces/d.nc1"}) {
+        QFile f(root + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(root));
+    std::vector<std::string> args;
+    for (QString a : arguments)
+        args.push_back(a.replace(QLatin1Char('@'), root).toStdString());
+    QStringList listed;
+    const FolderLister listFolder = [&listed](const QString& folder) {
+        listed.append(folder);
+        return QStringList{folder + QStringLiteral("/listed-1.nc1"), folder + QStringLiteral("/listed-2.nc")};
+    };
+    const QStringList got = shell::startupPaths(args, lister ? listFolder : FolderLister());
+    QVERIFY(QDir::setCurrent(previous));
+    QStringList full;
+    for (const QString& w : want)
+        full.append(root + QLatin1Char('/') + w);
+    QCOMPARE(got, full);
+    QCOMPARE(listed, lister && arguments.contains(QStringLiteral("pieces/")) ? QStringList{root + "/pieces"}
+                                                                             : QStringList());
+}
+
+void ShellTest::startupPaths_folderOfTheSavingCode() {
+    // The lister korvane starts with: a folder's piece files, sub-folders included, in natural
+    // order; a folder without any stays itself (the window names it among the ignored files).
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    QVERIFY(QDir(root).mkpath(QStringLiteral("projet/sous-dossier")));
+    QVERIFY(QDir(root).mkpath(QStringLiteral("vide")));
+    for (const char* name :
+         {"projet/P10.nc1", "projet/P2.nc1", "projet/notes.txt", "projet/sous-dossier/A.nc"}) {
+        QFile f(root + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList got = shell::startupPaths(
+        {(root + QStringLiteral("/projet")).toStdString(), (root + QStringLiteral("/vide/")).toStdString()},
+        listFolderPieceFiles);
+    QCOMPARE(got, (QStringList{root + "/projet/P2.nc1", root + "/projet/P10.nc1",
+                               root + "/projet/sous-dossier/A.nc", root + "/vide"}));
+}
+
+void ShellTest::startupFiles_openTheWindowWithTheirEntries() {
+    // What korvane A.nc1 DOSSIER notes.md B.nc1 does after showing its window, with real shop
+    // files: the entries in the order given, the folder's piece files in its place, the text
+    // file named among the ignored files.
+    korvane::test::FakeServices services;
+    MainWindow window(services);
+    const std::filesystem::path corpus = korvane::test::corpusDir() / "szaldivar__dstv_matcher";
+    const std::string second = (corpus / "ncfiles__pc25.nc1").string();
+    const std::string first = (corpus / "ncfiles__pt36.nc1").string();
+    const std::string notes = (korvane::test::corpusDir() / "README.md").string();
+    openStartupFiles(*window.workbench(), {first, corpus.string(), notes, second});
+    QTRY_COMPARE(window.workbench()->files().size(), std::size_t{5});
+    QStringList names;
+    for (const auto& f : window.workbench()->files()) {
+        names.append(QString::fromStdString(f.name));
+        QVERIFY(!f.content.empty() && !f.parseErr);
+    }
+    QCOMPARE(names, (QStringList{"ncfiles__pt36.nc1", "ncfiles__at21.nc1", "ncfiles__pc25.nc1",
+                                 "ncfiles__pt36.nc1", "ncfiles__pc25.nc1"}));
+    QTRY_COMPARE(window.workbench()->filePanel()->ignoredFilesLine()->text(),
+                 QStringLiteral("Fichier(s) ignoré(s), ni .nc1 ni .nc : LICENSE, README.md"));
+
+    // No argument: the window opens empty, the line hidden.
+    MainWindow empty(services);
+    openStartupFiles(*empty.workbench(), {});
+    QTest::qWait(20);
+    QVERIFY(empty.workbench()->files().empty());
+    QVERIFY(empty.workbench()->filePanel()->ignoredFilesLine()->text().isEmpty());
+}
+
 void ShellTest::dialogs_openInTheFolderLastUsed() {
     // The settings of a test run, not the user's.
     QStandardPaths::setTestModeEnabled(true);
+#ifdef Q_OS_WIN
+    // The registry key the application names (see configureApplication): Qt keeps no settings
+    // on Windows without one.
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
+#endif
     QSettings().remove(QStringLiteral("dialogs"));
     QCOMPARE(lastDialogFolder(), QString());
     QTemporaryDir dir;

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFocusFrame>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +97,7 @@ private slots:
     void disabledButtons_showNotAllowedPointer();
     void panelTitles_absoluteLetterSpacing();
     void statBoxes_spaceBelowIsTheLargerMargin();
+    void monoFamily_isFixedPitch();
     void focusRing_keyboardOnlyAroundTheControl();
     void numberField_keysAndWheel();
     void wheel_changesAChoiceOnlyWithFocus();
@@ -166,6 +168,11 @@ void WindowDetailsTest::openDialog_offersNc1AndNcInAnyLetterCase() {
     const auto dialog = makePieceFileDialog(nullptr);
     QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Fichiers DSTV (*.nc1 *.nc)")});
     QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+#ifdef Q_OS_WIN
+    // Windows' own dialog, which matches the patterns in any letter case itself.
+    QVERIFY(!dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QSKIP("Windows' own open-file dialog: no list of Qt's to look into");
+#endif
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
     dialog->setDirectory(dir.path());
     auto* model = dialog->findChild<QFileSystemModel*>();
@@ -293,6 +300,12 @@ void WindowDetailsTest::panelTitles_absoluteLetterSpacing() {
         QVERIFY2(std::fabs(added - 4 * 0.405) < 0.1, qPrintable(QString::number(added)));
     }
     QCOMPARE(titles, 3); // preview and parameters shown; the result panel's title exists hidden
+}
+
+void WindowDetailsTest::monoFamily_isFixedPitch() {
+    // Figures keep their columns, and the statistic boxes their widths, on every platform: the
+    // offscreen one on Windows resolves "monospace" to a proportional face.
+    QVERIFY2(QFontInfo(QFont(fonts().mono)).fixedPitch(), qPrintable(fonts().mono));
 }
 
 void WindowDetailsTest::statBoxes_spaceBelowIsTheLargerMargin() {

@@ -1,6 +1,7 @@
 #include <workbench/workbench.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <string_view>
 
@@ -25,6 +27,7 @@
 #include <report/csv_report.h>
 #include <report/purchase.h>
 #include <workbench/services.h>
+#include "drawing/drawing.h"
 #include "file_list/drop_zone.h"
 #include "file_list/file_loader.h"
 #include "file_list/file_panel.h"
@@ -51,6 +54,7 @@ constexpr int HOLD_TURNS = 10; // event-loop turns the focused control's place i
 
 const QString DOWNLOAD_ONE = QStringLiteral("Enregistrer le .nc1");
 const QString FOLDER_TITLE = QStringLiteral("Ajouter un dossier de fichiers .nc1");
+const std::string NO_PRINTER_TEXT = "Aucune imprimante installée : le rapport s'enregistre en PDF.";
 
 // Whether the readable pieces name two profiles or more (exact texts), which the one-profile
 // plan refuses.
@@ -741,18 +745,53 @@ void Workbench::importStockListFrom(const QString& path) {
     m_paramsPanel->stockList()->setRows(list.rows, list.profiles);
 }
 
+namespace {
+
+// Where no printer is installed (Windows opens no print dialog then), the report goes to a PDF
+// file the user names, and `box` says why no print dialog opened.
+template <typename Content>
+void saveReportAsPdf(Services& services, QObject* context, InlineMessage* messageBox, Content report,
+                     std::chrono::system_clock::time_point date) {
+    QPointer<InlineMessage> box(messageBox);
+    showMessages(box, {}, {NO_PRINTER_TEXT});
+    QString name = QString::fromStdString(csvReportName(date));
+    name.replace(name.size() - 3, 3, QStringLiteral("pdf"));
+    services.saveFileDialog(
+        name, QStringLiteral("Rapport PDF"), QStringLiteral("pdf"), context,
+        [box, report = std::move(report)](const std::optional<QString>& path) {
+            if (!path || path->isEmpty() || !box)
+                return;
+            const QString shown = QDir::toNativeSeparators(*path);
+            if (printReportToPdf(report, *path))
+                showMessages(box, {}, {}, QStringLiteral("✓ Enregistré : %1").arg(shown).toStdString());
+            else
+                showMessages(box, {QStringLiteral("Impossible d'écrire « %1 ».").arg(shown).toStdString()},
+                             {});
+        });
+}
+
+} // namespace
+
 void Workbench::printResultReport() {
     if (m_projectResult) {
         // The purchase list first, then one section per group.
-        m_printProject =
-            printProjectContent(*m_projectResult, reportDateText(m_projectResult->date).toStdString());
-        openPrintDialog(*m_printProject, this);
+        m_printProject = printProjectContent(
+            *m_projectResult, reportDateText(m_projectResult->date).toStdString(), drawnLabelWidth);
+        if (printDialogUsable())
+            openPrintDialog(*m_printProject, this);
+        else
+            saveReportAsPdf(m_services, this, m_paramsPanel->saveMsg(), *m_printProject,
+                            m_projectResult->date);
         return;
     }
     if (!m_result)
         return;
-    m_printReport = printReportContent(*m_result, reportDateText(m_result->date).toStdString());
-    openPrintDialog(*m_printReport, this);
+    m_printReport =
+        printReportContent(*m_result, reportDateText(m_result->date).toStdString(), drawnLabelWidth);
+    if (printDialogUsable())
+        openPrintDialog(*m_printReport, this);
+    else
+        saveReportAsPdf(m_services, this, m_paramsPanel->saveMsg(), *m_printReport, m_result->date);
 }
 
 void Workbench::resizeEvent(QResizeEvent* event) {

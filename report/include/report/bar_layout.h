@@ -119,15 +119,23 @@ struct BarLayout {
 };
 
 // A generous width of a one-line text of the drawing in drawing units, from the advances of
-// the drawings' sans-serif faces: labels kept this far apart never overlap on screen or paper.
+// Arial and the faces made to its measures (Liberation Sans), with a margin for Segoe UI and
+// Roboto: labels kept this far apart never overlap in those faces. The documents (SVG) are
+// laid out with it.
 double labelWidth(std::string_view text, const TextStyle& style);
+
+// How a layout measures its labels: labelWidth, or the width of the text in the face it is
+// painted with where that face is known (the window's painter, on screen and on paper).
+using LabelWidth = double (*)(std::string_view text, const TextStyle& style);
 
 // A piece copy's tooltip: "N° {num} — {name}{copy} — {length}, de {start} à {end}".
 std::string pieceTitle(const PlanItem& item, Unit unit);
 
-BarLayout barLayout(const Bar& bar, double stock, std::string_view key, int baseW, Unit unit);
+BarLayout barLayout(const Bar& bar, double stock, std::string_view key, int baseW, Unit unit,
+                    LabelWidth measure = labelWidth);
 // The same drawing of a merged bar (its pieces as written), for the reports.
-BarLayout barLayout(const MergedBar& bar, double stock, std::string_view key, int baseW, Unit unit);
+BarLayout barLayout(const MergedBar& bar, double stock, std::string_view key, int baseW, Unit unit,
+                    LabelWidth measure = labelWidth);
 
 // The piece drawn on top at (x, y) in drawing units, as an index into layout.pieces.
 std::optional<std::size_t> pieceAt(const BarLayout& layout, double x, double y);

@@ -48,8 +48,10 @@ struct PrintReportContent {
 inline constexpr std::string_view PURCHASE_TITLE = "Liste d'achat";
 
 // The printed report of a merge result. Lengths are in millimetres whatever the display
-// unit, with feet-inches beside them. `dateText` is the result's date as shown to the user.
-PrintReportContent printReportContent(const MergeResult& result, std::string_view dateText);
+// unit, with feet-inches beside them. `dateText` is the result's date as shown to the user;
+// `measure` gives the drawings' label widths in the face they are printed with.
+PrintReportContent printReportContent(const MergeResult& result, std::string_view dateText,
+                                      LabelWidth measure = labelWidth);
 
 // One group of a project's printed report: its own parameter line, counts and bars, as the
 // report of a one-profile run has them.
@@ -70,7 +72,8 @@ struct PrintProjectContent {
     std::vector<PrintGroupSection> groups;
 };
 
-PrintProjectContent printProjectContent(const ProjectResult& result, std::string_view dateText);
+PrintProjectContent printProjectContent(const ProjectResult& result, std::string_view dateText,
+                                        LabelWidth measure = labelWidth);
 
 // "rapport_fusion_{YYYY-MM-DD}.csv", the calendar date of `date` in UTC.
 std::string csvReportName(std::chrono::system_clock::time_point date);

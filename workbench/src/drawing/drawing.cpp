@@ -119,6 +119,10 @@ size_t qHash(const TextKey& key, size_t seed = 0) {
     return qHashMulti(seed, key.text, key.size, key.weight);
 }
 
+// Past this many bytes a text is not kept in the store: a drawing lays it out once and draws
+// it in parts.
+constexpr std::size_t LONG_TEXT = 256;
+
 // The piece numbers, names and ruler labels come back at every keystroke and in every bar:
 // each is laid out once for the process. Only texts of ordinary length come here, and the
 // store starts afresh past a bound, so it stays small.
@@ -212,9 +216,6 @@ public:
     }
 
 private:
-    // Past this many bytes a text is laid out once and drawn in parts.
-    static constexpr std::size_t LONG_TEXT = 256;
-
     // The painter moved to a text's baseline start and scaled to its font's size, until the
     // end of the scope.
     class Scaled {
@@ -676,6 +677,15 @@ std::shared_ptr<const Drawing> barDrawing(BarLayout layout) {
 
 std::shared_ptr<const Drawing> checkDrawing(CheckLayout layout) {
     return std::make_shared<CheckDrawing>(std::move(layout));
+}
+
+double drawnLabelWidth(std::string_view text, const TextStyle& style) {
+    const double estimate = labelWidth(text, style);
+    // Past the store's texts, the bound the painter culls with: no character is wider than
+    // the font size.
+    if (text.size() > LONG_TEXT)
+        return std::max(estimate, static_cast<double>(text.size()) * style.size);
+    return std::max(estimate, shaped(drawingText(text), style).width);
 }
 
 QString drawingText(std::string_view utf8) {

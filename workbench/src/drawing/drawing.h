@@ -18,6 +18,7 @@ namespace korvane {
 
 struct BarLayout;
 struct CheckLayout;
+struct TextStyle;
 
 // What one paint drew, for tests and measurements.
 struct PaintCount {
@@ -39,6 +40,13 @@ public:
 
 std::shared_ptr<const Drawing> barDrawing(BarLayout layout);
 std::shared_ptr<const Drawing> checkDrawing(CheckLayout layout);
+
+// The width of a label as the drawings paint it, in drawing units: the layouts' estimate, or
+// the text's width in the face the drawings resolve to where that face runs wider (DejaVu Sans
+// where no face with Arial's measures is installed). The bar layouts of the window and of the
+// printed report measure their labels with it, so that labels never run into each other
+// whatever the face.
+double drawnLabelWidth(std::string_view text, const TextStyle& style);
 
 // A text of a layout as the drawings show it, the way an SVG document shows the same text:
 // line breaks dropped, tabs as spaces, spaces trimmed at both ends and runs of them made one,

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPalette>
 #include <QStyle>
 #include <QWidget>
@@ -34,7 +35,18 @@ QString pickFamily(const std::array<std::string_view, N>& list, QFontDatabase::S
         if (installed.contains(name, Qt::CaseInsensitive))
             return name;
     }
-    return QFontDatabase::systemFont(generic).family();
+    const QFont system = QFontDatabase::systemFont(generic);
+    if (generic != QFontDatabase::FixedFont || QFontInfo(system).fixedPitch())
+        return system.family();
+    // A platform that cannot resolve its own fixed family (Qt's offscreen platform on Windows
+    // reads font files without aliases: "monospace" becomes the first family it has, a
+    // proportional one): the first fixed-pitch family installed, so that figures keep their
+    // columns.
+    for (const QString& family : installed) {
+        if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family))
+            return family;
+    }
+    return system.family();
 }
 
 // Over a disabled widget Qt shows the pointer of its nearest enabled ancestor, never the

@@ -10,6 +10,7 @@
 #include <report/preview_stats.h>
 #include <report/theme.h>
 #include "drawing/bar_header.h"
+#include "drawing/drawing.h"
 #include "drawing/drawing_view.h"
 #include "kit/qt_text.h"
 #include "kit/style.h"
@@ -85,8 +86,8 @@ void PlanBars::fillBox(QWidget* box, int index) {
     auto& b = *static_cast<PlanBlock*>(box);
     fillHeader(b, index);
     const std::string key = "p" + std::to_string(index);
-    b.view->setDrawing(
-        barDrawing(barLayout(m_bars[static_cast<std::size_t>(index)], m_stock, key, m_baseWidth, m_unit)));
+    b.view->setDrawing(barDrawing(barLayout(m_bars[static_cast<std::size_t>(index)], m_stock, key,
+                                            m_baseWidth, m_unit, drawnLabelWidth)));
 }
 
 void PlanBars::releaseBox(QWidget* box, int) {

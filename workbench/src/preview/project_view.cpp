@@ -87,7 +87,8 @@ void ProjectView::fill(Section& s, const GroupPlan& group, std::size_t index) {
         s.barHeaders[i]->setBar(QStringLiteral("Barre %1").arg(i + 1),
                                 qs(barMeta(plan.bars[i], plan.stock, m_unit)));
         const std::string key = "g" + std::to_string(index) + "p" + std::to_string(i);
-        s.barViews[i]->setDrawing(barDrawing(barLayout(plan.bars[i], plan.stock, key, baseWidth, m_unit)));
+        s.barViews[i]->setDrawing(
+            barDrawing(barLayout(plan.bars[i], plan.stock, key, baseWidth, m_unit, drawnLabelWidth)));
         s.barHeaders[i]->show();
         s.barViews[i]->show();
     }

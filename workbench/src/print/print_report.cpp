@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
@@ -565,6 +566,14 @@ void printDialog(const Content& report, QWidget* parent) {
 }
 
 } // namespace
+
+bool printDialogUsable() {
+#ifdef Q_OS_WIN
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+#else
+    return true;
+#endif
+}
 
 bool printReportToPdf(const PrintReportContent& report, const QString& path) {
     return toPdf(report, path);

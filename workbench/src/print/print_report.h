@@ -57,6 +57,10 @@ bool paintPrintReport(const PrintProjectContent& report, QPrinter& printer);
 bool printReportToPdf(const PrintReportContent& report, const QString& path);
 bool printReportToPdf(const PrintProjectContent& report, const QString& path);
 
+// Whether the platform's print dialog can be used: Qt's own dialog always offers a PDF file,
+// Windows' own lists the installed printers only and does not open when there is none.
+bool printDialogUsable();
+
 // Opens the platform's print dialog (paper or PDF) and prints when the user accepts;
 // cancelling prints nothing.
 void openPrintDialog(const PrintReportContent& report, QWidget* parent);
