@@ -76,6 +76,33 @@ void addChunk(double* __restrict to, const double* __restrict from, std::uint8_t
     }
 }
 
+// A bar's angle-cut copies: a start-cut copy or none (-1), an end-cut copy or none, the value
+// of those copies and the room they leave.
+struct CutPair {
+    double base;
+    std::int64_t room;
+    int start;
+    int end;
+};
+
+// Every pair of `starts` and `ends` that fits `capacity`, start-cut copies in the outer order.
+template <typename WeightOf>
+std::vector<CutPair> cutPairs(const std::vector<double>& values, const std::vector<int>& starts,
+                              const std::vector<int>& ends, std::int64_t capacity, WeightOf weightOf) {
+    std::vector<CutPair> pairs;
+    for (int s : starts) {
+        for (int e : ends) {
+            const std::int64_t room = capacity - (s >= 0 ? weightOf(s) : 0) - (e >= 0 ? weightOf(e) : 0);
+            if (room >= 0) {
+                const double base = (s >= 0 ? values[static_cast<std::size_t>(s)] : 0) +
+                                    (e >= 0 ? values[static_cast<std::size_t>(e)] : 0);
+                pairs.push_back({base, room, s, e});
+            }
+        }
+    }
+    return pairs;
+}
+
 } // namespace
 
 // Sorts the kinds worth taking and fills the members the searches read; returns the table
@@ -305,17 +332,8 @@ void Pricer::pairsAt(const std::vector<double>& values, const std::vector<int>& 
         int end;
     };
     std::vector<Pair> pairs;
-    for (int s : starts) {
-        for (int e : ends) {
-            const std::int64_t room = capacity - (s >= 0 ? weightOf(s) : 0) - (e >= 0 ? weightOf(e) : 0);
-            if (room < 0) {
-                continue;
-            }
-            const double v = (s >= 0 ? values[static_cast<std::size_t>(s)] : 0) +
-                             (e >= 0 ? values[static_cast<std::size_t>(e)] : 0) +
-                             m_table[static_cast<std::size_t>(room)];
-            pairs.push_back({v, room, s, e});
-        }
+    for (const CutPair& c : cutPairs(values, starts, ends, capacity, weightOf)) {
+        pairs.push_back({c.base + m_table[static_cast<std::size_t>(c.room)], c.room, c.start, c.end});
     }
     // Best first; the pair order breaks ties the same way on every run.
     std::stable_sort(pairs.begin(), pairs.end(),
@@ -404,15 +422,8 @@ void Pricer::runSearch(const std::vector<double>& values, const std::vector<int>
             int end;
         };
         std::vector<Pair> pairs;
-        for (int s : starts) {
-            for (int e : ends) {
-                const std::int64_t room = capacity - (s >= 0 ? weightOf(s) : 0) - (e >= 0 ? weightOf(e) : 0);
-                if (room >= 0) {
-                    const double base = (s >= 0 ? values[static_cast<std::size_t>(s)] : 0) +
-                                        (e >= 0 ? values[static_cast<std::size_t>(e)] : 0);
-                    pairs.push_back({base + bound(0, room), base, room, s, e});
-                }
-            }
+        for (const CutPair& c : cutPairs(values, starts, ends, capacity, weightOf)) {
+            pairs.push_back({c.base + bound(0, c.room), c.base, c.room, c.start, c.end});
         }
         m_nodes += BOUND_UNITS * static_cast<std::int64_t>(pairs.size());
         std::stable_sort(pairs.begin(), pairs.end(),
@@ -430,23 +441,15 @@ void Pricer::runSearch(const std::vector<double>& values, const std::vector<int>
         }
         return;
     }
-    for (int s : starts) {
-        for (int e : ends) {
-            const std::int64_t room = capacity - (s >= 0 ? weightOf(s) : 0) - (e >= 0 ? weightOf(e) : 0);
-            if (room < 0) {
-                continue;
-            }
-            const double base = (s >= 0 ? values[static_cast<std::size_t>(s)] : 0) +
-                                (e >= 0 ? values[static_cast<std::size_t>(e)] : 0);
-            if (base + bound(0, room) <= m_best) {
-                continue;
-            }
-            m_start = s;
-            m_end = e;
-            search(0, room, base);
-            if (m_aborted) {
-                return;
-            }
+    for (const CutPair& c : cutPairs(values, starts, ends, capacity, weightOf)) {
+        if (c.base + bound(0, c.room) <= m_best) {
+            continue;
+        }
+        m_start = c.start;
+        m_end = c.end;
+        search(0, c.room, c.base);
+        if (m_aborted) {
+            return;
         }
     }
 }
