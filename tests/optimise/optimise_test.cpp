@@ -129,6 +129,15 @@ void expectValidPlan(const Plan& ff, const OptimiseOutcome& o) {
 }
 
 // Equal, a length that is no number included (first fit places such copies too).
+// A plan of `bars` bars, fewer than first fit's, proven minimal within the limits.
+void expectProvenBelowFirstFit(const Plan& ff, const OptimiseOutcome& o, int bars) {
+    expectValidPlan(ff, o);
+    EXPECT_EQ(o.bars, bars);
+    EXPECT_LT(o.bars, o.firstFitBars);
+    EXPECT_TRUE(o.optimal);
+    EXPECT_FALSE(o.limitReached);
+}
+
 void expectSameValue(double a, double b) {
     if (!(std::isnan(a) && std::isnan(b))) {
         EXPECT_EQ(a, b);
@@ -441,12 +450,7 @@ TEST(Optimise, TripletsReachTheirBoundOfOneBarPerThreePieces) {
         SCOPED_TRACE(c.name);
         const Plan ff = plan(tripletJob(c.seed, c.triplets, c.stock), autoParams(0, c.stock), Unit::Mm);
         ASSERT_TRUE(ff.errors.empty());
-        const OptimiseOutcome o = optimisePlan(ff);
-        expectValidPlan(ff, o);
-        EXPECT_GT(o.firstFitBars, c.triplets);
-        EXPECT_EQ(o.bars, c.triplets);
-        EXPECT_TRUE(o.optimal);
-        EXPECT_FALSE(o.limitReached);
+        expectProvenBelowFirstFit(ff, optimisePlan(ff), c.triplets);
     }
 }
 
@@ -472,11 +476,7 @@ TEST(Optimise, HeavyPiecesOnALongBarReachTheirBound) {
         const Plan ff = plan(files, autoParams(0, 100000), Unit::Mm);
         ASSERT_TRUE(ff.errors.empty());
         const OptimiseOutcome o = optimisePlan(ff);
-        expectValidPlan(ff, o);
-        EXPECT_LT(o.bars, o.firstFitBars);
-        EXPECT_EQ(o.bars, o.lowerBound);
-        EXPECT_TRUE(o.optimal);
-        EXPECT_FALSE(o.limitReached);
+        expectProvenBelowFirstFit(ff, o, o.lowerBound);
     }
 }
 
