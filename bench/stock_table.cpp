@@ -141,10 +141,10 @@ int main(int argc, char** argv) {
                     row->ms.push_back(ms);
                 }
                 if (perJob) {
-                    std::printf("%s new %.0f bound %.0f fallback %.0f ff12 %.0f remnants %d/%d %.1f ms%s\n",
+                    std::printf("%s new %.0f bound %.0f fallback %.0f ff12 %.0f remnants %d/%d %.1f ms%s%s\n",
                                 in.name.c_str(), o.newStock, o.newStockLowerBound, o.fallbackNewStock,
                                 12000.0 * static_cast<double>(ff.bars.size()), o.remnantBars, usable, ms,
-                                o.plan.errors.empty() ? "" : " ERRORS");
+                                o.limitReached ? " limit" : "", o.plan.errors.empty() ? "" : " ERRORS");
                 }
             }
         }

@@ -133,6 +133,18 @@ void Packer::fillSearch(std::size_t i, std::int64_t room, int starts, int ends) 
         m_bestTake = m_take;
         m_found = m_allow >= 0 && room <= m_allow;
     }
+    if (m_stepOver) {
+        const std::size_t from = i;
+        while (i < m_order.size()) {
+            const Kind& kind = m_problem.kinds[static_cast<std::size_t>(m_order[i])];
+            if (kind.weight <= room && !(kind.end == End::Start && starts > 0) &&
+                !(kind.end == End::End && ends > 0)) {
+                break;
+            }
+            ++i;
+        }
+        m_work.charge(static_cast<std::int64_t>(i - from));
+    }
     if (room == 0 || i == m_order.size()) {
         m_greedy = false;
         return;

@@ -29,6 +29,11 @@ public:
     // for each bar.
     Packing fill(std::vector<int> counts, std::int64_t nodesPerBar, std::size_t target, int allowPercent);
 
+    // Kinds that cannot go on the bar being searched (too heavy for the room left, or a
+    // second start-cut or end-cut copy) are stepped over without counting a node: the same
+    // search, counted by its real choices. Off by default.
+    void stepOverMisfits(bool on) { m_stepOver = on; }
+
     // Tries to bring the packing down to `target` bars, one bar at a time, within
     // `moves` moves.
     void improve(Packing& packing, std::size_t target, std::int64_t moves);
@@ -56,6 +61,7 @@ private:
     std::int64_t m_allow = -1; // slack at which a fill is good enough; -1: only a full bar
     bool m_found = false;      // a fill within m_allow was found
     bool m_greedy = false;     // still on the search's first path down
+    bool m_stepOver = false;
     std::int64_t m_binNodes = 0;
     std::int64_t m_nodesPerBar = 0;
     std::int64_t m_moveLimit = 0; // in Work::moves

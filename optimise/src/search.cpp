@@ -83,6 +83,9 @@ Incumbent search(const Problem& problem, Work& work, const std::vector<std::vect
     // bar may stay a little short so that short copies are kept for the bars that need
     // them. Shares tried in turn, each pass then improved by local search.
     Packer packer(problem, work);
+    // A bar of thousands holds a few of hundreds of kinds: counting every kind the search
+    // passes over would spend each bar's nodes on those that no longer fit.
+    packer.stepOverMisfits(inc.bound > HUGE_BARS);
     std::vector<Packing> seeds;
     for (const int allowance : FIRST_ALLOWANCES) {
         Packing p = packer.fill(demand, FIRST_NODES_PER_BAR, inc.bound, allowance);

@@ -42,8 +42,9 @@ constexpr std::int64_t REMNANT_PRICINGS = 100;
 // Bars looked at while idle remnants are given copies, whole plan.
 constexpr std::int64_t IDLE_BUDGET = 200000;
 // Shares of the plan's work for the relaxation over every stock and for its rounding: all a
-// job of 500 copies needs, up to about 0.2 s of it on such a job.
-constexpr std::int64_t RELAXATION_SHARE = 8;
+// job of 500 copies needs, up to about 0.2 s of it on such a job. The slowest such relaxation
+// seen converges after 55 to 58 M units, over the 50 M of an eighth.
+constexpr std::int64_t RELAXATION_SHARE = 6;
 constexpr std::int64_t ROUNDING_SHARE = 16;
 
 // The work of the whole plan on offered stock, shared by its runs of the optimiser.

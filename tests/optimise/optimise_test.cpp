@@ -490,6 +490,11 @@ TEST(Optimise, SamePlanWhateverElseTheMachineDoes) {
     generous.maxWork *= 10;
     generous.maxLpRounds *= 10;
     generous.maxDives *= 10;
+    OptimiseLimits fewNodes;
+    fewNodes.maxPackingNodes = 1000;
+    // In this order: both jobs draw from the same generator.
+    const Plan steel = plan(randomJob(rng, 12000, 3, 25), autoParams(3, 12000), Unit::Mm);
+    const Plan thousands = plan(largeJob(rng, 5000, 500), autoParams(3, 12000), Unit::Mm);
     struct Case {
         const char* name;
         Plan ff;
@@ -498,13 +503,12 @@ TEST(Optimise, SamePlanWhateverElseTheMachineDoes) {
     };
     const Case cases[] = {
         {"triplets", plan(tripletJob(5, 40, 1000), autoParams(0, 1000), Unit::Mm), {}, false},
-        {"steel with angle cuts",
-         plan(randomJob(rng, 12000, 3, 25), autoParams(3, 12000), Unit::Mm),
-         {},
-         false},
+        {"steel with angle cuts", steel, {}, false},
         {"triplets, cut short", plan(tripletJob(6, 83, 1000), autoParams(0, 1000), Unit::Mm), tight, true},
-        // Over a thousand bars: the master is rounded before it converges.
-        {"thousands of bars", plan(largeJob(rng, 5000, 500), autoParams(3, 12000), Unit::Mm), {}, true},
+        // Over a thousand bars: the first packings reach the bound; with few packing nodes they
+        // cannot, and the master is rounded before it converges.
+        {"thousands of bars", thousands, {}, false},
+        {"thousands of bars, few packing nodes", thousands, fewNodes, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
