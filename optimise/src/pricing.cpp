@@ -411,43 +411,29 @@ void Pricer::runSearch(const std::vector<double>& values, const std::vector<int>
     }
     m_take.assign(n, 0);
     buildFew(capacity);
+    // The bar's angle-cut pairs that fit, each with the best its room could still add.
+    struct Pair {
+        double bound;
+        CutPair cut;
+    };
+    std::vector<Pair> pairs;
+    for (const CutPair& c : cutPairs(values, starts, ends, capacity, weightOf)) {
+        pairs.push_back({c.base + bound(0, c.room), c});
+    }
     if (m_keep) {
-        // Several stock lengths: the pairs by their bound, best first, so that the first
-        // searched sets the value that cuts off the others.
-        struct Pair {
-            double bound;
-            double base;
-            std::int64_t room;
-            int start;
-            int end;
-        };
-        std::vector<Pair> pairs;
-        for (const CutPair& c : cutPairs(values, starts, ends, capacity, weightOf)) {
-            pairs.push_back({c.base + bound(0, c.room), c.base, c.room, c.start, c.end});
-        }
+        // Several stock lengths: best bound first, so that the first searched sets the value
+        // that cuts off the others.
         m_nodes += BOUND_UNITS * static_cast<std::int64_t>(pairs.size());
         std::stable_sort(pairs.begin(), pairs.end(),
                          [](const Pair& a, const Pair& b) { return a.bound > b.bound; });
-        for (const Pair& p : pairs) {
-            if (p.bound <= m_best) {
-                break;
-            }
-            m_start = p.start;
-            m_end = p.end;
-            search(0, p.room, p.base);
-            if (m_aborted) {
-                return;
-            }
-        }
-        return;
     }
-    for (const CutPair& c : cutPairs(values, starts, ends, capacity, weightOf)) {
-        if (c.base + bound(0, c.room) <= m_best) {
+    for (const Pair& p : pairs) {
+        if (p.bound <= m_best) {
             continue;
         }
-        m_start = c.start;
-        m_end = c.end;
-        search(0, c.room, c.base);
+        m_start = p.cut.start;
+        m_end = p.cut.end;
+        search(0, p.cut.room, p.cut.base);
         if (m_aborted) {
             return;
         }
